@@ -1,0 +1,10 @@
+#include "core/launchers.h"
+
+namespace tez {
+
+Launchers& launchers() {
+    static Launchers l;
+    return l;
+}
+
+} // namespace tez

@@ -1,0 +1,479 @@
+#include "core/numtext.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace tez {
+
+// --- Numbers --------------------------------------------------------------------------------
+
+std::int64_t RoundEven(double x) {
+    if (std::isnan(x))
+        return 0;
+    if (x >= 9.2233720368547758e18)
+        return std::numeric_limits<std::int64_t>::max();
+    if (x <= -9.2233720368547758e18)
+        return std::numeric_limits<std::int64_t>::min();
+    const double f = std::floor(x);
+    const double diff = x - f;
+    double r = f;
+    if (diff > 0.5 || (diff == 0.5 && std::fmod(f, 2.0) != 0.0))
+        r = f + 1.0;
+    return static_cast<std::int64_t>(r);
+}
+
+bool RoundToInt16(double x, std::int16_t* out) {
+    if (std::isnan(x) || x >= 32767.5 || x < -32768.5)
+        return false;
+    const std::int64_t r = RoundEven(x);
+    if (r < -32768 || r > 32767)
+        return false;
+    *out = static_cast<std::int16_t>(r);
+    return true;
+}
+
+std::int16_t RoundToInt16Clamped(double x) {
+    if (std::isnan(x))
+        return 0;
+    const std::int64_t r = RoundEven(x);
+    return static_cast<std::int16_t>(r < -32768 ? -32768 : (r > 32767 ? 32767 : r));
+}
+
+std::int16_t Wrap16(std::int64_t x) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(x)));
+}
+
+double Fix(double x) {
+    if (std::isnan(x))
+        return 0.0;
+    return std::trunc(x);
+}
+
+std::int64_t IntDiv(std::int64_t a, std::int64_t b) {
+    if (b == 0 || (a == std::numeric_limits<std::int64_t>::min() && b == -1))
+        return 0;
+    return a / b;
+}
+
+std::int64_t Mod(std::int64_t a, std::int64_t b) {
+    if (b == 0 || b == -1)
+        return 0;
+    return a % b;
+}
+
+// --- Number texts ---------------------------------------------------------------------------
+
+namespace {
+
+// Shortest text of x with at most `digits` significant digits, without exponent for
+// magnitudes the program meets (an exponent beyond 1e15 or below 1e-5 as "1E+16").
+QString shortText(double x, int digits) {
+    if (std::isnan(x))
+        return QStringLiteral("NaN");
+    if (std::isinf(x))
+        return x > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
+    if (x == 0.0)
+        return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+    QString s = QString::fromLatin1(buf);
+    const int e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        const int exp = s.mid(e + 1).toInt();
+        if (exp >= -5 && exp < digits) {
+            // Write it out in full.
+            std::snprintf(buf, sizeof buf, "%.*f", std::max(0, digits - 1 - exp), x);
+            s = QString::fromLatin1(buf);
+            if (s.contains(QLatin1Char('.'))) {
+                while (s.endsWith(QLatin1Char('0')))
+                    s.chop(1);
+                if (s.endsWith(QLatin1Char('.')))
+                    s.chop(1);
+            }
+        } else {
+            QString mant = s.left(e);
+            s = mant + QLatin1Char('E') + (exp < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+                QString::number(std::abs(exp)).rightJustified(2, QLatin1Char('0'));
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+QString PlainText(double x) { return shortText(x, 15); }
+QString PlainTextSingle(float x) { return shortText(double(x), 7); }
+QString SignText(double x) {
+    const QString s = PlainText(x);
+    return s.startsWith(QLatin1Char('-')) ? s : QLatin1Char(' ') + s;
+}
+QString SignTextSingle(float x) {
+    const QString s = PlainTextSingle(x);
+    return s.startsWith(QLatin1Char('-')) ? s : QLatin1Char(' ') + s;
+}
+
+QString FormatNumber(double x, const QString& picture) {
+    // Split the picture into the integer part, the fraction part and the literal text around.
+    struct Slot {
+        bool digit;
+        QChar ch; // '0', '#' or the literal
+        bool beforePoint;
+    };
+    std::vector<Slot> cells;
+    bool seenPoint = false;
+    int fracDigits = 0;
+    int intZeros = 0;
+    for (int i = 0; i < picture.size(); ++i) {
+        const QChar c = picture[i];
+        if (c == QLatin1Char('\\') && i + 1 < picture.size()) {
+            cells.push_back({false, picture[++i], !seenPoint});
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            cells.push_back({true, c, !seenPoint});
+            if (seenPoint)
+                ++fracDigits;
+            else if (c == QLatin1Char('0'))
+                ++intZeros;
+        } else if (c == QLatin1Char('.') && !seenPoint) {
+            seenPoint = true;
+            cells.push_back({false, c, false});
+        } else {
+            cells.push_back({false, c, !seenPoint});
+        }
+    }
+    if (std::isnan(x) || std::isinf(x))
+        return PlainText(x);
+
+    // The value's decimal digits, 15 significant, then rounded half away from zero.
+    const bool negative = x < 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+    const QString sci = QString::fromLatin1(buf);
+    QString mant = sci.left(sci.indexOf(QLatin1Char('e'))).remove(QLatin1Char('.'));
+    int exp = sci.mid(sci.indexOf(QLatin1Char('e')) + 1).toInt();
+    // digits: mant (15 digits) with the decimal point after position exp+1.
+    std::vector<int> digits;
+    int pointPos = exp + 1; // digits before the point
+    if (pointPos < 0) {
+        digits.assign(std::size_t(-pointPos), 0);
+        pointPos = 0;
+    }
+    for (QChar c : mant)
+        digits.push_back(c.digitValue());
+    while (int(digits.size()) < pointPos + fracDigits + 1)
+        digits.push_back(0);
+    // Round at fracDigits after the point.
+    const int keep = pointPos + fracDigits;
+    const bool up = digits[std::size_t(keep)] >= 5;
+    digits.resize(std::size_t(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && digits[std::size_t(i)] == 9) {
+            digits[std::size_t(i)] = 0;
+            --i;
+        }
+        if (i >= 0) {
+            ++digits[std::size_t(i)];
+        } else {
+            digits.insert(digits.begin(), 1);
+            ++pointPos;
+        }
+    }
+    QString intDigits, fracText;
+    for (int i = 0; i < pointPos; ++i)
+        intDigits += QChar('0' + digits[std::size_t(i)]);
+    for (int i = pointPos; i < int(digits.size()); ++i)
+        fracText += QChar('0' + digits[std::size_t(i)]);
+    while (intDigits.size() > 1 && intDigits.startsWith(QLatin1Char('0')))
+        intDigits.remove(0, 1);
+    if (intDigits == QLatin1String("0"))
+        intDigits.clear();
+    while (intDigits.size() < intZeros)
+        intDigits.prepend(QLatin1Char('0'));
+    // Trailing "#" of the fraction drop their zeros.
+    {
+        int optional = 0;
+        for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+            if (it->digit && !it->beforePoint) {
+                if (it->ch == QLatin1Char('#'))
+                    ++optional;
+                else
+                    break;
+            }
+        while (optional-- > 0 && fracText.endsWith(QLatin1Char('0')))
+            fracText.chop(1);
+    }
+    bool allZero = true;
+    for (QChar c : intDigits + fracText)
+        if (c != QLatin1Char('0'))
+            allZero = false;
+
+    QString out;
+    bool intWritten = false;
+    int fracIndex = 0;
+    for (const Slot& s : cells) {
+        if (!s.digit) {
+            out += s.ch;
+            continue;
+        }
+        if (s.beforePoint) {
+            if (!intWritten) {
+                out += intDigits;
+                intWritten = true;
+            }
+        } else {
+            if (fracIndex < fracText.size())
+                out += fracText[fracIndex];
+            ++fracIndex;
+        }
+    }
+    if (negative && !allZero)
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+// --- The number value of a text ---------------------------------------------------------------
+
+double Val(const QString& text) {
+    QString clean;
+    bool seenPoint = false, seenExp = false, seenDigit = false;
+    int i = 0;
+    auto skipBlank = [&](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+               c == QLatin1Char('\r');
+    };
+    while (i < text.size() && skipBlank(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        clean += text[i++];
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (skipBlank(c))
+            continue;
+        if (c.isDigit() && c.unicode() < 128) {
+            clean += c;
+            seenDigit = true;
+        } else if (c == QLatin1Char('.') && !seenPoint && !seenExp) {
+            clean += c;
+            seenPoint = true;
+        } else if ((c == QLatin1Char('e') || c == QLatin1Char('E') || c == QLatin1Char('d') ||
+                    c == QLatin1Char('D')) &&
+                   seenDigit && !seenExp) {
+            // An exponent only counts when digits follow it.
+            int j = i + 1;
+            while (j < text.size() && skipBlank(text[j]))
+                ++j;
+            QString sign;
+            if (j < text.size() && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+')))
+                sign = text[j++];
+            while (j < text.size() && skipBlank(text[j]))
+                ++j;
+            if (j < text.size() && text[j].isDigit()) {
+                clean += QLatin1Char('e') + sign;
+                seenExp = true;
+                i = j - 1;
+            } else {
+                break;
+            }
+        } else {
+            break;
+        }
+    }
+    if (!seenDigit)
+        return 0.0;
+    bool ok = false;
+    const double v = clean.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+double LeadingNumber(const QString& text) {
+    int i = 0;
+    QString s;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        s += text[i++];
+    bool point = false, digit = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            s += c;
+            digit = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            s += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digit)
+        return 0.0;
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s.toDouble();
+}
+
+bool IsStrictNumber(const QString& text, double* value) {
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        ++i;
+    bool point = false, digit = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.isDigit() && c.unicode() < 128)
+            digit = true;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digit)
+        return false;
+    if (value)
+        *value = LeadingNumber(t);
+    return true;
+}
+
+// --- Dates ----------------------------------------------------------------------------------
+
+namespace {
+const char* const kDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+                             "Friday", "Saturday", "Sunday"};
+const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                               "July",    "August",   "September", "October", "November", "December"};
+} // namespace
+
+QString EnglishDayShort(const QDate& d) {
+    return QString::fromLatin1(kDays[d.dayOfWeek() - 1]).left(3);
+}
+QString EnglishMonthShort(const QDate& d) {
+    return QString::fromLatin1(kMonths[d.month() - 1]).left(3);
+}
+
+QString FormatDate(const QDateTime& t, const QString& p) {
+    QString out;
+    bool afterHour = false;
+    auto run = [&](int i, QChar c) {
+        int n = 0;
+        while (i + n < p.size() && p[i + n].toLower() == c)
+            ++n;
+        return n;
+    };
+    const QDate d = t.date();
+    const QTime tm = t.time();
+    for (int i = 0; i < p.size();) {
+        const QChar c = p[i].toLower();
+        if (p[i] == QLatin1Char('\\') && i + 1 < p.size()) {
+            out += p[i + 1];
+            i += 2;
+            continue;
+        }
+        int n = 0;
+        if (c == QLatin1Char('y')) {
+            n = run(i, c);
+            out += n >= 4 ? QString::number(d.year()).rightJustified(4, QLatin1Char('0'))
+                          : QString::number(d.year() % 100).rightJustified(2, QLatin1Char('0'));
+        } else if (c == QLatin1Char('m')) {
+            n = run(i, c);
+            if (afterHour && n <= 2) {
+                out += n == 2 ? QString::number(tm.minute()).rightJustified(2, QLatin1Char('0'))
+                              : QString::number(tm.minute());
+            } else if (n >= 4) {
+                out += QString::fromLatin1(kMonths[d.month() - 1]);
+            } else if (n == 3) {
+                out += EnglishMonthShort(d);
+            } else {
+                out += n == 2 ? QString::number(d.month()).rightJustified(2, QLatin1Char('0'))
+                              : QString::number(d.month());
+            }
+            afterHour = false;
+        } else if (c == QLatin1Char('d')) {
+            n = run(i, c);
+            if (n >= 4)
+                out += QString::fromLatin1(kDays[d.dayOfWeek() - 1]);
+            else if (n == 3)
+                out += EnglishDayShort(d);
+            else
+                out += n == 2 ? QString::number(d.day()).rightJustified(2, QLatin1Char('0'))
+                              : QString::number(d.day());
+            afterHour = false;
+        } else if (c == QLatin1Char('h')) {
+            n = run(i, c);
+            out += n >= 2 ? QString::number(tm.hour()).rightJustified(2, QLatin1Char('0'))
+                          : QString::number(tm.hour());
+            afterHour = true;
+            i += n;
+            continue;
+        } else if (c == QLatin1Char('n')) {
+            n = run(i, c);
+            out += n >= 2 ? QString::number(tm.minute()).rightJustified(2, QLatin1Char('0'))
+                          : QString::number(tm.minute());
+            afterHour = false;
+        } else if (c == QLatin1Char('s')) {
+            n = run(i, c);
+            out += n >= 2 ? QString::number(tm.second()).rightJustified(2, QLatin1Char('0'))
+                          : QString::number(tm.second());
+            afterHour = false;
+        } else {
+            out += p[i];
+            n = 1;
+            // Separators between the hour and the minutes keep "mm" as minutes.
+            if (!(p[i] == QLatin1Char(':') || p[i] == QLatin1Char('.') || p[i] == QLatin1Char(' ')))
+                afterHour = false;
+        }
+        i += n;
+    }
+    return out;
+}
+
+// --- Windows-1252 -----------------------------------------------------------------------------
+
+namespace {
+// Code points of bytes 0x80..0x9F; 0 where the code page has no character.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+} // namespace
+
+QByteArray ToCp1252(const QString& s) {
+    QByteArray out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out += char(u);
+            continue;
+        }
+        char b = '?';
+        for (int i = 0; i < 32; ++i)
+            if (kCp1252High[i] == u && u != 0) {
+                b = char(0x80 + i);
+                break;
+            }
+        out += b;
+    }
+    return out;
+}
+
+QString FromCp1252(const QByteArray& b) {
+    QString out;
+    out.reserve(b.size());
+    for (char ch : b) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u >= 0x80 && u < 0xA0)
+            out += kCp1252High[u - 0x80] ? QChar(kCp1252High[u - 0x80]) : QChar(u);
+        else
+            out += QChar(u);
+    }
+    return out;
+}
+
+QString RTrim(const QString& s) {
+    int n = int(s.size());
+    while (n > 0 && s[n - 1] == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+} // namespace tez

@@ -1,0 +1,99 @@
+#pragma once
+// The program's number and text rules: rounding, whole-number arithmetic, number texts, the
+// number value of a text, English dates and fixed-length Windows-1252 text fields.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace tez {
+
+// --- Numbers --------------------------------------------------------------------------------
+
+// Real to whole number: nearest, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+// NaN gives 0; values beyond the 64-bit range saturate.
+std::int64_t RoundEven(double x);
+// RoundEven into 16 bits; false (and *out untouched) when the result does not fit.
+bool RoundToInt16(double x, std::int16_t* out);
+// RoundEven into 16 bits, clamped to -32768..32767 (for values that must not fail).
+std::int16_t RoundToInt16Clamped(double x);
+// Two's-complement wrap of a whole number into 16 bits (65536 -> 0, 40000 -> -25536).
+std::int16_t Wrap16(std::int64_t x);
+// Truncation toward zero; NaN gives 0.
+double Fix(double x);
+// Whole-number division "\": truncates toward zero; a zero divisor gives 0.
+std::int64_t IntDiv(std::int64_t a, std::int64_t b);
+// Remainder of IntDiv (sign of the dividend); a zero divisor gives 0.
+std::int64_t Mod(std::int64_t a, std::int64_t b);
+
+// --- Number texts ---------------------------------------------------------------------------
+
+// Plain text: "159", "-20", "1.5"; up to 15 significant digits, no exponent for ordinary sizes.
+QString PlainText(double x);
+// Plain text of a single-precision value (7 significant digits).
+QString PlainTextSingle(float x);
+// Text with a sign position: a blank before a number that is not negative (" 159", "-20").
+QString SignText(double x);
+QString SignTextSingle(float x);
+// Picture format: "0" a digit always shown, "#" a digit shown only when significant, "." the
+// decimal point, "\x" the literal x, any other character literal. Halves round away from zero
+// on the value's 15-digit decimal form. "###" of 0 is "".
+QString FormatNumber(double x, const QString& picture);
+
+// --- The number value of a text ---------------------------------------------------------------
+
+// The number at the start of the text: optional sign, digits, one ".", an exponent; blanks,
+// tabs and line feeds among them are skipped. 0 when the text starts with no number.
+double Val(const QString& text);
+// The longest leading part of the text that forms a decimal number (optional sign, digits, one
+// "."); 0 when there is none. Entry boxes are read this way.
+double LeadingNumber(const QString& text);
+// True when the whole text (blanks around it aside) is one decimal number.
+bool IsStrictNumber(const QString& text, double* value = nullptr);
+
+// --- Dates ----------------------------------------------------------------------------------
+
+// English three-letter names whatever the locale: "Mon", "Jan".
+QString EnglishDayShort(const QDate& d);
+QString EnglishMonthShort(const QDate& d);
+// Date and time by a pattern of the original program's kind: yyyy yy mmmm mmm mm m dddd ddd dd d
+// hh h nn ss; "mm" right after an hour means minutes; "\x" is the literal x; other characters
+// stand for themselves. Names are English.
+QString FormatDate(const QDateTime& t, const QString& pattern);
+
+// --- Windows-1252 -----------------------------------------------------------------------------
+
+QByteArray ToCp1252(const QString& s);   // characters without a code become '?'
+QString FromCp1252(const QByteArray& b);
+
+// A fixed-length text field of N single-byte characters, padded with blanks when set.
+template <std::size_t N> struct FixedText {
+    std::array<std::uint8_t, N> bytes{}; // all code 0 until set, as in a fresh record
+
+    void set(const QString& s) {
+        const QByteArray b = ToCp1252(s);
+        for (std::size_t i = 0; i < N; ++i)
+            bytes[i] = i < std::size_t(b.size()) ? std::uint8_t(b[qsizetype(i)]) : std::uint8_t(' ');
+    }
+    // The whole field, padding included.
+    QString text() const {
+        return FromCp1252(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(N)));
+    }
+    // Without the padding blanks on the right (and without code-0 filler).
+    QString trimmed() const {
+        QString t = text();
+        while (!t.isEmpty() && (t.back() == QLatin1Char(' ') || t.back() == QChar(0)))
+            t.chop(1);
+        return t;
+    }
+    static constexpr std::size_t size() { return N; }
+    bool operator==(const FixedText&) const = default;
+};
+
+// Trims blanks on the right only (the program's RTrim).
+QString RTrim(const QString& s);
+
+} // namespace tez

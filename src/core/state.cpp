@@ -1,0 +1,77 @@
+#include "core/state.h"
+
+namespace tez {
+
+QString AppFolder;
+SetupRecord Setup;
+
+QString DataFilePath;
+QString InfoFilePath;
+Integer DataType = 0;
+Integer OverlayDataType = 0;
+Integer SampleCount = 0;
+std::array<RunSample, MaxSamples + 1> RunData{};
+std::array<RunSample, MaxSamples + 1> OverlayData{};
+LoggerSettingsRecord LoggerSettings;
+LoggerSettingsRecord OverlayLoggerSettings;
+RunTrailerA TrailerA, OverlayTrailerA;
+RunTrailerB TrailerB, OverlayTrailerB;
+RunTrailerC TrailerC, OverlayTrailerC;
+QString FileHeader;
+QString RunHeader;
+Long PeakSpeed = 0;
+
+Integer LoggerModelNo = 0;
+Integer FirmwareCode = 0;
+Integer MemoryCode = 0;
+Integer LoggerSerial = 0;
+
+bool OperationCancelled = false;
+bool SettingsChanged = false;
+Integer LoadFileMode = 0;
+bool GraphOpenedWithRun = false;
+bool RewriteRunFile = false;
+bool TimeGraphFromGraph = false;
+bool OverlayLoaded = false;
+bool EditVSetupDefaults = false;
+
+Byte TxByte = 0;
+Byte RxByte = 0;
+Long RxWord = 0;
+Long RxRpm = 0;
+double RpmFactor = 0;
+
+QString NumberFormat;
+Integer TempValue = 0;
+
+std::array<std::array<double, 256>, 9> AnalogTables{};
+
+void ResetSharedState() {
+    AppFolder.clear();
+    Setup = SetupRecord{};
+    DataFilePath.clear();
+    InfoFilePath.clear();
+    DataType = OverlayDataType = SampleCount = 0;
+    RunData.fill(RunSample{});
+    OverlayData.fill(RunSample{});
+    LoggerSettings = OverlayLoggerSettings = LoggerSettingsRecord{};
+    TrailerA = OverlayTrailerA = RunTrailerA{};
+    TrailerB = OverlayTrailerB = RunTrailerB{};
+    TrailerC = OverlayTrailerC = RunTrailerC{};
+    FileHeader.clear();
+    RunHeader.clear();
+    PeakSpeed = 0;
+    LoggerModelNo = FirmwareCode = MemoryCode = LoggerSerial = 0;
+    OperationCancelled = SettingsChanged = GraphOpenedWithRun = RewriteRunFile = false;
+    TimeGraphFromGraph = OverlayLoaded = EditVSetupDefaults = false;
+    LoadFileMode = 0;
+    TxByte = RxByte = 0;
+    RxWord = RxRpm = 0;
+    RpmFactor = 0;
+    NumberFormat.clear();
+    TempValue = 0;
+    for (auto& t : AnalogTables)
+        t.fill(0.0);
+}
+
+} // namespace tez

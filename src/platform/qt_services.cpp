@@ -1,0 +1,108 @@
+#include "platform/qt_services.h"
+
+#include "platform/services.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace tez::platform {
+
+MsgResult QtMessageBox::show(const MsgBoxRequest& r) {
+    QMessageBox box;
+    box.setWindowTitle(r.title);
+    box.setText(QString(r.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    switch (r.icon) {
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct B { QMessageBox::StandardButton qt; MsgResult result; };
+    std::vector<B> order;
+    switch (r.buttons) {
+    case MsgButtons::OK: order = {{QMessageBox::Ok, MsgResult::OK}}; break;
+    case MsgButtons::OKCancel:
+        order = {{QMessageBox::Ok, MsgResult::OK}, {QMessageBox::Cancel, MsgResult::Cancel}};
+        break;
+    case MsgButtons::AbortRetryIgnore:
+        order = {{QMessageBox::Abort, MsgResult::Abort},
+                 {QMessageBox::Retry, MsgResult::Retry},
+                 {QMessageBox::Ignore, MsgResult::Ignore}};
+        break;
+    case MsgButtons::YesNoCancel:
+        order = {{QMessageBox::Yes, MsgResult::Yes},
+                 {QMessageBox::No, MsgResult::No},
+                 {QMessageBox::Cancel, MsgResult::Cancel}};
+        break;
+    case MsgButtons::YesNo:
+        order = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}};
+        break;
+    case MsgButtons::RetryCancel:
+        order = {{QMessageBox::Retry, MsgResult::Retry}, {QMessageBox::Cancel, MsgResult::Cancel}};
+        break;
+    }
+    QMessageBox::StandardButtons all;
+    for (const auto& b : order)
+        all |= b.qt;
+    box.setStandardButtons(all);
+    const int def = std::clamp(r.defaultButton, 1, int(order.size())) - 1;
+    box.setDefaultButton(order[def].qt);
+    const int answer = box.exec();
+    for (const auto& b : order)
+        if (answer == b.qt)
+            return b.result;
+    // Closed with the window's close box: the way out the box offers.
+    for (const auto& b : order)
+        if (b.result == MsgResult::Cancel || b.result == MsgResult::No)
+            return b.result;
+    return order.front().result;
+}
+
+QString QtInputBox::ask(const QString& prompt, const QString& title, const QString& defaultText) {
+    bool ok = false;
+    QString text = QInputDialog::getText(QApplication::activeWindow(), title,
+                                         QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")),
+                                         QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+void QtBeep::beep() { QApplication::beep(); }
+
+int HostProcessorInfo::processorType() {
+#if defined(__i386__)
+    QFile f(QStringLiteral("/proc/cpuinfo"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("cpu family")) {
+                const int family = line.mid(line.indexOf(':') + 1).trimmed().toInt();
+                return family >= 5 ? 586 : family * 100 + 86;
+            }
+        }
+    }
+#endif
+    return 586;
+}
+
+void QtHelp::open(const QString& anchor) {
+    const QFileInfo hlp(file_);
+    const QString html = hlp.absolutePath() + QLatin1Char('/') + hlp.completeBaseName() +
+                         QStringLiteral(".html");
+    if (!file_.isEmpty() && QFileInfo::exists(html)) {
+        QUrl url = QUrl::fromLocalFile(html);
+        if (!anchor.isEmpty())
+            url.setFragment(anchor);
+        if (QDesktopServices::openUrl(url))
+            return;
+    }
+    MsgBox(QStringLiteral("Help is not available: no help file to show was found at\r\n%1")
+               .arg(file_.isEmpty() ? QStringLiteral("(none set)") : html),
+           MsgButtons::OK, MsgIcon::Information, QStringLiteral("Help"));
+}
+
+} // namespace tez::platform
