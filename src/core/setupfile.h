@@ -1,0 +1,28 @@
+#pragma once
+// Reading and writing the setup file Tez.Cfg, and the log-in password's stored form.
+
+#include "core/records.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tez {
+
+// The setup record's exact file bytes (737 + password length).
+QByteArray SetupToBytes(const SetupRecord& s);
+// Fills `s` from file bytes; false when the bytes are not a whole record (fields read before
+// the failure stay set, as a failed read leaves them).
+bool SetupFromBytes(const QByteArray& bytes, SetupRecord& s);
+
+// Fills Setup from AppFolder/Tez.Cfg; on a missing or unreadable file tells the user and opens
+// the setup dialog.
+void ReadSetup();
+// Replaces AppFolder/Tez.Cfg with Setup; returns false (after telling the user) when it could not.
+bool WriteSetup();
+
+// The stored form of a password typed in the setup dialog ("" stays "": no password).
+QByteArray PasswordDigest(const QString& password);
+// True when the typed text matches the stored form (a digest, or an older file's clear text).
+bool PasswordMatches(const QString& typed, const QByteArray& stored);
+
+} // namespace tez
