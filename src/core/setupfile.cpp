@@ -1,0 +1,274 @@
+#include "core/setupfile.h"
+
+#include "core/binio.h"
+#include "core/launchers.h"
+#include "core/state.h"
+#include "platform/services.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <type_traits>
+
+namespace tez {
+
+namespace {
+
+const char* const kSetupFileName = "Tez.Cfg";
+
+// Longest file worth reading: the fixed part plus the longest password the length field allows.
+constexpr qint64 kMaxSetupFileSize = 737 + 65535;
+
+// Stored digests start with this marker. Its first character is a control code that no text
+// box lets the user type, so an older file's clear password can never be taken for a digest.
+const QByteArray kDigestMarker = QByteArrayLiteral("\x01SHA256$");
+constexpr int kSaltBytes = 16;
+
+// Visits every field of the record in file order. `v` is called with each numeric field, each
+// fixed text and, through v.password(), the one variable-length text. Arrays declared from 1
+// skip their unused element 0.
+template <typename Record, typename Visitor> void visitFields(Record& s, Visitor& v) {
+    auto from1 = [&](auto& arr, int last) {
+        for (int i = 1; i <= last; ++i)
+            v(arr[i]);
+    };
+    auto from0 = [&](auto& arr) {
+        for (auto& e : arr)
+            v(e);
+    };
+    v(s.Reserved0);
+    v(s.EngineColour);
+    v(s.InputColour);
+    v(s.OutputColour);
+    v(s.ClutchColour);
+    v(s.MphColour);
+    from1(s.AnalogColour, 8);
+    from1(s.ExhaustColour, 8);
+    v(s.SlipColour);
+    v(s.RatioColour);
+    v(s.RoCoSColour);
+    v(s.DriverName);
+    v(s.SerialNo);
+    from1(s.AnalogName, 8);
+    from1(s.AFactor, 8);
+    from1(s.Zero, 8);
+    v(s.CommPort);
+    v(s.NumberOfGears);
+    from1(s.GearRatio, 5);
+    v(s.Weight);
+    v(s.WheelDiameter);
+    v(s.PinionTeeth);
+    v(s.CrownTeeth);
+    v(s.EngineCorrection);
+    v(s.ClutchCorrection);
+    v(s.PinionCorrection);
+    v(s.EngineVisible);
+    v(s.InputVisible);
+    v(s.OutputVisible);
+    v(s.RoCoSVisible);
+    v(s.RatioVisible);
+    v(s.SlipVisible);
+    from1(s.AnalogVisible, 8);
+    from1(s.ExhaustVisible, 8);
+    v(s.MphVisible);
+    from1(s.InfoName, 10);
+    from1(s.Decimals, 8);
+    v(s.Reserved1);
+    v(s.ClutchVisible);
+    v(s.RearWheelDiameter);
+    v(s.MaxRpmIndex);
+    v(s.GraphResolution);
+    from1(s.AnalogType, 8);
+    v(s.FlowRange);
+    v(s.SpeedCorrection);
+    v(s.DataType);
+    from1(s.UseOnPitRun, 8);
+    v(s.ExhaustUnit);
+    v(s.GraphScaleMode);
+    v(s.GraphBackColour);
+    v(s.GearRatio6);
+    v(s.DisableDatePrompt);
+    v(s.DisableWheelPrompt);
+    v(s.PasswordOnStart);
+    v.password(s.Password);
+    v(s.CustomScaleX);
+    v(s.CustomScaleY);
+    v(s.VehicleType);
+    v(s.FuelType);
+    from0(s.Reserved2);
+    from1(s.SensorModel, 8);
+    v(s.TyreGrowthVisible);
+    v(s.TyreGrowthColour);
+    v(s.GridStyle);
+    v(s.OverlayStyle);
+    v(s.OverlayColours);
+    from0(s.ChannelOffset);
+    from0(s.ChannelMagnify);
+    from1(s.RangeLow, 8);
+    from0(s.ChannelSmooth);
+    from0(s.DownloadMode);
+}
+
+struct Writer {
+    ByteWriter w;
+    template <typename T> void operator()(const T& field) { w.put(field); }
+    void password(const QByteArray& p) {
+        // The length field holds 16 bits; nothing the program stores comes near that.
+        const QByteArray text = p.left(0xFFFF);
+        w.put(std::uint16_t(text.size()));
+        w.putBytes(text);
+    }
+};
+
+// Stops at the first field that runs past the end: that field and every later one keep what
+// they held, as a read that fails part-way leaves them.
+struct Reader {
+    explicit Reader(const QByteArray& b) : r(b) {}
+    ByteReader r;
+    template <typename T> void operator()(T& field) {
+        if (r.failed())
+            return;
+        T v{};
+        r.get(v);
+        if (!r.failed())
+            field = v;
+    }
+    void password(QByteArray& p) {
+        if (r.failed())
+            return;
+        const auto length = r.get<std::uint16_t>();
+        if (r.failed())
+            return;
+        QByteArray text = r.getBytes(length);
+        if (!r.failed())
+            p = text;
+    }
+};
+
+QString setupFilePath() {
+    return QDir(AppFolder).filePath(QString::fromLatin1(kSetupFileName));
+}
+
+void openSetupDialog() {
+    // Until a setup dialog is installed the program goes on with what Setup holds.
+    if (launchers().setupSoftware)
+        launchers().setupSoftware();
+}
+
+QByteArray sha256(const QByteArray& salt, const QString& password) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(salt);
+    h.addData(RTrim(password).toUtf8());
+    return h.result();
+}
+
+bool isDigest(const QByteArray& stored) {
+    return stored.startsWith(kDigestMarker);
+}
+
+} // namespace
+
+QByteArray SetupToBytes(const SetupRecord& s) {
+    Writer w;
+    visitFields(s, w);
+    return w.w.bytes();
+}
+
+bool SetupFromBytes(const QByteArray& bytes, SetupRecord& s) {
+    Reader r(bytes);
+    visitFields(s, r);
+    return !r.r.failed();
+}
+
+void ReadSetup() {
+    QFile file(setupFilePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        Beep();
+        MsgBox(QStringLiteral("      Tez.CfgG file not found\r\n\r\n"
+                              "You will have to fix the Setup before downloading data. \r\n"),
+               platform::MsgButtons::OK, platform::MsgIcon::Critical);
+        openSetupDialog();
+        return;
+    }
+    const QByteArray bytes = file.read(kMaxSetupFileSize);
+    const bool readFailed = file.error() != QFileDevice::NoError;
+    file.close();
+
+    // A file too short for the whole record, or whose password runs past its end, is corrupt;
+    // bytes after the record are ignored.
+    const bool ok = !readFailed && SetupFromBytes(bytes, Setup);
+
+    // A magnification of 0 would flatten the channel's trace.
+    for (auto& m : Setup.ChannelMagnify)
+        if (m < 1)
+            m = 1;
+
+    if (!ok) {
+        Beep();
+        MsgBox(QStringLiteral("    Your Tez.Cfg file is CORRUPT\r\n\r\n"
+                              "You Will have to Setup Tez again. \r\n"),
+               platform::MsgButtons::OK, platform::MsgIcon::Critical);
+        openSetupDialog();
+    }
+}
+
+bool WriteSetup() {
+    // A password still held in the clear from an older file is stored as a digest from now on.
+    if (!Setup.Password.isEmpty() && !isDigest(Setup.Password))
+        Setup.Password = PasswordDigest(FromCp1252(Setup.Password));
+
+    // The new setup goes to a temporary file beside the old one, which is replaced only once
+    // the new one is complete: a failed save leaves the old setup as it was.
+    const QString path = setupFilePath();
+    const QByteArray bytes = SetupToBytes(Setup);
+    QSaveFile file(path);
+    // Unbuffered, so that a short write (disk full) shows in write()'s count: a buffered write
+    // that comes up short at commit() is not reported as an error.
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QString reason = file.errorString();
+    if (ok) {
+        ok = file.write(bytes) == bytes.size();
+        reason = QStringLiteral("Not all of the setup could be written; the disk may be full.");
+    }
+    if (ok) {
+        ok = file.commit();
+        reason = file.errorString();
+    } else {
+        file.cancelWriting();
+    }
+    if (!ok) {
+        Beep();
+        MsgBox(QStringLiteral("The setup could not be saved to Tez.Cfg.\r\n\r\n%1\r\n%2\r\n\r\n"
+                              "The setup file on disk has not been changed.")
+                   .arg(QDir::toNativeSeparators(path), reason),
+               platform::MsgButtons::OK, platform::MsgIcon::Critical);
+    }
+    return ok;
+}
+
+QByteArray PasswordDigest(const QString& password) {
+    if (RTrim(password).isEmpty())
+        return QByteArray();
+    QByteArray salt(kSaltBytes, Qt::Uninitialized);
+    for (auto& b : salt)
+        b = char(QRandomGenerator::system()->bounded(256));
+    return kDigestMarker + salt.toHex() + '$' + sha256(salt, password).toHex();
+}
+
+bool PasswordMatches(const QString& typed, const QByteArray& stored) {
+    if (!isDigest(stored))
+        return RTrim(typed) == RTrim(FromCp1252(stored));
+    const QList<QByteArray> parts = stored.mid(kDigestMarker.size()).split('$');
+    if (parts.size() != 2)
+        return false;
+    const QByteArray salt = QByteArray::fromHex(parts[0]);
+    const QByteArray digest = QByteArray::fromHex(parts[1]);
+    if (salt.isEmpty() || digest.size() != 32)
+        return false;
+    return sha256(salt, typed) == digest;
+}
+
+} // namespace tez
