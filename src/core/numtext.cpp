@@ -103,8 +103,12 @@ QString shortText(double x, int digits) {
 
 } // namespace
 
-QString PlainText(double x) { return shortText(x, 15); }
-QString PlainTextSingle(float x) { return shortText(double(x), 7); }
+QString PlainText(double x) {
+    return shortText(x, 15);
+}
+QString PlainTextSingle(float x) {
+    return shortText(double(x), 7);
+}
 QString SignText(double x) {
     const QString s = PlainText(x);
     return s.startsWith(QLatin1Char('-')) ? s : QLatin1Char(' ') + s;
@@ -288,7 +292,11 @@ double Val(const QString& text) {
 }
 
 double LeadingNumber(const QString& text) {
+    // Blanks before the number are passed over: the program writes whole numbers into its
+    // boxes with a leading blank.
     int i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
     QString s;
     if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
         s += text[i++];
@@ -337,10 +345,11 @@ bool IsStrictNumber(const QString& text, double* value) {
 // --- Dates ----------------------------------------------------------------------------------
 
 namespace {
-const char* const kDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+const char* const kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                              "Friday", "Saturday", "Sunday"};
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
+const char* const kMonths[] = {"January",   "February", "March",    "April",
+                               "May",       "June",     "July",     "August",
+                               "September", "October",  "November", "December"};
 } // namespace
 
 QString EnglishDayShort(const QDate& d) {
@@ -430,24 +439,26 @@ QString FormatDate(const QDateTime& t, const QString& p) {
 
 namespace {
 // Code points of bytes 0x80..0x9F; 0 where the code page has no character.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 } // namespace
 
 QByteArray ToCp1252(const QString& s) {
     QByteArray out;
     out.reserve(s.size());
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+    const QList<uint> codes = s.toUcs4(); // one '?' for a character outside the first plane
+    for (const uint u : codes) {
+        // 0x80..0x9F themselves stand for the five bytes without a character of their own,
+        // so every byte read from a file comes back unchanged.
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && kCp1252High[u - 0x80] == 0)) {
             out += char(u);
             continue;
         }
         char b = '?';
         for (int i = 0; i < 32; ++i)
-            if (kCp1252High[i] == u && u != 0) {
+            if (kCp1252High[i] == u) {
                 b = char(0x80 + i);
                 break;
             }

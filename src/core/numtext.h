@@ -49,7 +49,7 @@ QString FormatNumber(double x, const QString& picture);
 // tabs and line feeds among them are skipped. 0 when the text starts with no number.
 double Val(const QString& text);
 // The longest leading part of the text that forms a decimal number (optional sign, digits, one
-// "."); 0 when there is none. Entry boxes are read this way.
+// "."), blanks before it passed over; 0 when there is none. Entry boxes are read this way.
 double LeadingNumber(const QString& text);
 // True when the whole text (blanks around it aside) is one decimal number.
 bool IsStrictNumber(const QString& text, double* value = nullptr);
@@ -66,7 +66,8 @@ QString FormatDate(const QDateTime& t, const QString& pattern);
 
 // --- Windows-1252 -----------------------------------------------------------------------------
 
-QByteArray ToCp1252(const QString& s);   // characters without a code become '?'
+// Characters without a code become '?'; every byte survives FromCp1252 then ToCp1252.
+QByteArray ToCp1252(const QString& s);
 QString FromCp1252(const QByteArray& b);
 
 // A fixed-length text field of N single-byte characters, padded with blanks when set.
@@ -76,7 +77,8 @@ template <std::size_t N> struct FixedText {
     void set(const QString& s) {
         const QByteArray b = ToCp1252(s);
         for (std::size_t i = 0; i < N; ++i)
-            bytes[i] = i < std::size_t(b.size()) ? std::uint8_t(b[qsizetype(i)]) : std::uint8_t(' ');
+            bytes[i] =
+                i < std::size_t(b.size()) ? std::uint8_t(b[qsizetype(i)]) : std::uint8_t(' ');
     }
     // The whole field, padding included.
     QString text() const {

@@ -1,11 +1,228 @@
+// The program's number and text rules, one table per rule.
 #include "core/numtext.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 using namespace tez;
 
-TEST(NumText, RoundEvenSmoke) {
-    EXPECT_EQ(RoundEven(2.5), 2);
-    EXPECT_EQ(RoundEven(3.5), 4);
-    EXPECT_EQ(FormatNumber(1.005, "##0.00"), "1.01");
+namespace {
+
+struct Row {
+    const char* what;
+    QString got;
+    QString expected;
+};
+
+void check(const std::vector<Row>& rows) {
+    for (const Row& r : rows)
+        EXPECT_EQ(r.got.toStdString(), r.expected.toStdString()) << r.what;
 }
+
+QString n(std::int64_t v) {
+    return QString::number(v);
+}
+QString d(double v) {
+    return QString::number(v, 'g', 17);
+}
+
+// Sets a German default locale for the life of a test, so locale-bound formatting would show.
+class GermanLocale {
+public:
+    GermanLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    ~GermanLocale() { QLocale::setDefault(saved_); }
+
+private:
+    QLocale saved_;
+};
+
+TEST(NumText, WholeNumberRules) {
+    std::int16_t i16 = 7;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    check({
+        {"RoundEven 2.5", n(RoundEven(2.5)), "2"},
+        {"RoundEven 3.5", n(RoundEven(3.5)), "4"},
+        {"RoundEven 0.5", n(RoundEven(0.5)), "0"},
+        {"RoundEven 1.5", n(RoundEven(1.5)), "2"},
+        {"RoundEven -0.5", n(RoundEven(-0.5)), "0"},
+        {"RoundEven -2.5", n(RoundEven(-2.5)), "-2"},
+        {"RoundEven -3.5", n(RoundEven(-3.5)), "-4"},
+        {"RoundEven 2.4999", n(RoundEven(2.4999)), "2"},
+        {"RoundEven 2.5001", n(RoundEven(2.5001)), "3"},
+        {"RoundEven -2.6", n(RoundEven(-2.6)), "-3"},
+        {"RoundEven NaN", n(RoundEven(nan)), "0"},
+        {"RoundToInt16 32767.4", RoundToInt16(32767.4, &i16) ? n(i16) : "fails", "32767"},
+        {"RoundToInt16 32767.5", RoundToInt16(32767.5, &i16) ? n(i16) : "fails", "fails"},
+        {"RoundToInt16 -32768.5", RoundToInt16(-32768.5, &i16) ? n(i16) : "fails", "-32768"},
+        {"RoundToInt16 -32769.5", RoundToInt16(-32769.5, &i16) ? n(i16) : "fails", "fails"},
+        {"RoundToInt16Clamped 1e9", n(RoundToInt16Clamped(1e9)), "32767"},
+        {"Wrap16 40000", n(Wrap16(40000)), "-25536"},
+        {"Wrap16 65536", n(Wrap16(65536)), "0"},
+        {"Wrap16 -1", n(Wrap16(-1)), "-1"},
+        {"Fix 2.7", d(Fix(2.7)), "2"},
+        {"Fix -2.7", d(Fix(-2.7)), "-2"},
+        {"Fix 53.6", d(Fix(3 * 36 / 5.0 + 32)), "53"},
+        {"7 \\ 2", n(IntDiv(7, 2)), "3"},
+        {"-7 \\ 2", n(IntDiv(-7, 2)), "-3"},
+        {"7 \\ -2", n(IntDiv(7, -2)), "-3"},
+        {"7 \\ 0", n(IntDiv(7, 0)), "0"},
+        {"7 Mod 2", n(Mod(7, 2)), "1"},
+        {"-7 Mod 2", n(Mod(-7, 2)), "-1"},
+        {"7 Mod -2", n(Mod(7, -2)), "1"},
+        {"7 Mod 0", n(Mod(7, 0)), "0"},
+    });
+}
+
+TEST(NumText, NumberTexts) {
+    GermanLocale german; // no decimal comma, no thousands dot
+    check({
+        {"PlainText 159", PlainText(159), "159"},
+        {"PlainText -20", PlainText(-20), "-20"},
+        {"PlainText 0", PlainText(0), "0"},
+        {"PlainText -0", PlainText(-0.0), "0"},
+        {"PlainText 1.5", PlainText(1.5), "1.5"},
+        {"PlainText 1234567.25", PlainText(1234567.25), "1234567.25"},
+        {"PlainText 1/3", PlainText(1.0 / 3), "0.333333333333333"},
+        {"PlainText 1e15", PlainText(1e15), "1E+15"},
+        {"PlainTextSingle 0.1f", PlainTextSingle(0.1f), "0.1"},
+        {"PlainText of 0.1f widened", PlainText(double(0.1f)), "0.100000001490116"},
+        {"SignText 159", SignText(159), " 159"},
+        {"SignText 0", SignText(0), " 0"},
+        {"SignText -20", SignText(-20), "-20"},
+        {"SignTextSingle 2.5f", SignTextSingle(2.5f), " 2.5"},
+
+        {"####0 of 0", FormatNumber(0, "####0"), "0"},
+        {"####0 of 1234.5", FormatNumber(1234.5, "####0"), "1235"},
+        {"####0 of 123456", FormatNumber(123456, "####0"), "123456"},
+        {"####0 of -3.6", FormatNumber(-3.6, "####0"), "-4"},
+        {"####0.0 of 0", FormatNumber(0, "####0.0"), "0.0"},
+        {"####0.0 of 3.14159", FormatNumber(3.14159, "####0.0"), "3.1"},
+        {"####0.0 of -2.25", FormatNumber(-2.25, "####0.0"), "-2.3"},
+        {"####0.00 of 1234.567", FormatNumber(1234.567, "####0.00"), "1234.57"},
+        {"##0.00 of 1.005", FormatNumber(1.005, "##0.00"), "1.01"},
+        {"##0.00 of 0.004", FormatNumber(0.004, "##0.00"), "0.00"},
+        {"##0.00 of -0.004", FormatNumber(-0.004, "##0.00"), "0.00"},
+        {"##0.00 of 1234.5", FormatNumber(1234.5, "##0.00"), "1234.50"},
+        {"##0.00 of -12.5", FormatNumber(-12.5, "##0.00"), "-12.50"},
+        {"#0.0 of 0.05", FormatNumber(0.05, "#0.0"), "0.1"},
+        {"#0.0 of 9.96", FormatNumber(9.96, "#0.0"), "10.0"},
+        {"#0.00 of 0.5", FormatNumber(0.5, "#0.00"), "0.50"},
+        {"### of 0", FormatNumber(0, "###"), ""},
+        {"### of 0.4", FormatNumber(0.4, "###"), ""},
+        {"### of 2.5", FormatNumber(2.5, "###"), "3"},
+        {"### of 1234", FormatNumber(1234, "###"), "1234"},
+        {"##0.00 s\\ec", FormatNumber(12.345, "##0.00 s\\ec"), "12.35 sec"},
+        {"####0.00 Ft/\\s\\ec", FormatNumber(3, "####0.00 Ft/\\s\\ec"), "3.00 Ft/sec"},
+        {"##0.00 in", FormatNumber(1.25, "##0.00 in"), "1.25 in"},
+        {"##00.00 in", FormatNumber(1.25, "##00.00 in"), "01.25 in"},
+        {"##00.00 in negative", FormatNumber(-1.25, "##00.00 in"), "-01.25 in"},
+        {"##0.00 Cu.In", FormatNumber(61.0237, "##0.00 Cu.In"), "61.02 Cu.In"},
+        {"##0.0 :1", FormatNumber(11.5, "##0.0 :1"), "11.5 :1"},
+        {"##0.00 trailing blank", FormatNumber(88.5, "##0.00 "), "88.50 "},
+        {"00.00\\d of run 5", FormatNumber(0.05, "00.00\\d"), "00.05d"},
+        {"00.00\\d of run 123", FormatNumber(1.23, "00.00\\d"), "01.23d"},
+    });
+}
+
+TEST(NumText, NumberValueOfAText) {
+    check({
+        {"Val 123", d(Val("123")), "123"},
+        {"Val blanks among digits", d(Val(" 12 34")), "1234"},
+        {"Val 1 2.5", d(Val("1 2.5")), "12.5"},
+        {"Val run text", d(Val("5 T")), "5"},
+        {"Val 12 blank", d(Val("12 ")), "12"},
+        {"Val sign", d(Val("  -3.5x")), "-3.5"},
+        {"Val stops at second sign", d(Val("12-3")), "12"},
+        {"Val letters", d(Val("abc")), "0"},
+        {"Val empty", d(Val("")), "0"},
+        {"Val comma is no point", d(Val("1,5")), "1"},
+        {"Val ampersand", d(Val("&H10")), "0"},
+        {"Val after ampersand", d(Val("& 5")), "0"},
+        {"Val exponent", d(Val("1e3")), "1000"},
+        {"Val e without digits", d(Val("5 e")), "5"},
+        {"Val year and letters", d(Val("2009Xyz10")), "2009"},
+        {"Val joined date key", d(Val("20090710") * 100 + Val("5 T")), "2009071005"},
+
+        {"LeadingNumber 12.5abc", d(LeadingNumber("12.5abc")), "12.5"},
+        {"LeadingNumber plain integer text", d(LeadingNumber(" 12")), "12"},
+        {"LeadingNumber -3", d(LeadingNumber("-3")), "-3"},
+        {"LeadingNumber +4", d(LeadingNumber("+4")), "4"},
+        {"LeadingNumber -.5", d(LeadingNumber("-.5")), "-0.5"},
+        {"LeadingNumber 1.2.3", d(LeadingNumber("1.2.3")), "1.2"},
+        {"LeadingNumber 1 2", d(LeadingNumber("1 2")), "1"},
+        {"LeadingNumber 1e3", d(LeadingNumber("1e3")), "1"},
+        {"LeadingNumber point", d(LeadingNumber(".")), "0"},
+        {"LeadingNumber letters", d(LeadingNumber("x1")), "0"},
+        {"LeadingNumber empty", d(LeadingNumber("")), "0"},
+
+        {"IsStrictNumber 12.5", IsStrictNumber(" 12.5 ") ? "yes" : "no", "yes"},
+        {"IsStrictNumber 12.", IsStrictNumber("12.") ? "yes" : "no", "yes"},
+        {"IsStrictNumber -3", IsStrictNumber("-3") ? "yes" : "no", "yes"},
+        {"IsStrictNumber 12a", IsStrictNumber("12a") ? "yes" : "no", "no"},
+        {"IsStrictNumber 1 2", IsStrictNumber("1 2") ? "yes" : "no", "no"},
+        {"IsStrictNumber point", IsStrictNumber(".") ? "yes" : "no", "no"},
+        {"IsStrictNumber empty", IsStrictNumber("") ? "yes" : "no", "no"},
+    });
+}
+
+TEST(NumText, EnglishDatesWhateverTheLocale) {
+    GermanLocale german;
+    const QDateTime fri(QDate(2009, 7, 10), QTime(14, 5, 9));
+    const QDateTime sun(QDate(2026, 3, 1), QTime(9, 45, 0));
+    check({
+        {"day name", EnglishDayShort(fri.date()), "Fri"},
+        {"month name", EnglishMonthShort(fri.date()), "Jul"},
+        {"run header date", FormatDate(fri, "ddd dd mmm yyyy"), "Fri 10 Jul 2009"},
+        {"run file name", FormatDate(fri, "yymmddhh.mm"), "09071014.05"},
+        {"run file name, morning", FormatDate(sun, "yymmddhh.mm"), "26030109.45"},
+        {"long names", FormatDate(sun, "dddd d mmmm yy"), "Sunday 1 March 26"},
+        {"time", FormatDate(fri, "hh:mm:ss"), "14:05:09"},
+        {"minutes as n", FormatDate(fri, "h:nn"), "14:05"},
+        {"month after day", FormatDate(fri, "dd/mm/yyyy"), "10/07/2009"},
+        {"escaped letter", FormatDate(fri, "yy\\d"), "09d"},
+    });
+}
+
+TEST(NumText, WindowsCodePageFixedTexts) {
+    FixedText<8> f;
+    EXPECT_EQ(f.bytes, (std::array<std::uint8_t, 8>{})); // code 0 until set
+
+    const struct {
+        const char* utf8;
+        QByteArray bytes;
+        const char* trimmed;
+    } rows[] = {
+        {"Oil", "Oil     ", "Oil"},
+        {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9     ", "\xC3\xA9t\xC3\xA9"}, // é
+        {"\xE2\x82\xAC"
+         "5",
+         "\x80"
+         "5      ",
+         "\xE2\x82\xAC"
+         "5"},                                                                        // €
+        {"\xE2\x80\x9Cq\xE2\x80\x9D", "\x93q\x94     ", "\xE2\x80\x9Cq\xE2\x80\x9D"}, // “q”
+        {"123456789", "12345678", "12345678"},   // cut to the field
+        {"\xCF\x89x", "?x      ", "?x"},         // ω has no code
+        {"\xF0\x9F\x98\x80x", "?x      ", "?x"}, // one character, one '?'
+        {"  lead", "  lead  ", "  lead"},
+    };
+    for (const auto& r : rows) {
+        f.set(QString::fromUtf8(r.utf8));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(f.bytes.data()), 8), r.bytes) << r.utf8;
+        EXPECT_EQ(f.trimmed(), QString::fromUtf8(r.trimmed)) << r.utf8;
+        EXPECT_EQ(f.text().size(), 8) << r.utf8;
+    }
+
+    // Every byte comes back unchanged through text and back, the five unassigned ones too.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
+    EXPECT_EQ(ToCp1252(FromCp1252(all)), all);
+    EXPECT_EQ(FromCp1252("\x80\x8A\x9F"), QString::fromUtf8("\xE2\x82\xAC\xC5\xA0\xC5\xB8"));
+    EXPECT_EQ(RTrim("  a b  "), "  a b");
+}
+
+} // namespace
