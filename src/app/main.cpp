@@ -1,10 +1,19 @@
 // The program: installs the platform services and the window openers, then starts.
+#include "core/qenwin32.h"
+#include "core/startup.h"
 #include "platform/services.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The program ends only when the main window closes, never because the last window
+    // (the start-up window, or one that stands in for the hidden main window) went away.
+    QApplication::setQuitOnLastWindowClosed(false);
     tez::platform::installQtServices();
-    return 0;
+
+    const std::unique_ptr<tez::QenWin32> window = tez::Main();
+    if (!window)
+        return 0;
+    return QApplication::exec();
 }

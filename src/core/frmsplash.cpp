@@ -1,0 +1,132 @@
+#include "core/frmsplash.h"
+
+#include "core/logo.h"
+#include "core/setupfile.h"
+#include "core/state.h"
+#include "core/twipsrect.h"
+#include "core/version.h"
+#include "platform/services.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace tez {
+
+frmSplash::frmSplash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setFixedSize(twipsToPixels(7440), twipsToPixels(4800));
+
+    Image1 = new QLabel(this);
+    Image1->setGeometry(TwipsRect(120, 240, 7080, 3360));
+    Image1->setScaledContents(true);
+
+    lblVersion = new QLabel(this);
+    lblVersion->setGeometry(TwipsRect(120, 3720, 3840, 285));
+
+    txtPassword = new QLineEdit(this);
+    txtPassword->setGeometry(TwipsRect(4920, 3720, 2325, 285));
+    txtPassword->setEchoMode(QLineEdit::Password);
+
+    lblLabels1 = new QLabel(QStringLiteral("&Password:"), this);
+    lblLabels1->setGeometry(TwipsRect(4080, 3720, 840, 285));
+    lblLabels1->setBuddy(txtPassword);
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setGeometry(TwipsRect(4920, 4200, 1140, 360));
+    cmdOK->setDefault(true);
+
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setGeometry(TwipsRect(6120, 4200, 1140, 360));
+    cmdCancel->setAutoDefault(false);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(3000);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmSplash::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSplash::cmdCancel_Click);
+    connect(Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
+
+    Form_Load();
+}
+
+void frmSplash::Form_Load() {
+    // A missing or unreadable logo leaves the picture area empty, without a word.
+    const QPixmap logo = LoadLogo();
+    if (!logo.isNull())
+        Image1->setPixmap(logo);
+
+    lblVersion->setText(VersionText());
+
+    waiting_ = !Setup.Password.isEmpty() && Setup.PasswordOnStart != 0;
+    if (waiting_) {
+        txtPassword->setFocus();
+        return;
+    }
+    lblLabels1->hide();
+    txtPassword->hide();
+    cmdOK->hide();
+    cmdCancel->hide();
+    Timer1->start();
+}
+
+void frmSplash::cmdOK_Click() {
+    if (PasswordMatches(txtPassword->text(), Setup.Password)) {
+        loginSucceeded_ = true;
+        hide();
+        return;
+    }
+    MsgBox(QStringLiteral("Invalid Password, try again!"), platform::MsgButtons::OK,
+           platform::MsgIcon::None, QStringLiteral("Login"));
+    // The next typing replaces the wrong password.
+    txtPassword->setFocus();
+    txtPassword->selectAll();
+}
+
+void frmSplash::cmdCancel_Click() {
+    loginSucceeded_ = false;
+    hide();
+}
+
+void frmSplash::Timer1_Timer() {
+    Timer1->stop();
+    loginSucceeded_ = true;
+    hide();
+}
+
+void frmSplash::keyPressEvent(QKeyEvent* e) {
+    // Esc is the Cancel button's key; while the window only shows the logo (Cancel hidden) it
+    // does nothing, so the window closes by its timer alone.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        if (cmdCancel->isVisible() && cmdCancel->isEnabled())
+            cmdCancel->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void frmSplash::paintEvent(QPaintEvent* e) {
+    // Without a title bar the window draws its own raised border.
+    QDialog::paintEvent(e);
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+void frmSplash::showEvent(QShowEvent* e) {
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        move(area.center() - rect().center());
+    }
+    QDialog::showEvent(e);
+}
+
+} // namespace tez

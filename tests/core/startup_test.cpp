@@ -1,0 +1,229 @@
+#include "core/frmsplash.h"
+#include "core/qenwin32.h"
+#include "core/setupfile.h"
+#include "core/startup.h"
+#include "core/version.h"
+#include "window_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace tez;
+using tez::platform::MsgButtons;
+using tez::platform::MsgIcon;
+using tez::platform::MsgResult;
+
+TEST(VersionText, MinorAndRevisionRunTogether) {
+    EXPECT_EQ(VersionText(3, 4, 1), "Version 3.41");
+    EXPECT_EQ(VersionText(3, 10, 5), "Version 3.105");
+    EXPECT_EQ(VersionText(1, 0, 0), "Version 1.00");
+    EXPECT_EQ(VersionText(), VersionText(TEZ_VERSION_MAJOR, TEZ_VERSION_MINOR, TEZ_VERSION_PATCH));
+}
+
+class StartupTest : public WindowTest {
+protected:
+    // A stored setup, so that reading it at start-up asks nothing.
+    void writeSetup(const QString& password = QString(), Byte passwordOnStart = 0) {
+        tez::Setup = SetupRecord{};
+        for (auto& m : tez::Setup.ChannelMagnify)
+            m = 1;
+        tez::Setup.Password = PasswordDigest(password);
+        tez::Setup.PasswordOnStart = passwordOnStart;
+        ASSERT_TRUE(WriteSetup());
+        tez::Setup = SetupRecord{};
+    }
+};
+
+TEST_F(StartupTest, PentiumClassAsksNothingAndShowsTheMainWindow) {
+    writeSetup();
+    fakes.processor->type = 586;
+    auto w = Main([](frmSplash& s) { s.Timer1_Timer(); });
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+    EXPECT_EQ(fakes.beep->count, 0);
+    EXPECT_EQ(AppFolder, QDir::currentPath());
+    EXPECT_EQ(fakes.help->file, QDir::currentPath() + "/Tez.hlp");
+}
+
+TEST_F(StartupTest, OlderProcessorAsksAndNoEndsAtOnce) {
+    writeSetup();
+    fakes.processor->type = 486;
+    fakes.messageBox->answers = {MsgResult::No};
+    AppFolder.clear();
+    bool splashShown = false;
+    auto w = Main([&](frmSplash& s) {
+        splashShown = true;
+        s.Timer1_Timer();
+    });
+    EXPECT_EQ(w, nullptr);
+    EXPECT_FALSE(splashShown);
+    EXPECT_TRUE(AppFolder.isEmpty()); // nothing after the question ran
+    EXPECT_EQ(fakes.beep->count, 1);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    const auto& box = fakes.messageBox->shown[0];
+    EXPECT_EQ(box.title, "Processor Requirement !");
+    EXPECT_EQ(box.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(box.icon, MsgIcon::Question);
+    EXPECT_EQ(box.text, "Your Computer CPU is a : 486\r\n"
+                        "This Software Requires PENTIUM 233MMX or Better to run Properly\r\n"
+                        "\r\n"
+                        "            Do You want to try and run TEZ anyway ?");
+}
+
+TEST_F(StartupTest, OlderProcessorYesGoesOn) {
+    writeSetup();
+    fakes.processor->type = 386;
+    fakes.messageBox->answers = {MsgResult::Yes};
+    auto w = Main([](frmSplash& s) { s.Timer1_Timer(); });
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(fakes.messageBox->shown.size(), 1u);
+}
+
+TEST_F(StartupTest, CancelledLogInEndsWithoutMessage) {
+    writeSetup("secret", 1);
+    bool waiting = false;
+    auto w = Main([&](frmSplash& s) {
+        waiting = s.IsWaitingForPassword();
+        s.cmdCancel_Click();
+    });
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+}
+
+TEST_F(StartupTest, SplashClosedAnyOtherWayEndsTheProgram) {
+    writeSetup();
+    auto w = Main([](frmSplash& s) { s.close(); });
+    EXPECT_EQ(w, nullptr);
+}
+
+TEST_F(StartupTest, CorrectPasswordOpensTheMainWindow) {
+    writeSetup("secret", 1);
+    auto w = Main([](frmSplash& s) {
+        s.txtPassword->setText("secret  ");
+        s.cmdOK_Click();
+    });
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+}
+
+// --- The start-up window --------------------------------------------------------------------
+
+class SplashTest : public WindowTest {};
+
+TEST_F(SplashTest, TimedStateShowsOnlyLogoAndVersionAndIgnoresEnterAndEsc) {
+    struct Case {
+        QByteArray password;
+        Byte onStart;
+    };
+    // No password asked: none set, or one set but not asked at start, or asked but empty.
+    for (const Case& c : {Case{"", 0}, Case{"secret", 0}, Case{"", 1}}) {
+        tez::Setup.Password = c.password.isEmpty() ? QByteArray() : PasswordDigest(c.password);
+        tez::Setup.PasswordOnStart = c.onStart;
+        frmSplash s;
+        s.show();
+        EXPECT_FALSE(s.IsWaitingForPassword());
+        EXPECT_TRUE(s.Timer1->isActive());
+        EXPECT_EQ(s.Timer1->interval(), 3000);
+        EXPECT_FALSE(s.txtPassword->isVisible());
+        EXPECT_FALSE(s.lblLabels1->isVisible());
+        EXPECT_FALSE(s.cmdOK->isVisible());
+        EXPECT_FALSE(s.cmdCancel->isVisible());
+        EXPECT_EQ(s.lblVersion->text(), VersionText());
+
+        QTest::keyClick(&s, Qt::Key_Return);
+        QTest::keyClick(&s, Qt::Key_Escape);
+        EXPECT_TRUE(s.isVisible());
+        EXPECT_FALSE(s.LoginSucceeded());
+
+        s.Timer1_Timer();
+        EXPECT_TRUE(s.LoginSucceeded());
+        EXPECT_FALSE(s.isVisible());
+    }
+}
+
+TEST_F(SplashTest, WaitingStateAsksForThePassword) {
+    tez::Setup.Password = PasswordDigest("secret");
+    tez::Setup.PasswordOnStart = 1;
+    frmSplash s;
+    s.show();
+    EXPECT_TRUE(s.IsWaitingForPassword());
+    EXPECT_FALSE(s.Timer1->isActive());
+    EXPECT_TRUE(s.txtPassword->isVisible());
+    EXPECT_EQ(s.txtPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(s.lblLabels1->text(), "&Password:");
+    EXPECT_EQ(s.lblLabels1->buddy(), s.txtPassword);
+    EXPECT_TRUE(s.cmdOK->isDefault());
+    EXPECT_FALSE(s.LoginSucceeded());
+}
+
+TEST_F(SplashTest, WrongPasswordsKeepTheWindowOpenWithTheTextSelected) {
+    tez::Setup.Password = PasswordDigest("secret");
+    tez::Setup.PasswordOnStart = 1;
+    frmSplash s;
+    s.show();
+    for (const char* typed : {"wrong", " secret", "secre"}) {
+        s.txtPassword->setText(typed);
+        s.txtPassword->setCursorPosition(2);
+        s.cmdOK_Click();
+        EXPECT_TRUE(s.isVisible());
+        EXPECT_FALSE(s.LoginSucceeded());
+        EXPECT_EQ(s.txtPassword->selectedText(), typed);
+        EXPECT_EQ(s.txtPassword->selectionStart(), 0);
+        EXPECT_EQ(s.focusWidget(), s.txtPassword);
+    }
+    ASSERT_EQ(fakes.messageBox->shown.size(), 3u);
+    for (const auto& box : fakes.messageBox->shown) {
+        EXPECT_EQ(box.text, "Invalid Password, try again!");
+        EXPECT_EQ(box.title, "Login");
+        EXPECT_EQ(box.buttons, MsgButtons::OK);
+        EXPECT_EQ(box.icon, MsgIcon::None);
+    }
+    // Cancel after wrong tries ends the log-in.
+    s.cmdCancel_Click();
+    EXPECT_FALSE(s.LoginSucceeded());
+    EXPECT_FALSE(s.isVisible());
+}
+
+TEST_F(SplashTest, EnterIsOkAndEscIsCancelWhileWaiting) {
+    tez::Setup.Password = PasswordDigest("secret");
+    tez::Setup.PasswordOnStart = 1;
+    {
+        frmSplash s;
+        s.show();
+        s.txtPassword->setText("secret");
+        QTest::keyClick(s.txtPassword, Qt::Key_Return);
+        EXPECT_TRUE(s.LoginSucceeded());
+        EXPECT_FALSE(s.isVisible());
+    }
+    {
+        frmSplash s;
+        s.show();
+        s.txtPassword->setText("secret");
+        QTest::keyClick(s.txtPassword, Qt::Key_Escape);
+        EXPECT_FALSE(s.LoginSucceeded());
+        EXPECT_FALSE(s.isVisible());
+    }
+}
+
+TEST_F(SplashTest, LogoByVehicleTypeAndMissingPictureLeftEmpty) {
+    QImage car(40, 20, QImage::Format_RGB32);
+    car.fill(Qt::red);
+    ASSERT_TRUE(car.save(AppFolder + "/Tezcar.dll", "PNG"));
+    tez::Setup.VehicleType = 1;
+    {
+        frmSplash s;
+        EXPECT_FALSE(s.Image1->pixmap().isNull());
+        EXPECT_EQ(s.Image1->pixmap().size(), QSize(40, 20));
+    }
+    tez::Setup.VehicleType = 0; // bike: Tezbike.dll is missing
+    {
+        frmSplash s;
+        EXPECT_TRUE(s.Image1->pixmap().isNull());
+        EXPECT_TRUE(fakes.messageBox->shown.empty());
+    }
+}
