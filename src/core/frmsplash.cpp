@@ -32,7 +32,9 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     txtPassword->setEchoMode(QLineEdit::Password);
 
     lblLabels1 = new QLabel(QStringLiteral("&Password:"), this);
-    lblLabels1->setGeometry(TwipsRect(4080, 3720, 840, 285));
+    // Right-aligned against the box, so a wider face than the design's grows to the left.
+    lblLabels1->setGeometry(TwipsRect(3180, 3720, 1680, 285));
+    lblLabels1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblLabels1->setBuddy(txtPassword);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);

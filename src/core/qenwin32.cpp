@@ -82,6 +82,7 @@ QenWin32::QenWin32(QWidget* parent) : QMainWindow(parent) {
     Toolbar1->setFloatable(false);
     Toolbar1->setIconSize(QSize(16, 16));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar1->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
 
     Line1 = new QFrame(client);
     Line1->setAutoFillBackground(true);
@@ -262,6 +263,14 @@ void QenWin32::buildToolbar() {
         connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
         toolbarButtons_.emplace_back(key, b.item);
     }
+    // Eight captioned buttons share the 648 pixels left of the version frame: a small, narrow
+    // face and tight buttons keep them clear of it.
+    QFont small = Toolbar1->font();
+    small.setPixelSize(11);
+    small.setStretch(QFont::SemiCondensed);
+    for (QAction* a : Toolbar1->actions())
+        if (QWidget* button = Toolbar1->widgetForAction(a))
+            button->setFont(small);
 }
 
 QAction* QenWin32::ToolbarButton(const QString& key) const {
@@ -274,6 +283,13 @@ QAction* QenWin32::ToolbarButton(const QString& key) const {
 void QenWin32::RefreshAvailability() {
     for (const Availability& a : availability_)
         a.action->setEnabled(a.available());
+    // A submenu none of whose items can be used is off as well.
+    for (QMenu* sub : {Mnu_ImportFile, HoursePowerCalc}) {
+        bool any = false;
+        for (QAction* a : sub->actions())
+            any = any || a->isEnabled();
+        sub->menuAction()->setEnabled(any);
+    }
     for (const auto& [key, item] : toolbarButtons_)
         if (QAction* button = ToolbarButton(key))
             button->setEnabled(item->isEnabled());

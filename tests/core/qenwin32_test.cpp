@@ -133,6 +133,7 @@ TEST_F(MainWindowTest, ItemsWithoutTheirWindowAreOffUntilItIsThere) {
     EXPECT_FALSE(w.ToolbarButton("OpenDataFile")->isEnabled());
     EXPECT_FALSE(w.Compression->isEnabled());
     EXPECT_FALSE(w.Mnu_DeleteRun->isEnabled());
+    EXPECT_FALSE(w.HoursePowerCalc->menuAction()->isEnabled()); // none of its items can be used
     // Always there: exit, help and the about box.
     EXPECT_TRUE(w.Mnu_Exit->isEnabled());
     EXPECT_TRUE(w.Mnu_Help[1]->isEnabled());
@@ -145,6 +146,7 @@ TEST_F(MainWindowTest, ItemsWithoutTheirWindowAreOffUntilItIsThere) {
     EXPECT_TRUE(w.Mnu_ViewRun->isEnabled());
     EXPECT_TRUE(w.ToolbarButton("OpenDataFile")->isEnabled());
     EXPECT_TRUE(w.MnuMileMph->isEnabled());
+    EXPECT_TRUE(w.HoursePowerCalc->menuAction()->isEnabled());
     EXPECT_FALSE(w.Mnu_TimeGraph->isEnabled());
 }
 
