@@ -208,6 +208,7 @@ void QenWin32::buildMenus() {
 
     for (QMenu* m : {Mnu_File, Mnu_Communications, Mnu_Setup})
         m->installEventFilter(this);
+    bar->installEventFilter(this);
 
     const auto& L = launchers();
     availability_ = {
@@ -352,8 +353,12 @@ void QenWin32::closeEvent(QCloseEvent* e) {
 }
 
 bool QenWin32::eventFilter(QObject* watched, QEvent* e) {
-    // F1 on an open menu opens that menu's help topic instead of the help index.
-    const QVariant context = watched->property(HelpContextProperty);
+    // F1 on an open or highlighted top-level menu opens that menu's help topic instead of the
+    // help index.
+    QObject* menu = watched;
+    if (watched == menuBar())
+        menu = menuBar()->activeAction() ? menuBar()->activeAction()->menu() : nullptr;
+    const QVariant context = menu ? menu->property(HelpContextProperty) : QVariant();
     if (context.isValid() &&
         (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
         auto* key = static_cast<QKeyEvent*>(e);
