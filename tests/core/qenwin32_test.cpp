@@ -1,4 +1,5 @@
 #include "core/qenwin32.h"
+#include "core/setupfile.h"
 #include "core/version.h"
 #include "platform/twips.h"
 #include "window_fixture.h"
@@ -47,8 +48,9 @@ TEST(MainWindowGeometry, ResizeRules) {
         SCOPED_TRACE(QStringLiteral("W %1 H %2").arg(c.W).arg(c.H).toStdString());
         const MainWindowLayout l = MainWindowGeometry(c.W, c.H, c.logoW, c.logoH);
         EXPECT_EQ(l.frameVisible, c.frameVisible);
-        if (c.frameVisible)
+        if (c.frameVisible) {
             EXPECT_DOUBLE_EQ(l.frameLeft, c.frameLeft);
+        }
         EXPECT_DOUBLE_EQ(l.lineRight, c.lineRight);
         EXPECT_DOUBLE_EQ(l.logoLeft, c.logoLeft);
         EXPECT_DOUBLE_EQ(l.logoTop, c.logoTop);
@@ -215,6 +217,20 @@ TEST_F(MainWindowTest, HelpItemsAndMenuHelpTopics) {
         m->close();
     }
     EXPECT_EQ(fakes.help->calls, (std::vector<QString>{"context 10", "context 20", "context 30"}));
+
+    // A highlighted menu title counts too; the Tools menu has no topic of its own.
+    fakes.help->calls.clear();
+    w.activateWindow();
+    QTest::keyPress(&w, Qt::Key_Alt);
+    QTest::keyRelease(&w, Qt::Key_Alt);
+    for (QMenu* m : {w.Mnu_Setup, w.QenTools}) {
+        while (w.menuBar()->activeAction() && w.menuBar()->activeAction() != m->menuAction())
+            QTest::keyClick(w.menuBar(), Qt::Key_Right);
+        ASSERT_EQ(w.menuBar()->activeAction(), m->menuAction());
+        EXPECT_FALSE(m->isVisible());
+        QTest::keyClick(w.menuBar(), Qt::Key_F1);
+    }
+    EXPECT_EQ(fakes.help->calls, (std::vector<QString>{"context 30"}));
 }
 
 TEST_F(MainWindowTest, ModalCommandsSwitchTheMenusAndSetTheirFlags) {
@@ -227,13 +243,40 @@ TEST_F(MainWindowTest, ModalCommandsSwitchTheMenusAndSetTheirFlags) {
     launchers().info = [&] {
         seen.push_back(QStringLiteral("info %1 %2").arg(EditVSetupDefaults).arg(menusOff()));
     };
-    launchers().setupSoftware = [&] { seen.push_back(QStringLiteral("setup %1").arg(menusOff())); };
+    launchers().setupSoftware = [&] {
+        seen.push_back(QStringLiteral("setup %1 %2").arg(menusOff()).arg(tez::Setup.SerialNo));
+    };
     w.show();
     w.Mnu_Import[0]->trigger();
     w.Mnu_Import[1]->trigger();
     w.Mnu_EditVSetup->trigger();
+    EXPECT_EQ(seen, (std::vector<QString>{"import 1 1", "import 0 1", "info 1 1"}));
+    EXPECT_TRUE(w.Mnu_Setup->menuAction()->isEnabled());
+}
+
+TEST_F(MainWindowTest, SetupSoftwareShowsTheStoredSetup) {
+    QenWin32 w;
+    std::vector<QString> seen;
+    launchers().setupSoftware = [&] {
+        seen.push_back(QStringLiteral("setup %1 %2")
+                           .arg(!w.Mnu_Setup->menuAction()->isEnabled())
+                           .arg(tez::Setup.SerialNo));
+    };
+    w.RefreshAvailability();
+
+    // Without a setup file the reading itself tells the user and shows the dialog, then the
+    // command shows it once more.
     w.Mnu_SetupSoftware->trigger();
-    EXPECT_EQ(seen, (std::vector<QString>{"import 1 1", "import 0 1", "info 1 1", "setup 1"}));
+    EXPECT_EQ(seen, (std::vector<QString>{"setup 1 0", "setup 1 0"}));
+    EXPECT_EQ(fakes.messageBox->shown.size(), 1u);
+
+    // Changes held only in memory are dropped: the dialog sees the file.
+    seen.clear();
+    tez::Setup.SerialNo = 77;
+    ASSERT_TRUE(WriteSetup());
+    tez::Setup.SerialNo = 99;
+    w.Mnu_SetupSoftware->trigger();
+    EXPECT_EQ(seen, (std::vector<QString>{"setup 1 77"}));
     EXPECT_TRUE(w.Mnu_Setup->menuAction()->isEnabled());
 }
 
