@@ -14,7 +14,7 @@ struct Launchers {
     std::function<void()> timeGraph;       // modeless track-times graph
     std::function<void()> pitRun;          // modeless pit-run window
     std::function<void()> downloadData;    // modal download dialog
-    std::function<void()> configureLogger; // modal logger-settings dialog, port already open
+    std::function<void()> configureLogger; // configure command: probe, settings dialog
     std::function<void()> info;            // modal run information form
     std::function<void()> importRuns;      // modal import form
     std::function<void(bool email)> copyRuns; // modal copy (false) or e-mail (true) dialog
