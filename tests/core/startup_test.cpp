@@ -101,6 +101,18 @@ TEST_F(StartupTest, SplashClosedAnyOtherWayEndsTheProgram) {
     EXPECT_EQ(w, nullptr);
 }
 
+TEST_F(StartupTest, MissingSetupFileOpensTheSetupDialogBeforeTheStartupWindow) {
+    std::vector<QString> order;
+    launchers().setupSoftware = [&] { order.push_back("setup dialog"); };
+    auto w = Main([&](frmSplash& s) {
+        order.push_back(s.IsWaitingForPassword() ? "password" : "timed");
+        s.Timer1_Timer();
+    });
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(order, (std::vector<QString>{"setup dialog", "timed"}));
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u); // the missing file's message, once
+}
+
 TEST_F(StartupTest, CorrectPasswordOpensTheMainWindow) {
     writeSetup("secret", 1);
     auto w = Main([](frmSplash& s) {
@@ -187,6 +199,33 @@ TEST_F(SplashTest, WrongPasswordsKeepTheWindowOpenWithTheTextSelected) {
     s.cmdCancel_Click();
     EXPECT_FALSE(s.LoginSucceeded());
     EXPECT_FALSE(s.isVisible());
+}
+
+TEST_F(SplashTest, PasswordRules) {
+    struct Case {
+        QByteArray stored;
+        QString typed;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {PasswordDigest("secret"), "secret", true},
+        {PasswordDigest("secret"), "secret   ", true}, // trailing blanks do not count
+        {PasswordDigest("secret"), " secret", false},  // leading ones do
+        {PasswordDigest("secret"), "Secret", false},
+        {"secret  ", "secret", true}, // an older file's clear password
+        {"secret", "secre", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        tez::Setup.Password = c.stored;
+        tez::Setup.PasswordOnStart = 1;
+        frmSplash s;
+        s.show();
+        s.txtPassword->setText(c.typed);
+        s.cmdOK_Click();
+        EXPECT_EQ(s.LoginSucceeded(), c.accepted);
+        EXPECT_EQ(s.isVisible(), !c.accepted);
+    }
 }
 
 TEST_F(SplashTest, EnterIsOkAndEscIsCancelWhileWaiting) {
