@@ -1,0 +1,53 @@
+#pragma once
+// The serial port over QSerialPort, its COM number resolved to a device through ComPortMap.
+
+#include "platform/serialport.h"
+
+#include <QSerialPort>
+
+namespace tez::platform {
+
+class QtSerialPort : public SerialPort {
+public:
+    QtSerialPort();
+    ~QtSerialPort() override;
+
+    // The folder whose ComPorts.cfg overrides the device map ("" = the current folder).
+    void setMapFolder(const QString& folder) { folder_ = folder; }
+
+    void setPortNumber(int number) override { number_ = number; }
+    int portNumber() const override { return number_; }
+    void setSettings(const QString& settings) override;
+    void setInputLength(int length) override { inputLength_ = length < 0 ? 0 : length; }
+    int inputLength() const override { return inputLength_; }
+
+    bool open() override;
+    void close() override;
+    bool isOpen() const override { return port_.isOpen(); }
+    PortOpenError openError() const override { return openError_; }
+    QString deviceName() const override { return device_; }
+
+    int bytesWaiting() override;
+    int bytesToWrite() override;
+    QByteArray read() override;
+    bool write(const QByteArray& bytes) override;
+    int lastEvent() override { return lastEvent_; }
+    bool failed() const override { return failed_; }
+    void waitForActivity(int microseconds) override;
+
+private:
+    void applySettings();
+    void onError(QSerialPort::SerialPortError error);
+
+    QSerialPort port_;
+    QString folder_;
+    QString device_;
+    QString settings_ = QStringLiteral("9600,N,8,1");
+    int number_ = 1;
+    int inputLength_ = 0;
+    int lastEvent_ = 0;
+    bool failed_ = false;
+    PortOpenError openError_ = PortOpenError::None;
+};
+
+} // namespace tez::platform

@@ -1,0 +1,382 @@
+// The program's link, settings read and sample download against the logger simulator over a
+// real pseudo-terminal and the real serial port code.
+#include "downloaddriver.h"
+#include "loggersimulator.h"
+
+#include "core/numtext.h"
+#include "core/state.h"
+#include "logger/loggersettings.h"
+#include "logger/sampledownload.h"
+#include "logger/seriallink.h"
+#include "platform/fake/fakes.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tez;
+using sim::Outcome;
+
+namespace {
+
+const QString StoppedResponding =
+    QStringLiteral("The On Board Computer Stopped Responding\r\n           Fix and try again!");
+
+class LoggerEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSharedState();
+        AppFolder = dir.path();
+        tez::Setup.CommPort = 3;
+        tez::Setup.EngineCorrection = tez::Setup.ClutchCorrection = tez::Setup.PinionCorrection = 1;
+        tez::Setup.SpeedCorrection = 1;
+        tez::Setup.WheelDiameter = static_cast<float>(sim::FrontWheelInches);
+        SetCommPort(nullptr); // the real serial port
+        // Short polls keep fault tests quick; the counts stay. The thread's timer slack
+        // would stretch each short wait to 50 us.
+        SetPollLength(5);
+        ::prctl(PR_SET_TIMERSLACK, 1);
+    }
+    void TearDown() override {
+        CloseComPort();
+        SetPollLength(DefaultPollMicroseconds);
+        ::prctl(PR_SET_TIMERSLACK, 0); // back to the default
+        if (simulator)
+            simulator->stop();
+    }
+
+    sim::LoggerSimulator& startLogger(int dataType, sim::Misbehaviour faults = {}) {
+        sim::SimulatorOptions o;
+        o.settings.dataType = static_cast<std::uint8_t>(dataType);
+        o.faults = faults;
+        o.paced = false;
+        simulator = std::make_unique<sim::LoggerSimulator>(o);
+        std::string error;
+        EXPECT_TRUE(simulator->start(&error)) << error;
+        sim::PointComPort(dir.path(), 3, QString::fromStdString(simulator->devicePath()));
+        return *simulator;
+    }
+
+    bool nothingStored() const { return !QDir(dir.path()).exists(QStringLiteral("Data")); }
+
+    QTemporaryDir dir;
+    platform::FakeServices fakes;
+    std::unique_ptr<sim::LoggerSimulator> simulator;
+};
+
+// The samples the program must make of the run the logger holds, worked out from the wire
+// values independently of the program's conversion.
+void expectRunMatches(const std::vector<sim::WireSample>& run, int dataType) {
+    const auto info = sim::InfoOf(dataType);
+    ASSERT_EQ(SampleCount, info.sampleCount);
+    ASSERT_EQ(TrailerC.TimeZero, info.timeZero);
+    long peak = 0;
+    int shifts = 0;
+    for (int i = 1; i <= info.sampleCount; ++i) {
+        const auto& w = run[static_cast<size_t>(i)];
+        const auto& s = RunData[i];
+        SCOPED_TRACE(testing::Message() << "data type " << dataType << " sample " << i);
+        ASSERT_EQ(s.Index, i);
+        auto rpm = [](int period, int threshold, double div) -> long {
+            return period > threshold ? std::lround(15000000.0 / period / div) : 0;
+        };
+        ASSERT_NEAR(s.EngineRpm, rpm(w.enginePeriod, 480, 1), 1);
+        ASSERT_NEAR(s.InputRpm, rpm(w.inputPeriod, 480, 1), 1);
+        ASSERT_NEAR(s.OutputRpm, rpm(w.outputPeriod, 240, 2), 1);
+        // The run was made from these: the converted values must come back close to them.
+        if (w.enginePeriod > 0) {
+            ASSERT_NEAR(s.EngineRpm, w.engineRpm, w.engineRpm * 0.01 + 2);
+        }
+        if (w.outputPeriod > 0) {
+            ASSERT_NEAR(s.OutputRpm, w.outputRpm, w.outputRpm * 0.01 + 2);
+        }
+        const long speed =
+            w.wheelPeriod
+                ? std::lround(250000.0 / w.wheelPeriod * sim::FrontWheelInches * 35.69991652)
+                : 0;
+        ASSERT_NEAR(s.Speed, speed, 1);
+        if (w.wheelPeriod > 0) {
+            ASSERT_NEAR(s.Speed / 200.0, w.mph, w.mph * 0.01 + 0.05);
+        }
+        peak = std::max(peak, static_cast<long>(s.Speed));
+        if (dataType == 20) {
+            const int ch = i % 8;
+            ASSERT_EQ(s.Events, (w.events & 0x0F) | (ch << 4));
+            ASSERT_EQ(s.Analog[7], w.exhaust[ch + 1]);
+        } else {
+            ASSERT_EQ(s.Events, w.events);
+        }
+        const int analogs = dataType <= 12 ? 4 : dataType == 20 ? 6 : 8;
+        for (int k = 1; k <= 8; ++k) {
+            if (k <= analogs) {
+                ASSERT_EQ(s.Analog[k], w.analog[k]) << "analog " << k;
+            } else if (!(dataType == 20 && k == 7)) {
+                ASSERT_EQ(s.Analog[k], 0) << "analog " << k;
+            }
+        }
+        const bool exhausts = dataType == 25 || dataType == 32 || dataType == 43;
+        for (int k = 1; k <= 8; ++k)
+            ASSERT_EQ(s.Exhaust[k], exhausts ? w.exhaust[k] : 0) << "exhaust " << k;
+        const long aux = dataType == 17 || dataType == 25   ? w.aux
+                         : dataType == 32 || dataType == 43 ? (w.aux & 0xFF)
+                                                            : 0;
+        ASSERT_EQ(s.Aux, aux);
+        if (i > 1 && (s.Events & Event::ShiftLight) && !(RunData[i + 1].Events & Event::ShiftLight))
+            ++shifts;
+    }
+    EXPECT_EQ(PeakSpeed, peak);
+    EXPECT_GT(PeakSpeed / 200, 120); // a real pass: well over 120 mph
+    EXPECT_GE(shifts, 3);            // the shift light came on and went off through the gears
+}
+
+} // namespace
+
+TEST_F(LoggerEndToEnd, ProbeAndSettingsReadOverTheRealPort) {
+    auto& logger = startLogger(25);
+    OpenComPort();
+    ASSERT_FALSE(OperationCancelled);
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+    CommPort().setInputLength(1);
+    EXPECT_TRUE(ProbeLogger());
+    EXPECT_EQ(RxByte, PresenceAnswer);
+    tez::Setup.SerialNo = 1234;
+    ReadLoggerSettings();
+    EXPECT_FALSE(OperationCancelled);
+    const auto s = logger.settings();
+    EXPECT_EQ(DataType, 25);
+    EXPECT_EQ(LoggerModelNo, s.model);
+    EXPECT_EQ(FirmwareCode, s.firmware);
+    EXPECT_EQ(MemoryCode, s.memory);
+    EXPECT_EQ(LoggerSerial, 300);
+    EXPECT_EQ(LoggerSettings.EnginePpr, s.ppr[0]);
+    EXPECT_EQ(LoggerSettings.OutputPpr, s.ppr[2]);
+    EXPECT_EQ(LoggerSettings.RecordOnRpm, 3000);
+    EXPECT_EQ(LoggerSettings.CrankTeeth, s.crankTeeth);
+    EXPECT_EQ(LoggerSettings.ClutchTeeth, s.clutchTeeth);
+    EXPECT_EQ(LoggerSettings.PreLaunchRpm, 4500);
+    EXPECT_EQ(LoggerSettings.ShiftRpm1, 10000);
+    EXPECT_EQ(LoggerSettings.ShiftRpm4, 10497);
+    EXPECT_FLOAT_EQ(LoggerSettings.ShiftTime4, 4.5f);
+    EXPECT_EQ(TxByte, CmdDump);
+    EXPECT_EQ(RpmFactor, 1.0);
+    CloseComPort();
+    EXPECT_FALSE(CommPort().isOpen());
+    // One probe and 33 triggers, nothing else.
+    EXPECT_EQ(logger.received(), "Q" + std::string(33, 'D'));
+    // The firmware's constants are the program's.
+    EXPECT_EQ(sim::PresenceAnswer, PresenceAnswer);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(sim::WriteGuard[static_cast<size_t>(k)], SettingsWriteGuard[k]);
+}
+
+class EveryDataType : public LoggerEndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryDataType, BothModesDownloadTheSameRun) {
+    const int type = GetParam();
+    const auto info = sim::InfoOf(type);
+    std::array<RunSample, MaxSamples + 1> byByte{};
+    for (bool block : {false, true}) {
+        SCOPED_TRACE(block ? "block reader" : "byte reader");
+        auto& logger = startLogger(type);
+        int progressCalls = 0;
+        QString lastText;
+        const auto outcome = sim::DownloadRun(block, [&](int, const QString& text) {
+            ++progressCalls;
+            lastText = text;
+        });
+        ASSERT_EQ(outcome, Outcome::Done);
+        EXPECT_FALSE(CommPort().isOpen());
+        EXPECT_TRUE(fakes.messageBox->shown.empty());
+        expectRunMatches(logger.run(), type);
+        EXPECT_EQ(progressCalls, block ? (info.sampleCount + 1) / 2 : info.sampleCount);
+        EXPECT_TRUE(
+            lastText.startsWith(QStringLiteral("Downloading data from the On Board Computer.   ")));
+        // The logger sent exactly the settings and the run; the block reader asked for no
+        // byte beyond it, the byte reader for one trigger ahead.
+        const long wanted = 33 + static_cast<long>(info.sampleCount) * info.recordLength;
+        EXPECT_EQ(logger.bytesSent(), 1 + wanted + (block ? 0 : 1));
+        if (!block)
+            byByte = RunData;
+        else
+            for (int i = 1; i <= info.sampleCount; ++i) {
+                const auto& a = byByte[i];
+                const auto& b = RunData[i];
+                ASSERT_TRUE(a.Index == b.Index && a.EngineRpm == b.EngineRpm &&
+                            a.InputRpm == b.InputRpm && a.OutputRpm == b.OutputRpm &&
+                            a.Speed == b.Speed && a.Events == b.Events && a.Analog == b.Analog &&
+                            a.Aux == b.Aux && a.Exhaust == b.Exhaust)
+                    << "sample " << i;
+            }
+        simulator->stop();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Logger, EveryDataType, ::testing::Values(8, 12, 17, 20, 25, 32, 43));
+
+TEST_F(LoggerEndToEnd, SilentLoggerDoesNotAnswerTheProbe) {
+    sim::Misbehaviour f;
+    f.silent = true;
+    startLogger(12, f);
+    RxByte = PresenceAnswer; // left from an earlier probe: must not pass for an answer
+    EXPECT_EQ(sim::DownloadRun(false), Outcome::NoAnswer);
+    EXPECT_FALSE(CommPort().isOpen());
+    EXPECT_TRUE(nothingStored());
+}
+
+TEST_F(LoggerEndToEnd, WrongPresenceAnswerIsNoLogger) {
+    sim::Misbehaviour f;
+    f.wrongPresence = true;
+    startLogger(12, f);
+    EXPECT_EQ(sim::DownloadRun(true), Outcome::NoAnswer);
+    EXPECT_FALSE(CommPort().isOpen());
+}
+
+struct Fault {
+    const char* name;
+    bool block;
+    sim::Misbehaviour faults;
+};
+
+class DownloadFaults : public LoggerEndToEnd, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(DownloadFaults, EndWithTheMessageThePortClosedAndNothingStored) {
+    const auto& p = GetParam();
+    startLogger(17, p.faults);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(sim::DownloadRun(p.block), Outcome::GaveUp);
+    EXPECT_TRUE(OperationCancelled);
+    EXPECT_FALSE(CommPort().isOpen());
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    const auto& box = fakes.messageBox->shown[0];
+    EXPECT_EQ(box.text, StoppedResponding);
+    EXPECT_EQ(box.title, QStringLiteral("Download Error"));
+    EXPECT_EQ(box.icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(fakes.beep->count, 1);
+    EXPECT_TRUE(nothingStored());
+    EXPECT_LT(t.elapsed(), 10000);
+}
+
+sim::Misbehaviour muteAfter(long n) {
+    sim::Misbehaviour f;
+    f.muteAfter = n;
+    return f;
+}
+sim::Misbehaviour vanishAfter(long n) {
+    sim::Misbehaviour f;
+    f.vanishAfter = n;
+    return f;
+}
+sim::Misbehaviour addByte(long n) {
+    sim::Misbehaviour f;
+    f.addByte = n;
+    return f;
+}
+// Reply byte positions: 1 probe answer, then the dump (first reply, block, samples of 19 bytes).
+const long Sample100 = 1 + sim::LoggerModel::DumpOffsetOfSample(17, 100);
+
+INSTANTIATE_TEST_SUITE_P(
+    Logger, DownloadFaults,
+    ::testing::Values(Fault{"MuteMidRunByteReader", false, muteAfter(Sample100 + 5)},
+                      Fault{"StopMidBlock", true, muteAfter(Sample100 + 19 + 7)},
+                      Fault{"GoneDuringSettings", true, vanishAfter(10)},
+                      Fault{"GoneMidRunByteReader", false, vanishAfter(Sample100 + 3)},
+                      Fault{"GoneMidRunBlockReader", true, vanishAfter(Sample100 + 3)},
+                      Fault{"AddedByteBlockReader", true, addByte(Sample100 + 4)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoggerEndToEnd, GoneDeviceIsNoticedWithoutWaitingOutThePolls) {
+    startLogger(17, vanishAfter(Sample100));
+    SetPollLength(DefaultPollMicroseconds); // 8000 polls would take 2 s per byte
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(sim::DownloadRun(false), Outcome::GaveUp);
+    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_FALSE(CommPort().isOpen());
+}
+
+TEST_F(LoggerEndToEnd, PortThatCannotOpenTellsTheUser) {
+    sim::PointComPort(dir.path(), 3, dir.filePath(QStringLiteral("no-such-device")));
+    EXPECT_EQ(sim::DownloadRun(false), Outcome::PortNotOpened);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    const auto& box = fakes.messageBox->shown[0];
+    EXPECT_EQ(box.text, QStringLiteral("Error Opening Com3\r\n\r\nPlease fix and try again!"));
+    EXPECT_EQ(box.title, QStringLiteral("Communications Error"));
+    EXPECT_EQ(box.icon, platform::MsgIcon::Critical);
+    EXPECT_TRUE(OperationCancelled);
+}
+
+TEST_F(LoggerEndToEnd, PortWithoutPermissionSaysHowToFixIt) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may open any device";
+    auto& logger = startLogger(12);
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_EQ(::symlink(logger.devicePath().c_str(), locked.toLocal8Bit().constData()), 0);
+    ::chmod(logger.devicePath().c_str(), 0);
+    sim::PointComPort(dir.path(), 3, locked);
+    OpenComPort();
+    ::chmod(logger.devicePath().c_str(), 0620);
+    EXPECT_TRUE(OperationCancelled);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    const QString text = fakes.messageBox->shown[0].text;
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Error Opening Com3\r\n\r\nPlease fix and try again!")));
+    EXPECT_TRUE(text.contains(QStringLiteral("usermod -aG"))) << text.toStdString();
+}
+
+TEST_F(LoggerEndToEnd, SettingsWriteIsTakenWithItsGuard) {
+    auto& logger = startLogger(32);
+    OpenComPort();
+    CommPort().setInputLength(1);
+    ASSERT_TRUE(ProbeLogger());
+    ReadLoggerSettings();
+    auto block = logger.settings();
+    block.crankTeeth = 41;
+    block.shiftTime[2] = 175;
+    const std::string bytes = block.bytes();
+    TxByte = CmdSettingsWrite;
+    SendByte(1);
+    for (Byte g : SettingsWriteGuard) {
+        TxByte = g;
+        ExchangeByte();
+        EXPECT_EQ(RxByte, g);
+    }
+    for (char c : bytes) {
+        TxByte = static_cast<Byte>(c);
+        ExchangeByte();
+    }
+    CloseComPort();
+    ASSERT_EQ(logger.writtenBlocks().size(), 1u);
+    EXPECT_EQ(logger.writtenBlocks()[0], bytes);
+    EXPECT_EQ(logger.settings().crankTeeth, 41);
+    EXPECT_EQ(logger.settings().shiftTime[2], 175);
+}
+
+TEST_F(LoggerEndToEnd, PitRunStreamsWholeRecordsUntilStopped) {
+    auto& logger = startLogger(32);
+    OpenComPort();
+    auto& port = CommPort();
+    port.setInputLength(46);
+    TxByte = CmdPitRunStart;
+    SendByte(1);
+    QByteArray rec;
+    for (int poll = 0; poll < 200000 && rec.isEmpty(); ++poll) {
+        if (port.bytesWaiting() > 46)
+            rec = port.read();
+        else
+            PollTurn();
+    }
+    ASSERT_EQ(rec.size(), 46);
+    EXPECT_EQ((static_cast<Byte>(rec[0]) << 8) | static_cast<Byte>(rec[1]), 1); // sample 1
+    TxByte = CmdPitRunStop;
+    SendByte(1);
+    CloseComPort();
+    EXPECT_EQ(logger.received(), "Pp");
+}

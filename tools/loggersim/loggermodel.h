@@ -1,0 +1,93 @@
+#pragma once
+// The logger's side of the protocol, without any I/O: bytes in, reply bytes out.
+
+#include "simulatedrun.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tez::sim {
+
+// The logger's firmware constants.
+inline constexpr std::uint8_t PresenceAnswer = 0xA5;
+inline constexpr std::array<std::uint8_t, 8> WriteGuard = {0x55, 0xAA, 0x5A, 0xA5,
+                                                           0x0F, 0xF0, 0x3C, 0xC3};
+
+// The logger's own settings as its 32-byte block carries them (periods in ticks).
+struct LoggerSettingsBlock {
+    std::uint8_t dataType = 12;
+    std::uint8_t model = 5;
+    std::uint8_t firmware = 3;
+    std::uint8_t memory = 2;
+    std::array<std::uint8_t, 4> ppr = {1, 1, 2, 1}; // engine, input, output, front wheel
+    std::uint16_t serial = 300;
+    std::uint16_t recordOnPeriod = 5000; // 3000 rpm
+    std::uint8_t crankTeeth = 40;
+    std::uint8_t clutchTeeth = 64;
+    std::uint16_t preLaunchPeriod = 3333;                                   // 4500 rpm
+    std::array<std::uint16_t, 5> shiftPeriod = {0, 1500, 1470, 1442, 1429}; // 1..4
+    std::array<std::uint16_t, 5> shiftTime = {0, 0, 150, 300, 450};         // hundredths
+
+    std::string bytes() const;
+    static LoggerSettingsBlock fromBytes(const std::string& b); // 32 bytes
+};
+
+// Deliberate faults. Reply byte positions count every byte the logger sends, from 0.
+struct Misbehaviour {
+    bool silent = false;        // answers nothing at all
+    bool wrongPresence = false; // answers the probe with another byte
+    long muteAfter = -1;        // sends this many reply bytes, then nothing more
+    long dropByte = -1;         // this reply byte is lost on the line
+    long addByte = -1;          // an extra byte is sent before this reply byte
+    long vanishAfter = -1;      // after this many reply bytes the device disappears
+};
+
+class LoggerModel {
+public:
+    explicit LoggerModel(LoggerSettingsBlock settings, Misbehaviour faults = {});
+
+    // One byte from the PC; returns what the logger sends in reply (possibly nothing).
+    std::string receive(std::uint8_t byte);
+    // While the pit run streams: the next live record (empty when not streaming).
+    std::string nextPitRecord();
+    bool streaming() const { return streaming_; }
+    // True once the device should disappear (vanishAfter reached).
+    bool vanished() const { return vanished_; }
+
+    const LoggerSettingsBlock& settings() const { return settings_; }
+    // The run in memory and its samples on the wire, back to back.
+    const std::vector<WireSample>& run() const { return run_; }
+    const std::string& sampleMemory() const { return memory_; }
+    // Settings blocks written with "S" (each whole, accepted write).
+    const std::vector<std::string>& writtenBlocks() const { return written_; }
+    // How many reply bytes have gone out (after faults).
+    long bytesSent() const { return sent_; }
+
+    // Position of sample `sample`'s first byte within the reply bytes of a "D" dump, counting
+    // the ignored first reply and the settings block.
+    static long DumpOffsetOfSample(int dataType, int sample);
+
+private:
+    std::string reply(const std::string& bytes);
+    std::uint8_t dumpByte(long position);
+
+    enum class State { Idle, Dump, WriteGuard, WriteBlock };
+    LoggerSettingsBlock settings_;
+    Misbehaviour faults_;
+    std::vector<WireSample> run_;
+    std::string memory_;
+    State state_ = State::Idle;
+    long dumpPos_ = 0;
+    int writeCount_ = 0;
+    std::string writeBlock_;
+    std::vector<std::string> written_;
+    bool streaming_ = false;
+    int pitSample_ = 0;
+    long produced_ = 0; // reply bytes produced before faults
+    long sent_ = 0;
+    bool vanished_ = false;
+};
+
+} // namespace tez::sim

@@ -1,0 +1,239 @@
+#include "loggersimulator.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tez::sim {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+} // namespace
+
+LoggerSimulator::LoggerSimulator(SimulatorOptions options)
+    : options_(std::move(options)), model_(options_.settings, options_.faults) {}
+
+LoggerSimulator::~LoggerSimulator() {
+    stop();
+}
+
+bool LoggerSimulator::start(std::string* error) {
+    auto fail = [&](const char* what) {
+        if (error)
+            *error = std::string(what) + ": " + std::strerror(errno);
+        closeDevice();
+        return false;
+    };
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0)
+        return fail("posix_openpt");
+    if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+        return fail("grantpt/unlockpt");
+    char name[128];
+    if (::ptsname_r(master_, name, sizeof name) != 0)
+        return fail("ptsname");
+    device_ = name;
+    slave_ = ::open(name, O_RDWR | O_NOCTTY);
+    if (slave_ < 0)
+        return fail("open slave");
+    termios tio{};
+    ::tcgetattr(slave_, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slave_, TCSANOW, &tio);
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (::pipe(wake_) != 0)
+        return fail("pipe");
+    if (!options_.linkPath.empty()) {
+        ::unlink(options_.linkPath.c_str());
+        if (::symlink(device_.c_str(), options_.linkPath.c_str()) != 0)
+            return fail("symlink");
+    }
+    stop_ = false;
+    thread_ = std::thread([this] { serve(); });
+    return true;
+}
+
+void LoggerSimulator::stop() {
+    if (thread_.joinable()) {
+        stop_ = true;
+        if (wake_[1] >= 0)
+            (void)!::write(wake_[1], "x", 1);
+        thread_.join();
+    }
+    closeDevice();
+}
+
+void LoggerSimulator::closeDevice() {
+    for (int* fd : {&master_, &slave_, &wake_[0], &wake_[1]}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    if (!options_.linkPath.empty())
+        ::unlink(options_.linkPath.c_str());
+}
+
+void LoggerSimulator::vanish() {
+    vanish_ = true;
+    if (wake_[1] >= 0)
+        (void)!::write(wake_[1], "x", 1);
+}
+
+std::string LoggerSimulator::received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+long LoggerSimulator::bytesSent() const {
+    std::lock_guard lock(mutex_);
+    return model_.bytesSent();
+}
+
+std::vector<std::string> LoggerSimulator::writtenBlocks() const {
+    std::lock_guard lock(mutex_);
+    return model_.writtenBlocks();
+}
+
+std::vector<WireSample> LoggerSimulator::run() const {
+    std::lock_guard lock(mutex_);
+    return model_.run();
+}
+
+LoggerSettingsBlock LoggerSimulator::settings() const {
+    std::lock_guard lock(mutex_);
+    return model_.settings();
+}
+
+void LoggerSimulator::serve() {
+    // A byte on the line is a start bit, 8 data bits and a stop bit.
+    const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / std::max(1, options_.baud));
+    const bool paced = options_.paced;
+    struct Timed {
+        std::uint8_t byte;
+        Clock::time_point at;
+    };
+    std::deque<Timed> inbound;  // bytes on their way to the logger
+    std::deque<Timed> outbound; // reply bytes and when they have fully left the line
+    Clock::time_point inFree = Clock::now(), outFree = Clock::now();
+    Clock::time_point nextPit = Clock::now();
+
+    auto queueReply = [&](const std::string& bytes, Clock::time_point from) {
+        for (char c : bytes) {
+            Clock::time_point done = from;
+            if (paced) {
+                done = std::max(from, outFree) + byteTime;
+                outFree = done;
+            }
+            outbound.push_back({static_cast<std::uint8_t>(c), done});
+        }
+    };
+
+    while (!stop_) {
+        if (vanish_) {
+            std::lock_guard lock(mutex_);
+            ::close(master_);
+            ::close(slave_);
+            master_ = slave_ = -1;
+            return;
+        }
+        const auto now = Clock::now();
+        // Deliver the bytes that have crossed the line to the logger.
+        while (!inbound.empty() && inbound.front().at <= now) {
+            const auto b = inbound.front();
+            inbound.pop_front();
+            std::string out;
+            {
+                std::lock_guard lock(mutex_);
+                out = model_.receive(b.byte);
+            }
+            queueReply(out, b.at);
+        }
+        // A streaming logger keeps the line busy with live records.
+        bool streaming;
+        {
+            std::lock_guard lock(mutex_);
+            streaming = model_.streaming();
+        }
+        if (streaming && outbound.empty() && now >= nextPit) {
+            std::string rec;
+            {
+                std::lock_guard lock(mutex_);
+                rec = model_.nextPitRecord();
+            }
+            queueReply(rec, now);
+            if (!paced)
+                nextPit = now + std::chrono::milliseconds(10); // 100 records a second
+        }
+        // Send what has left the line by now.
+        std::string ready;
+        while (!outbound.empty() && outbound.front().at <= now) {
+            ready.push_back(static_cast<char>(outbound.front().byte));
+            outbound.pop_front();
+        }
+        size_t off = 0;
+        while (off < ready.size()) {
+            const ssize_t n = ::write(master_, ready.data() + off, ready.size() - off);
+            if (n > 0) {
+                off += static_cast<size_t>(n);
+            } else if (n < 0 && errno == EAGAIN) {
+                pollfd w{master_, POLLOUT, 0};
+                ::poll(&w, 1, 10);
+                if (stop_)
+                    return;
+            } else {
+                break;
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (model_.vanished())
+                vanish_ = true;
+        }
+        if (vanish_)
+            continue;
+        // Sleep until the next byte is due or something arrives.
+        Clock::time_point wakeAt = now + std::chrono::milliseconds(50);
+        if (!inbound.empty())
+            wakeAt = std::min(wakeAt, inbound.front().at);
+        if (!outbound.empty())
+            wakeAt = std::min(wakeAt, outbound.front().at);
+        if (streaming && outbound.empty())
+            wakeAt = std::min(wakeAt, std::max(now, nextPit));
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::max(Clock::duration::zero(), wakeAt - Clock::now()))
+                            .count();
+        timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        const int r = ::ppoll(fds, 2, &ts, nullptr);
+        if (r <= 0)
+            continue;
+        if (fds[1].revents & POLLIN) {
+            char junk[16];
+            (void)!::read(wake_[0], junk, sizeof junk);
+        }
+        if (fds[0].revents & POLLIN) {
+            char buf[512];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n > 0) {
+                const auto got = Clock::now();
+                std::lock_guard lock(mutex_);
+                received_.append(buf, static_cast<size_t>(n));
+                for (ssize_t k = 0; k < n; ++k) {
+                    Clock::time_point at = got;
+                    if (paced) {
+                        at = std::max(got, inFree) + byteTime;
+                        inFree = at;
+                    }
+                    inbound.push_back({static_cast<std::uint8_t>(buf[k]), at});
+                }
+            }
+        }
+    }
+}
+
+} // namespace tez::sim

@@ -1,0 +1,64 @@
+#pragma once
+// The logger on a pseudo-terminal: serves LoggerModel from a thread of its own, paced like a
+// 9600-baud line or unpaced, and records every byte it receives.
+
+#include "loggermodel.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tez::sim {
+
+struct SimulatorOptions {
+    LoggerSettingsBlock settings;
+    Misbehaviour faults;
+    bool paced = true; // each byte takes its time on the line (10 bits at `baud`)
+    int baud = 9600;
+    std::string linkPath; // when set, a symbolic link to the device is made here
+};
+
+class LoggerSimulator {
+public:
+    explicit LoggerSimulator(SimulatorOptions options);
+    ~LoggerSimulator();
+    LoggerSimulator(const LoggerSimulator&) = delete;
+    LoggerSimulator& operator=(const LoggerSimulator&) = delete;
+
+    // Opens the pseudo-terminal and starts serving; false with `error` set when it cannot.
+    bool start(std::string* error = nullptr);
+    // Stops serving and closes the pseudo-terminal (removing the link).
+    void stop();
+    // The device path a serial port opens ("/dev/pts/N").
+    std::string devicePath() const { return device_; }
+
+    // Makes the device disappear now, as a pulled adapter does.
+    void vanish();
+
+    // Every byte received so far, in order.
+    std::string received() const;
+    long bytesSent() const;
+    std::vector<std::string> writtenBlocks() const;
+    // The run the logger holds (index 1..n) and its settings.
+    std::vector<WireSample> run() const;
+    LoggerSettingsBlock settings() const;
+
+private:
+    void serve();
+    void closeDevice();
+
+    SimulatorOptions options_;
+    LoggerModel model_;
+    mutable std::mutex mutex_; // guards model_ and received_
+    std::string received_;
+    std::string device_;
+    int master_ = -1;
+    int slave_ = -1; // held open so the line stays up between the PC's sessions
+    int wake_[2] = {-1, -1};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> vanish_{false};
+    std::thread thread_;
+};
+
+} // namespace tez::sim
