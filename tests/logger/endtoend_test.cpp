@@ -244,6 +244,8 @@ struct Fault {
     sim::Misbehaviour faults;
 };
 
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
 class DownloadFaults : public LoggerEndToEnd, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(DownloadFaults, EndWithTheMessageThePortClosedAndNothingStored) {

@@ -1,0 +1,192 @@
+// The link routines over a port in memory: polls, time-outs, words, rpm, opening and events.
+#include "core/state.h"
+#include "logger/seriallink.h"
+#include "platform/fake/fake_serialport.h"
+#include "platform/fake/fakes.h"
+
+#include <gtest/gtest.h>
+
+using namespace tez;
+using platform::FakeSerialPort;
+
+namespace {
+
+class SerialLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSharedState();
+        tez::Setup.CommPort = 2;
+        SetCommPort(port);
+    }
+    void TearDown() override { SetCommPort(nullptr); }
+
+    // A device that answers each byte with the next of `replies`.
+    void answer(QByteArray replies) {
+        port->device = [replies, n = 0](unsigned char) mutable {
+            return n < replies.size() ? QByteArray(1, replies[n++]) : QByteArray();
+        };
+    }
+
+    std::shared_ptr<FakeSerialPort> port = std::make_shared<FakeSerialPort>();
+    platform::FakeServices fakes;
+};
+
+} // namespace
+
+TEST_F(SerialLink, OpenSetsTheLineAndDiscardsWhatWasWaiting) {
+    port->incoming = "stale";
+    OpenComPort();
+    EXPECT_TRUE(port->isOpen());
+    EXPECT_EQ(port->portNumber(), 2);
+    EXPECT_EQ(port->settings, QStringLiteral("9600,N,8,1"));
+    EXPECT_EQ(port->inputLength(), 0);
+    EXPECT_TRUE(port->incoming.isEmpty());
+    EXPECT_FALSE(OperationCancelled);
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+    // An open port stays open and is used.
+    port->incoming = "x";
+    OpenComPort();
+    EXPECT_EQ(port->opens, 1);
+    EXPECT_TRUE(port->incoming.isEmpty());
+    CloseComPort();
+    EXPECT_FALSE(port->isOpen());
+    CloseComPort(); // closing a closed port does nothing
+}
+
+TEST_F(SerialLink, PortThatDoesNotOpenShowsTheMessage) {
+    tez::Setup.CommPort = 7;
+    port->failOpenWith = platform::PortOpenError::NoDevice;
+    OpenComPort();
+    EXPECT_TRUE(OperationCancelled);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    const auto& box = fakes.messageBox->shown[0];
+    EXPECT_EQ(box.text, QStringLiteral("Error Opening Com7\r\n\r\nPlease fix and try again!"));
+    EXPECT_EQ(box.title, QStringLiteral("Communications Error"));
+    EXPECT_EQ(box.icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(box.buttons, platform::MsgButtons::OK);
+}
+
+TEST_F(SerialLink, PermissionProblemSaysHowToFixIt) {
+    port->failOpenWith = platform::PortOpenError::Permission;
+    OpenComPort();
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    const QString text = fakes.messageBox->shown[0].text;
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("Error Opening Com2\r\n\r\nPlease fix and try again!\r\n\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("/dev/fake2")));
+    EXPECT_TRUE(text.contains(QStringLiteral("usermod -aG dialout")));
+}
+
+TEST_F(SerialLink, CommunicationsEventsAfterOpening) {
+    struct Case {
+        int event;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{1001, "Break Received"}, Case{1002, "CTS Timeout"}, Case{1003, "DSR Timeout"},
+          Case{1006, "Overrun Error"}, Case{1007, "Carrier Detect Timeout"},
+          Case{1008, "Receive Buffer Overflow"}, Case{1010, "Transmit Buffer Full"},
+          Case{1004, nullptr}, Case{1009, nullptr}, Case{0, nullptr}}) {
+        fakes.messageBox->shown.clear();
+        port->close();
+        port->event = c.event;
+        OpenComPort();
+        EXPECT_TRUE(port->isOpen());
+        if (!c.text) {
+            EXPECT_TRUE(fakes.messageBox->shown.empty()) << c.event;
+            continue;
+        }
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u) << c.event;
+        EXPECT_EQ(fakes.messageBox->shown[0].text, QString::fromLatin1(c.text));
+        EXPECT_EQ(fakes.messageBox->shown[0].icon, platform::MsgIcon::Exclamation);
+        EXPECT_EQ(fakes.messageBox->shown[0].title, QStringLiteral("Communications Error"));
+    }
+}
+
+TEST_F(SerialLink, SendWaitsForEachByteToLeave) {
+    OpenComPort();
+    port->drainPolls = 3;
+    TxByte = 'D';
+    SendByte(0);
+    EXPECT_TRUE(port->written.isEmpty());
+    SendByte(26);
+    EXPECT_EQ(port->written, QByteArray(26, 'D'));
+    EXPECT_EQ(port->waits, 26 * 3);
+}
+
+TEST_F(SerialLink, TransmitDrainIsBounded) {
+    OpenComPort();
+    port->neverDrains = true;
+    TxByte = 'Q';
+    SendByte(2);
+    EXPECT_EQ(port->written, QByteArray(2, 'Q'));
+    EXPECT_EQ(port->waits, 2 * PollsPerDrain);
+}
+
+TEST_F(SerialLink, ReadLengthDecidesWhatOneReceiveTakes) {
+    OpenComPort();
+    port->incoming = QByteArray("\x07\x09", 2);
+    ReceiveByte();
+    EXPECT_EQ(RxByte, 7);
+    EXPECT_TRUE(port->incoming.isEmpty()); // the second byte went with the first
+
+    port->setInputLength(1);
+    port->incoming = QByteArray("\x07\x09", 2);
+    ReceiveByte();
+    EXPECT_EQ(RxByte, 7);
+    ReceiveByte();
+    EXPECT_EQ(RxByte, 9);
+}
+
+TEST_F(SerialLink, TimeOutIsSilentUntilTheDataTypeIsKnown) {
+    OpenComPort();
+    RxByte = 0x42;
+    DataType = 0;
+    ReceiveByte();
+    EXPECT_FALSE(OperationCancelled);
+    EXPECT_EQ(RxByte, 0x42);
+    EXPECT_EQ(port->waits, PollsPerByte); // every failed poll waited once
+
+    DataType = 25;
+    ReceiveByte();
+    EXPECT_TRUE(OperationCancelled);
+    EXPECT_EQ(RxByte, 0x42);
+}
+
+TEST_F(SerialLink, DeadPortIsTheLoggerNotAnswering) {
+    OpenComPort();
+    port->deviceFailed = true;
+    DataType = 12;
+    TxByte = 'D';
+    ExchangeByte();
+    EXPECT_TRUE(OperationCancelled);
+    EXPECT_LT(port->waits, 10); // nothing can come: no point waiting out the polls
+}
+
+TEST_F(SerialLink, WordsAndRpm) {
+    OpenComPort();
+    answer(QByteArray("\x12\x34\x3A\x98\x00\x00\x01\x90", 8));
+    TxByte = 'D';
+    ReceiveWord();
+    EXPECT_EQ(RxHigh, 4608);
+    EXPECT_EQ(RxLow, 52);
+    EXPECT_EQ(RxWord, 4660);
+    RpmFactor = 1.0;
+    ReceiveRpm();
+    EXPECT_EQ(RxRpm, 1000);
+    ReceiveRpm();
+    EXPECT_EQ(RxRpm, 0);
+    ReceiveRpm(); // 400 ticks: 37500 rpm does not fit 16 bits and is held at the top
+    EXPECT_EQ(RxRpm, 32767);
+}
+
+TEST_F(SerialLink, ProbeClearsAnOldAnswerFirst) {
+    OpenComPort();
+    RxByte = PresenceAnswer; // a stale answer from an earlier probe
+    EXPECT_FALSE(ProbeLogger());
+    EXPECT_EQ(port->written, QByteArray("Q"));
+    answer(QByteArray(1, static_cast<char>(PresenceAnswer)));
+    EXPECT_TRUE(ProbeLogger());
+    answer(QByteArray("Q"));
+    EXPECT_FALSE(ProbeLogger()); // a looped-back cable is no logger
+}
