@@ -245,6 +245,18 @@ bool Block_Download(RawPeriods& raw, const DownloadProgress& progress) {
     return true;
 }
 
+void ReportNoReply() {
+    Beep();
+    MsgBox(QStringLiteral("The On Board Computer has not replied. Possible reasons are:\r\n"
+                          "\r\n"
+                          "    (1)..Plug into incorrect IBM Comm Port.\r\n"
+                          "    (2)..Download cable not plugged into On Board Computer.\r\n"
+                          "    (3)..Download cable not plugged into the IBM Comm Port plug.\r\n"
+                          "    (4)..On Board Computer not Swiched on.\r\n"),
+           platform::MsgButtons::OK, platform::MsgIcon::Critical,
+           QStringLiteral("Download Error !"));
+}
+
 Integer EngineRpmOf(Long period, double correction) {
     if (period <= 480) // also 0: no pulse
         return 0;

@@ -49,6 +49,9 @@ QString DownloadProgressText(int sample, int sampleCount);
 bool Byte_Download(RawPeriods& raw, const DownloadProgress& progress = {});
 bool Block_Download(RawPeriods& raw, const DownloadProgress& progress = {});
 
+// Beeps and tells the user that the logger did not answer the presence probe.
+void ReportNoReply();
+
 // Rpm and speed of samples 1..SampleCount from `raw` and the setup's corrections and wheel
 // diameter; sets PeakSpeed.
 void ConvertSamples(const RawPeriods& raw);

@@ -52,15 +52,19 @@ protected:
             simulator->stop();
     }
 
-    sim::LoggerSimulator& startLogger(int dataType, sim::Misbehaviour faults = {}) {
+    sim::LoggerSimulator& startLogger(int dataType, sim::Misbehaviour faults = {},
+                                      bool viaLink = false) {
         sim::SimulatorOptions o;
+        if (viaLink)
+            o.linkPath = dir.filePath(QStringLiteral("logger")).toStdString();
         o.settings.dataType = static_cast<std::uint8_t>(dataType);
         o.faults = faults;
         o.paced = false;
         simulator = std::make_unique<sim::LoggerSimulator>(o);
         std::string error;
         EXPECT_TRUE(simulator->start(&error)) << error;
-        sim::PointComPort(dir.path(), 3, QString::fromStdString(simulator->devicePath()));
+        sim::PointComPort(dir.path(), 3,
+                          QString::fromStdString(viaLink ? o.linkPath : simulator->devicePath()));
         return *simulator;
     }
 
@@ -139,7 +143,7 @@ void expectRunMatches(const std::vector<sim::WireSample>& run, int dataType) {
 } // namespace
 
 TEST_F(LoggerEndToEnd, ProbeAndSettingsReadOverTheRealPort) {
-    auto& logger = startLogger(25);
+    auto& logger = startLogger(25, {}, true); // COM3 names the simulator's symbolic link
     OpenComPort();
     ASSERT_FALSE(OperationCancelled);
     EXPECT_TRUE(fakes.messageBox->shown.empty());
@@ -228,6 +232,11 @@ TEST_F(LoggerEndToEnd, SilentLoggerDoesNotAnswerTheProbe) {
     EXPECT_EQ(sim::DownloadRun(false), Outcome::NoAnswer);
     EXPECT_FALSE(CommPort().isOpen());
     EXPECT_TRUE(nothingStored());
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_TRUE(fakes.messageBox->shown[0].text.startsWith(
+        QStringLiteral("The On Board Computer has not replied. Possible reasons are:\r\n\r\n")));
+    EXPECT_EQ(fakes.messageBox->shown[0].title, QStringLiteral("Download Error !"));
+    EXPECT_EQ(fakes.beep->count, 1);
 }
 
 TEST_F(LoggerEndToEnd, WrongPresenceAnswerIsNoLogger) {
@@ -244,7 +253,9 @@ struct Fault {
     sim::Misbehaviour faults;
 };
 
-void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const Fault& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class DownloadFaults : public LoggerEndToEnd, public ::testing::WithParamInterface<Fault> {};
 

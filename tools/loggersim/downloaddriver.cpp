@@ -19,6 +19,7 @@ Outcome DownloadRun(bool blockMode, const DownloadProgress& progress) {
         return Outcome::PortNotOpened;
     CommPort().setInputLength(1);
     if (!ProbeLogger()) {
+        ReportNoReply();
         CloseComPort();
         return Outcome::NoAnswer;
     }
