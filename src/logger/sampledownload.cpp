@@ -304,11 +304,8 @@ void MapAnalogChannels() {
     for (int k = 1; k <= n; ++k) {
         if (Setup.AnalogType[k] != 2)
             continue;
-        try {
-            LoadAnalogTable(QStringLiteral("Analog%1.Dat").arg(k), static_cast<Byte>(k));
-        } catch (...) {
+        if (!LoadAnalogTable(QStringLiteral("Analog%1.Dat").arg(k), static_cast<Byte>(k)))
             continue; // a table that cannot be read maps nothing: the raw readings stay
-        }
         const double factor = Setup.AFactor[k];
         if (factor == 0)
             continue; // no scale to divide by: the raw readings stay
