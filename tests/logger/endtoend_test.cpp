@@ -132,7 +132,8 @@ void expectRunMatches(const std::vector<sim::WireSample>& run, int dataType) {
                          : dataType == 32 || dataType == 43 ? (w.aux & 0xFF)
                                                             : 0;
         ASSERT_EQ(s.Aux, aux);
-        if (i > 1 && (s.Events & Event::ShiftLight) && !(RunData[i + 1].Events & Event::ShiftLight))
+        if (i < info.sampleCount && (s.Events & Event::ShiftLight) &&
+            !(RunData[i + 1].Events & Event::ShiftLight))
             ++shifts;
     }
     EXPECT_EQ(PeakSpeed, peak);
