@@ -53,13 +53,13 @@ protected:
     }
 
     sim::LoggerSimulator& startLogger(int dataType, sim::Misbehaviour faults = {},
-                                      bool viaLink = false) {
+                                      bool viaLink = false, bool paced = false) {
         sim::SimulatorOptions o;
+        o.paced = paced;
         if (viaLink)
             o.linkPath = dir.filePath(QStringLiteral("logger")).toStdString();
         o.settings.dataType = static_cast<std::uint8_t>(dataType);
         o.faults = faults;
-        o.paced = false;
         simulator = std::make_unique<sim::LoggerSimulator>(o);
         std::string error;
         EXPECT_TRUE(simulator->start(&error)) << error;
@@ -179,6 +179,20 @@ TEST_F(LoggerEndToEnd, ProbeAndSettingsReadOverTheRealPort) {
     EXPECT_EQ(sim::PresenceAnswer, PresenceAnswer);
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ(sim::WriteGuard[static_cast<size_t>(k)], SettingsWriteGuard[k]);
+}
+
+TEST_F(LoggerEndToEnd, PacedLoggerTakesTheTimeOfTheLine) {
+    startLogger(12, {}, false, true);
+    OpenComPort();
+    CommPort().setInputLength(1);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(ProbeLogger());
+    ReadLoggerSettings();
+    // 34 exchanges, each a trigger to the logger and a reply back, 10 bits at 9600 baud each.
+    EXPECT_GE(t.nsecsElapsed(), 34 * 2 * 1041666LL);
+    EXPECT_EQ(DataType, 12);
+    EXPECT_FALSE(OperationCancelled);
 }
 
 class EveryDataType : public LoggerEndToEnd, public ::testing::WithParamInterface<int> {};
