@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoggerEndToEnd, GoneDeviceIsNoticedWithoutWaitingOutThePolls) {
-    startLogger(17, vanishAfter(Sample100));
+    startLogger(17, vanishAfter(1 + sim::LoggerModel::DumpOffsetOfSample(17, 5)));
     SetPollLength(DefaultPollMicroseconds); // 8000 polls would take 2 s per byte
     QElapsedTimer t;
     t.start();
