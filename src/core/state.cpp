@@ -46,6 +46,12 @@ Integer TempValue = 0;
 
 std::array<std::array<double, 256>, 9> AnalogTables{};
 
+std::array<RunIndexRecord, 3> DataIndex{};
+Long DateKey = 0;
+std::array<FixedText<30>, 31> TimesNames{};
+std::array<std::array<Integer, 31>, 5> TimesValues{};
+Integer TimesCount = 0;
+
 void ResetSharedState() {
     AppFolder.clear();
     Setup = SetupRecord{};
@@ -72,6 +78,12 @@ void ResetSharedState() {
     TempValue = 0;
     for (auto& t : AnalogTables)
         t.fill(0.0);
+    DataIndex.fill(RunIndexRecord{});
+    DateKey = 0;
+    TimesNames.fill(FixedText<30>{});
+    for (auto& v : TimesValues)
+        v.fill(0);
+    TimesCount = 0;
 }
 
 } // namespace tez

@@ -1,0 +1,80 @@
+#pragma once
+// The run chooser: lists the run index, hands the chosen run's paths back, deletes runs and
+// renames a run's description. It hides instead of closing so its openers can read it after.
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace tez {
+
+// Who opens the chooser; each sets its own mode, captions and default button.
+enum class LoadFileOpener {
+    MainDelete,   // main window, delete runs
+    MainEditInfo, // main window, enter run information
+    GraphLoad,    // graph window, load a run
+    GraphOverlay, // graph window, overlay a run
+    GraphDelete,  // graph window, delete runs
+};
+
+// True for a run file name from the index that stays inside the Data folder.
+bool IsSafeRunFileName(const QString& name);
+
+class LoadFile : public QDialog {
+    Q_OBJECT
+
+public:
+    // The chooser, created (and its lists filled) on first use.
+    static LoadFile& instance();
+    static bool exists();
+    // Unloads the chooser; the next use creates it anew.
+    static void Unload();
+    // The set-up of each opener, with OperationCancelled cleared.
+    static void PrepareFor(LoadFileOpener opener);
+
+    // Shows the chooser modally; returns when it hides.
+    void ShowModal();
+
+    // Refills both lists from the index and selects the last entry.
+    void Data_File();
+    // Deletes the run at DataFilePath with its info file, drops the selected entry and
+    // rewrites the index from the lists.
+    void DeleteFile();
+    // The selected entry's text ("" when nothing is selected).
+    QString FilesListText() const;
+
+    void BTN_Ok_Click();
+    void BTN_Cancel_Click();
+    void Files_List_Click();
+    void Files_List_DblClick();
+    // button: 1 left, 2 right, 4 middle; shift: 1 Shift, 2 Ctrl, 4 Alt.
+    void Files_List_MouseDown(int button, int shift, double x, double y);
+    void Form_Load();
+    void Form_Activate();
+    void Form_Unload();
+
+    QListWidget* Files_List = nullptr;
+    QListWidget* Path_List = nullptr; // not shown; parallel to Files_List
+    QLabel* Discription = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* BTN_Ok = nullptr;
+    QPushButton* BTN_Cancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    LoadFile();
+    void RewriteIndexFromLists();
+    void SelectLast();
+
+    bool unloaded_ = false;
+};
+
+} // namespace tez

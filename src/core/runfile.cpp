@@ -1,0 +1,532 @@
+#include "core/runfile.h"
+
+#include "core/binio.h"
+#include "core/loadfile.h"
+#include "core/runinfo.h"
+#include "core/runview.h"
+#include "core/state.h"
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tez {
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+// --- Records ----------------------------------------------------------------------------------
+
+QByteArray LoggerSettingsToBytes(const LoggerSettingsRecord& r) {
+    ByteWriter w;
+    w.put(r.EnginePpr);
+    w.put(r.InputPpr);
+    w.put(r.OutputPpr);
+    w.put(r.FrontWheelPpr);
+    w.put(r.RecordOnRpm);
+    w.put(r.CrankTeeth);
+    w.put(r.ClutchTeeth);
+    w.put(r.PreLaunchRpm);
+    w.put(r.ShiftRpm1);
+    w.put(r.ShiftTime1);
+    w.put(r.ShiftRpm2);
+    w.put(r.ShiftTime2);
+    w.put(r.ShiftRpm3);
+    w.put(r.ShiftTime3);
+    w.put(r.ShiftRpm4);
+    w.put(r.ShiftTime4);
+    return w.bytes();
+}
+
+LoggerSettingsRecord LoggerSettingsFromBytes(ByteReader& in) {
+    LoggerSettingsRecord r;
+    in.get(r.EnginePpr);
+    in.get(r.InputPpr);
+    in.get(r.OutputPpr);
+    in.get(r.FrontWheelPpr);
+    in.get(r.RecordOnRpm);
+    in.get(r.CrankTeeth);
+    in.get(r.ClutchTeeth);
+    in.get(r.PreLaunchRpm);
+    in.get(r.ShiftRpm1);
+    in.get(r.ShiftTime1);
+    in.get(r.ShiftRpm2);
+    in.get(r.ShiftTime2);
+    in.get(r.ShiftRpm3);
+    in.get(r.ShiftTime3);
+    in.get(r.ShiftRpm4);
+    in.get(r.ShiftTime4);
+    return r;
+}
+
+QByteArray RunSampleToBytes(const RunSample& s) {
+    ByteWriter w;
+    w.put(s.Index);
+    w.put(s.EngineRpm);
+    w.put(s.InputRpm);
+    w.put(s.OutputRpm);
+    w.put(s.Speed);
+    w.put(s.Events);
+    for (int i = 1; i <= 8; ++i)
+        w.put(s.Analog[i]);
+    w.put(s.Aux);
+    for (int i = 1; i <= 8; ++i)
+        w.put(s.Exhaust[i]);
+    return w.bytes();
+}
+
+RunSample RunSampleFromBytes(ByteReader& in) {
+    RunSample s;
+    in.get(s.Index);
+    in.get(s.EngineRpm);
+    in.get(s.InputRpm);
+    in.get(s.OutputRpm);
+    in.get(s.Speed);
+    in.get(s.Events);
+    for (int i = 1; i <= 8; ++i)
+        in.get(s.Analog[i]);
+    in.get(s.Aux);
+    for (int i = 1; i <= 8; ++i)
+        in.get(s.Exhaust[i]);
+    return s;
+}
+
+QByteArray TrailerAToBytes(const RunTrailerA& t) {
+    ByteWriter w;
+    for (int i = 1; i <= 5; ++i)
+        w.put(t.GearRatio[i]);
+    for (int i = 1; i <= 8; ++i)
+        w.put(t.AnalogName[i]);
+    return w.bytes();
+}
+
+RunTrailerA TrailerAFromBytes(ByteReader& in) {
+    RunTrailerA t;
+    for (int i = 1; i <= 5; ++i)
+        in.get(t.GearRatio[i]);
+    for (int i = 1; i <= 8; ++i)
+        in.get(t.AnalogName[i]);
+    return t;
+}
+
+QByteArray TrailerBToBytes(const RunTrailerB& t) {
+    ByteWriter w;
+    for (int i = 1; i <= 8; ++i) {
+        w.put(t.AnalogCal[i].Decimals);
+        w.put(t.AnalogCal[i].Factor);
+        w.put(t.AnalogCal[i].Zero);
+    }
+    w.put(t.RearTyreDiameter);
+    w.put(t.CrownTeeth);
+    w.put(t.PinionTeeth);
+    return w.bytes();
+}
+
+RunTrailerB TrailerBFromBytes(ByteReader& in) {
+    RunTrailerB t;
+    for (int i = 1; i <= 8; ++i) {
+        in.get(t.AnalogCal[i].Decimals);
+        in.get(t.AnalogCal[i].Factor);
+        in.get(t.AnalogCal[i].Zero);
+    }
+    in.get(t.RearTyreDiameter);
+    in.get(t.CrownTeeth);
+    in.get(t.PinionTeeth);
+    return t;
+}
+
+QByteArray TrailerCToBytes(const RunTrailerC& t) {
+    ByteWriter w;
+    for (int i = 1; i <= 8; ++i)
+        w.put(t.AnalogType[i]);
+    for (Byte b : t.Reserved)
+        w.put(b);
+    w.put(t.GearCount);
+    w.put(t.GearRatio6);
+    w.put(t.TimeZero);
+    return w.bytes();
+}
+
+RunTrailerC TrailerCFromBytes(ByteReader& in) {
+    RunTrailerC t;
+    for (int i = 1; i <= 8; ++i)
+        in.get(t.AnalogType[i]);
+    for (Byte& b : t.Reserved)
+        in.get(b);
+    in.get(t.GearCount);
+    in.get(t.GearRatio6);
+    in.get(t.TimeZero);
+    return t;
+}
+
+QByteArray TitleToBytes(const QString& title) {
+    const QByteArray text = ToCp1252(title.left(MaxTitleLength));
+    ByteWriter w;
+    w.put(Integer(text.size()));
+    w.putBytes(text);
+    return w.bytes();
+}
+
+// --- Data types -------------------------------------------------------------------------------
+
+bool LookUpDataType(int dataType, DataTypeInfo* info) {
+    DataTypeInfo d;
+    switch (dataType) {
+    case 8:
+    case 12:
+        d = {2520, 2521, 160};
+        break;
+    case 17:
+        d = {1724, 1725, 160};
+        break;
+    case 20:
+        d = {2048, 2049, 160};
+        break;
+    case 25:
+        d = {1213, 1214, 80};
+        break;
+    case 32:
+    case 43:
+        d = {1360, 1361, 160};
+        break;
+    default:
+        return false;
+    }
+    if (info)
+        *info = d;
+    return true;
+}
+
+int TitleDataType(const QString& title) {
+    const qsizetype blank = title.indexOf(QLatin1Char(' '));
+    const double v = Val(blank < 0 ? title : title.left(blank));
+    const std::int64_t n = RoundEven(v);
+    return n >= 0 && n <= 255 ? int(n) : -1;
+}
+
+// --- Names and texts --------------------------------------------------------------------------
+
+QString DataFolder() {
+    return AppFolder + QStringLiteral("/Data");
+}
+
+QString RunFileName(const QDateTime& t) {
+    return FormatDate(t, QStringLiteral("yymmddhh.mm\\d"));
+}
+
+QString InfoPathFor(const QString& dataFilePath) {
+    return dataFilePath.left(dataFilePath.size() - 1) + QLatin1Char('i');
+}
+
+namespace {
+
+bool NameTaken(const QString& path) {
+    return QFileInfo::exists(path) || QFileInfo::exists(InfoPathFor(path));
+}
+
+} // namespace
+
+QString FreeRunFilePath(const QString& path) {
+    if (!NameTaken(path))
+        return path;
+    const QFileInfo fi(path);
+    const QString folder = fi.path();
+    const QString name = fi.fileName();
+    const QString suffix = name.right(1);
+    // A name of our own pattern moves on a minute at a time; it stays in date order and keeps
+    // its length, so every reader of the name (index, info file, copy) takes it as before.
+    const QDateTime stamp = QDateTime::fromString(QStringLiteral("20") + name.left(11),
+                                                  QStringLiteral("yyyyMMddhh.mm"));
+    if (name.size() == 12 && stamp.isValid()) {
+        for (int minutes = 1; minutes <= 1000000; ++minutes) {
+            const QString candidate =
+                folder + QLatin1Char('/') + RunFileName(stamp.addSecs(qint64(minutes) * 60));
+            if (!NameTaken(candidate))
+                return candidate;
+        }
+        return path;
+    }
+    // Any other name: count through its minute digits.
+    for (int n = 0; n < 100 && name.size() >= 3; ++n) {
+        QString candidate = name;
+        candidate.replace(name.size() - 3, 2, QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+        candidate = folder + QLatin1Char('/') + candidate;
+        if (!NameTaken(candidate))
+            return candidate;
+    }
+    return path;
+}
+
+QString FirmwareText(int code) {
+    if (code >= 1 && code <= 10)
+        return QStringLiteral("1.%1").arg(code - 1);
+    return QString();
+}
+
+QString MemoryText(int code) {
+    switch (code) {
+    case 1:
+        return QStringLiteral("32");
+    case 2:
+        return QStringLiteral("128");
+    case 3:
+        return QStringLiteral("512");
+    default:
+        return QString();
+    }
+}
+
+QString BuildRunTitle() {
+    const QString header =
+        RunHeader.size() < 49 ? RunHeader : RunHeader.left(47) + QLatin1Char('#');
+    return QString::number(DataType) + QStringLiteral(" QEN") + QString::number(LoggerModelNo) +
+           QStringLiteral(" Ver ") + FirmwareText(FirmwareCode) + QLatin1Char(' ') +
+           MemoryText(MemoryCode) + QStringLiteral("k Serial No") + SignText(LoggerSerial) +
+           QLatin1Char(' ') + header;
+}
+
+QString DescriptionFromRunHeader(const QString& runHeader) {
+    const QString rest = runHeader.mid(6);
+    const qsizetype hash = rest.indexOf(QLatin1Char('#'));
+    return hash < 0 ? rest : rest.left(hash);
+}
+
+// --- Files ------------------------------------------------------------------------------------
+
+namespace {
+
+void PutSlot(QByteArray& file, const QByteArray& record) {
+    QByteArray slot = record.left(RunSlotSize);
+    slot.append(QByteArray(RunSlotSize - slot.size(), '\0'));
+    file.append(slot);
+}
+
+// The bytes of slot k (from 1), shorter or empty where the file ends.
+QByteArray Slot(const QByteArray& file, qsizetype k) {
+    return file.mid((k - 1) * RunSlotSize, RunSlotSize);
+}
+
+bool TitleFromBytes(const QByteArray& file, QString* title) {
+    ByteReader in(file);
+    const Integer n = in.get<Integer>();
+    if (in.failed() || n < 0 || n > MaxTitleLength)
+        return false;
+    const QByteArray text = in.getBytes(n);
+    if (in.failed())
+        return false;
+    *title = FromCp1252(text);
+    return true;
+}
+
+bool ReadWholeFile(const QString& path, QByteArray* bytes) {
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+QString LoadFileDescription() {
+    return RTrim(LoadFile::instance().FilesListText());
+}
+
+} // namespace
+
+QByteArray RunFileBytes(const QString& title, const LoggerSettingsRecord& settings,
+                        const RunSample* samples, int count, const RunTrailerA& a,
+                        const RunTrailerB& b, const RunTrailerC& c) {
+    QByteArray file;
+    file.reserve((count + 5) * RunSlotSize);
+    PutSlot(file, TitleToBytes(title));
+    PutSlot(file, LoggerSettingsToBytes(settings));
+    for (int i = 0; i < count; ++i)
+        PutSlot(file, RunSampleToBytes(samples[i]));
+    PutSlot(file, TrailerAToBytes(a));
+    PutSlot(file, TrailerBToBytes(b));
+    PutSlot(file, TrailerCToBytes(c));
+    return file;
+}
+
+RunReadResult ReadRunFile(const QString& path, RunFileContent* content) {
+    QByteArray file;
+    if (!ReadWholeFile(path, &file))
+        return RunReadResult::NotFound;
+    RunFileContent r;
+    DataTypeInfo info;
+    if (!TitleFromBytes(file, &r.title))
+        return RunReadResult::Refused;
+    r.dataType = TitleDataType(r.title);
+    if (!LookUpDataType(r.dataType, &info))
+        return RunReadResult::Refused;
+
+    const QByteArray settings = Slot(file, 2);
+    ByteReader sin(settings);
+    r.settings = LoggerSettingsFromBytes(sin);
+
+    r.samples.assign(std::size_t(info.samples), RunSample{});
+    for (int i = 1; i <= info.samples; ++i) {
+        const QByteArray slot = Slot(file, i + 2);
+        if (slot.size() < 33)
+            break; // the file ends here: the rest stays zero
+        ByteReader in(slot);
+        r.samples[std::size_t(i - 1)] = RunSampleFromBytes(in);
+        r.peakSpeed = std::max(r.peakSpeed, r.samples[std::size_t(i - 1)].Speed);
+    }
+    const QByteArray a = Slot(file, info.samples + 3);
+    const QByteArray b = Slot(file, info.samples + 4);
+    const QByteArray c = Slot(file, info.samples + 5);
+    ByteReader ain(a), bin(b), cin(c);
+    r.trailerA = TrailerAFromBytes(ain);
+    r.trailerB = TrailerBFromBytes(bin);
+    r.trailerC = TrailerCFromBytes(cin);
+    if (r.trailerC.TimeZero < 1)
+        r.trailerC.TimeZero = info.timeZero;
+    *content = std::move(r);
+    return RunReadResult::Ok;
+}
+
+bool ReadRunTitle(const QString& path, QString* title) {
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
+    return TitleFromBytes(f.read(RunSlotSize), title);
+}
+
+bool WriteRunTitle(const QString& path, const QString& title) {
+    QByteArray file;
+    if (!ReadWholeFile(path, &file))
+        return false;
+    QByteArray slot = TitleToBytes(title);
+    // The rest of slot 1 is filler: keep it as it was.
+    if (file.size() < RunSlotSize)
+        file.append(QByteArray(RunSlotSize - file.size(), '\0'));
+    file.replace(0, slot.size(), slot);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(file);
+    return out.commit();
+}
+
+bool SaveDataFile() {
+    if (!QDir().mkpath(DataFolder()))
+        return false;
+    if (!RewriteRunFile) {
+        DataFilePath = FreeRunFilePath(DataFilePath);
+        InfoFilePath = InfoPathFor(DataFilePath);
+        FileHeader = BuildRunTitle();
+
+        for (int i = 1; i <= 5; ++i)
+            TrailerA.GearRatio[i] = float(Setup.GearRatio[i]);
+        TrailerC.GearRatio6 = float(Setup.GearRatio6);
+        for (int i = 1; i <= 8; ++i) {
+            TrailerA.AnalogName[i] = Setup.AnalogName[i];
+            TrailerC.AnalogType[i] = Setup.AnalogType[i];
+            TrailerB.AnalogCal[i] = {Setup.Decimals[i], Setup.AFactor[i], Setup.Zero[i]};
+        }
+        TrailerB.RearTyreDiameter = float(Setup.RearWheelDiameter);
+        TrailerB.CrownTeeth = Setup.CrownTeeth;
+        TrailerB.PinionTeeth = Setup.PinionTeeth;
+    }
+    FileHeader = FileHeader.left(MaxTitleLength);
+
+    const int count = std::clamp<int>(SampleCount, 0, MaxSamples);
+    const QByteArray bytes =
+        RunFileBytes(FileHeader, LoggerSettings, &RunData[1], count, TrailerA, TrailerB, TrailerC);
+    QSaveFile out(DataFilePath);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(bytes);
+    if (!out.commit())
+        return false;
+
+    if (!RewriteRunFile) {
+        DataIndex[1].FileName.set(DataFilePath.right(12));
+        DataIndex[1].Description.set(DescriptionFromRunHeader(RunHeader));
+    }
+    return true;
+}
+
+void LoadDataFile() {
+    RunFileContent run;
+    switch (ReadRunFile(DataFilePath, &run)) {
+    case RunReadResult::NotFound:
+        Beep();
+        MsgBox(QStringLiteral("File no Found") + QString(18, QLatin1Char(' ')) +
+                   QStringLiteral("\r\n") + RTrim(DataFilePath),
+               MsgButtons::OK, MsgIcon::None, QString(), 2);
+        OperationCancelled = true;
+        return;
+    case RunReadResult::Refused:
+        Beep();
+        MsgBox(
+            RTrim(DataFilePath).toUpper() +
+                QStringLiteral("\r\n\r\nIs Corrupt or Not a Tez Data File\r\nand can't be lodded."),
+            MsgButtons::OK, MsgIcon::Exclamation);
+        OperationCancelled = true;
+        return;
+    case RunReadResult::Ok:
+        break;
+    }
+
+    // The file is good: only now does the shown run change, and all of it at once.
+    DataTypeInfo info;
+    LookUpDataType(run.dataType, &info);
+    FileHeader = run.title;
+    DataType = Integer(run.dataType);
+    SampleCount = Integer(info.samples);
+    LoggerSettings = run.settings;
+    for (int i = 1; i <= MaxSamples; ++i)
+        RunData[std::size_t(i)] = i <= info.samples ? run.samples[std::size_t(i - 1)] : RunSample{};
+    PeakSpeed = run.peakSpeed;
+    TrailerA = run.trailerA;
+    TrailerB = run.trailerB;
+    TrailerC = run.trailerC;
+
+    if (RunView* view = runView()) {
+        view->setCaption(QStringLiteral("Data File: ") + LoadFileDescription());
+        view->setRunScale(info.scaleRight);
+        view->beginLoading(true);
+        for (int i = 1; i <= 8; ++i)
+            view->setAnalogCaption(i, TrailerA.AnalogName[i].text());
+    }
+    ShowInfoLabels();
+}
+
+void LoadOverlayFile() {
+    RunFileContent run;
+    switch (ReadRunFile(DataFilePath, &run)) {
+    case RunReadResult::NotFound:
+        MsgBox(DataFilePath + QStringLiteral(" File no Found"), MsgButtons::OK, MsgIcon::None,
+               QString(), 2);
+        OperationCancelled = true;
+        return;
+    case RunReadResult::Refused:
+        MsgBox(QStringLiteral("Not a Tez Data File"), MsgButtons::OK, MsgIcon::Exclamation);
+        OperationCancelled = true;
+        return;
+    case RunReadResult::Ok:
+        break;
+    }
+
+    OverlayDataType = Integer(run.dataType);
+    OverlayLoggerSettings = run.settings;
+    for (int i = 1; i <= MaxSamples; ++i)
+        OverlayData[std::size_t(i)] =
+            i <= int(run.samples.size()) ? run.samples[std::size_t(i - 1)] : RunSample{};
+    OverlayTrailerA = run.trailerA;
+    OverlayTrailerB = run.trailerB;
+    OverlayTrailerC = run.trailerC;
+
+    if (RunView* view = runView()) {
+        view->setCaption(view->caption() + QStringLiteral("    Overlay File: ") +
+                         LoadFileDescription());
+        view->beginLoading(false);
+    }
+}
+
+} // namespace tez

@@ -1,0 +1,35 @@
+#pragma once
+// The run index Data/TezData.Ini: 240-byte records of run file name and description, the
+// append with its date-order sort, and the date key of a run description.
+
+#include "core/records.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace tez {
+
+inline constexpr int RunIndexRecordSize = 240;
+
+QString RunIndexPath(); // AppFolder + "/Data/TezData.Ini"
+
+QByteArray RunIndexRecordToBytes(const RunIndexRecord& r);
+RunIndexRecord RunIndexRecordFromBytes(const QByteArray& bytes, qsizetype offset = 0);
+
+// Every whole record of the index, in file order; false when the file cannot be read (a
+// missing file reads as no records and false).
+bool ReadRunIndex(std::vector<RunIndexRecord>* records);
+// Replaces the index with `records`; written whole to a temporary file that then takes the
+// index's place, so a failed write leaves the old index as it was.
+bool WriteRunIndex(const std::vector<RunIndexRecord>& records);
+
+// Sets DateKey from a run description ("Fri 10 Jul 2009 Run: 5 ..." gives 2009071005).
+void RunDateKey(const QString& description);
+
+// Appends DataIndex(1) to the index and, unless GraphOpenedWithRun, sorts the index by date
+// key (equal keys keep their order). False when the index could not be written.
+bool AddToDataIndex();
+
+} // namespace tez

@@ -1,0 +1,225 @@
+#include "core/runinfo.h"
+
+#include "core/binio.h"
+#include "core/runfile.h"
+#include "core/runindex.h"
+#include "core/runview.h"
+#include "core/state.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace tez {
+
+namespace {
+
+inline constexpr int InfoRecordCount = 61;
+
+// Opens the file for reading and writing, creating it when missing, and returns its bytes.
+bool OpenAndRead(const QString& path, QByteArray* bytes) {
+    if (QFileInfo(path).isDir())
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    *bytes = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+bool ReplaceFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(bytes);
+    return out.commit();
+}
+
+Integer Hundredths(const QString& text) {
+    const double v = Fix(Val(text) * 100.0);
+    return Integer(std::clamp(v, -32768.0, 32767.0));
+}
+
+void SortTimes(std::vector<TimesRecord>& list, std::size_t last) {
+    for (std::size_t i = 0; i + 1 < last; ++i)
+        for (std::size_t j = i + 1; j < last; ++j)
+            if (list[i].Key > list[j].Key)
+                std::swap(list[i], list[j]);
+}
+
+} // namespace
+
+QString InfoRecordText(const QByteArray& file, int k) {
+    ByteReader in(file, qsizetype(k - 1) * InfoRecordSize);
+    const Integer n = in.get<Integer>();
+    if (in.failed() || n <= 0)
+        return QString();
+    const qsizetype length = std::min<qsizetype>({n, MaxInfoText, in.remaining()});
+    return FromCp1252(in.getBytes(length));
+}
+
+QByteArray InfoRecordBytes(const QString& text) {
+    const QByteArray chars = ToCp1252(RTrim(text).left(MaxInfoText));
+    ByteWriter w;
+    w.put(Integer(chars.size()));
+    w.putBytes(chars);
+    w.putZeros(InfoRecordSize - w.size());
+    return w.bytes();
+}
+
+QByteArray TimesRecordToBytes(const TimesRecord& r) {
+    ByteWriter w;
+    w.put(r.Key);
+    w.put(r.Name);
+    w.put(r.Time60Ft);
+    w.put(r.Time330Ft);
+    w.put(r.Time660Ft);
+    w.put(r.Time1000Ft);
+    w.put(r.TimeET);
+    return w.bytes();
+}
+
+TimesRecord TimesRecordFromBytes(const QByteArray& bytes, qsizetype offset) {
+    ByteReader in(bytes, offset);
+    TimesRecord r;
+    in.get(r.Key);
+    in.get(r.Name);
+    in.get(r.Time60Ft);
+    in.get(r.Time330Ft);
+    in.get(r.Time660Ft);
+    in.get(r.Time1000Ft);
+    in.get(r.TimeET);
+    return r;
+}
+
+QString TimesListPath() {
+    return AppFolder + QStringLiteral("/TezTimes");
+}
+
+void ShowInfoLabels() {
+    QByteArray file;
+    if (!OpenAndRead(InfoFilePath, &file))
+        return;
+    if (RunView* view = runView())
+        for (int label = 0; label < 6; ++label)
+            view->setTimeLabel(label, InfoRecordText(file, 5 + label));
+}
+
+bool LoadRunInfo(RunInfoTexts& form) {
+    QByteArray file;
+    if (!OpenAndRead(InfoFilePath, &file))
+        return false;
+    for (int k = 1; k <= 11; ++k)
+        form.fields[std::size_t(k)] = InfoRecordText(file, k);
+    for (int i = 1; i <= 25; ++i) {
+        const QString name = InfoRecordText(file, 12 + 2 * (i - 1));
+        const QString value = InfoRecordText(file, 13 + 2 * (i - 1));
+        if (!name.isEmpty())
+            form.names[std::size_t(i)] = name;
+        if (!value.isEmpty())
+            form.values[std::size_t(i)] = value;
+    }
+    return true;
+}
+
+void EnterIntoTimesList(std::vector<TimesRecord>& list, const TimesRecord& run) {
+    for (TimesRecord& r : list) {
+        if (r.Key == run.Key) {
+            r = run;
+            return;
+        }
+    }
+    const std::size_t m = list.size();
+    if (m < std::size_t(MaxTimesEntries)) {
+        list.push_back(run);
+        SortTimes(list, m + 1);
+    } else if (run.Key > list[0].Key) {
+        // The oldest run makes room; records past the 25th are left as they are.
+        for (std::size_t k = 1; k < std::size_t(MaxTimesEntries); ++k)
+            list[k - 1] = list[k];
+        list[MaxTimesEntries - 1] = run;
+        SortTimes(list, MaxTimesEntries);
+    }
+}
+
+bool SaveRunInfo(const RunInfoTexts& form) {
+    QByteArray file;
+    if (!OpenAndRead(InfoFilePath, &file))
+        return false;
+    QByteArray records;
+    for (int k = 1; k <= 11; ++k)
+        records.append(InfoRecordBytes(form.fields[std::size_t(k)]));
+    for (int i = 1; i <= 25; ++i) {
+        records.append(InfoRecordBytes(form.names[std::size_t(i)]));
+        records.append(InfoRecordBytes(form.values[std::size_t(i)]));
+    }
+    // Records a longer file holds past the 61st stay as they were.
+    records.append(file.mid(qsizetype(InfoRecordCount) * InfoRecordSize));
+    if (!ReplaceFile(InfoFilePath, records))
+        return false;
+
+    if (form.fields[RunInfoTexts::ET].isEmpty())
+        return true;
+
+    // The times list is a convenience: a run whose title cannot be read stays out of it.
+    QString title;
+    if (!ReadRunTitle(DataFilePath, &title))
+        return true;
+    QString name = title.mid(title.indexOf(QLatin1Char(':')) + 1);
+    const qsizetype hash = name.indexOf(QLatin1Char('#'));
+    if (hash >= 0)
+        name = name.left(hash);
+    name = name.left(30);
+
+    TimesRecord run;
+    RunDateKey(name);
+    run.Key = DateKey;
+    run.Name.set(name.mid(name.indexOf(QLatin1Char(' ')) + 1));
+    run.Time60Ft = Hundredths(form.fields[RunInfoTexts::Time60Ft]);
+    run.Time330Ft = Hundredths(form.fields[RunInfoTexts::Time330Ft]);
+    run.Time660Ft = Hundredths(form.fields[RunInfoTexts::Time660Ft]);
+    run.Time1000Ft = Hundredths(form.fields[RunInfoTexts::Time1000Ft]);
+    run.TimeET = Hundredths(form.fields[RunInfoTexts::ET]);
+
+    QByteArray times;
+    if (!OpenAndRead(TimesListPath(), &times))
+        return true;
+    std::vector<TimesRecord> list;
+    for (qsizetype at = 0; at + TimesRecordSize <= times.size(); at += TimesRecordSize)
+        list.push_back(TimesRecordFromBytes(times, at));
+    EnterIntoTimesList(list, run);
+    QByteArray out;
+    for (const TimesRecord& r : list)
+        out.append(TimesRecordToBytes(r));
+    // A part record at the end is kept as found.
+    out.append(times.mid(qsizetype(list.size()) * TimesRecordSize));
+    ReplaceFile(TimesListPath(), out);
+    return true;
+}
+
+void LoadTimesList() {
+    QByteArray times;
+    if (!OpenAndRead(TimesListPath(), &times))
+        times.clear();
+    const int stored = int(times.size() / TimesRecordSize);
+    const int entries = std::min(stored, 26);
+    for (int k = 1; k <= entries; ++k) {
+        const TimesRecord r = TimesRecordFromBytes(times, qsizetype(k - 1) * TimesRecordSize);
+        TimesNames[std::size_t(k)] = r.Name;
+        TimesValues[0][std::size_t(k)] = r.Time60Ft;
+        TimesValues[1][std::size_t(k)] = r.Time330Ft;
+        TimesValues[2][std::size_t(k)] = r.Time660Ft;
+        TimesValues[3][std::size_t(k)] = r.Time1000Ft;
+        TimesValues[4][std::size_t(k)] = r.TimeET;
+    }
+    TimesCount = Integer(std::min(entries + 1, 26));
+    if (entries < 26) {
+        TimesNames[std::size_t(TimesCount)] = FixedText<30>{};
+        for (auto& v : TimesValues)
+            v[std::size_t(TimesCount)] = 0;
+    }
+}
+
+} // namespace tez
