@@ -57,12 +57,11 @@ extern double RpmFactor;
 extern QString NumberFormat;
 extern Integer TempValue;
 
-// --- Run index and times list working state ------------------------------------------------------
-extern std::array<RunIndexRecord, 3> DataIndex;  // 1..2: the record to append / the record read
-extern Long DateKey;                             // result of the last RunDateKey
-extern std::array<FixedText<30>, 31> TimesNames; // 1..30
-extern std::array<std::array<Integer, 31>, 5>
-    TimesValues;           // 60 ft, 330 ft, 660 ft, 1000 ft, ET; 1..30
+// --- Run index and times list working state --------------------------------------------------
+extern std::array<RunIndexRecord, 3> DataIndex; // 1..2: the record to append, the record read
+extern Long DateKey;                            // result of the last RunDateKey
+extern std::array<FixedText<30>, 31> TimesNames;           // 1..30
+extern std::array<std::array<Integer, 31>, 5> TimesValues; // 60, 330, 660, 1000 ft, ET; 1..30
 extern Integer TimesCount; // entries 1..TimesCount-1 are loaded
 
 // --- Analog lookup tables, one row of 256 values per analog channel 1..8 ------------------------
