@@ -1,0 +1,330 @@
+#include "core/loadfile.h"
+#include "core/run_fixture.h"
+#include "core/runcommands.h"
+#include "core/runfile.h"
+#include "core/runindex.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+
+using namespace tez;
+using namespace tez::test;
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+namespace {
+
+const char* const kRuns[][2] = {
+    {"09071014.05d", "Fri 10 Jul 2009 Run: 5 First"},
+    {"09071015.10d", "Fri 10 Jul 2009 Run: 6 Second"},
+    {"09071116.20d", "Sat 11 Jul 2009 Run: 1 Third"},
+};
+
+} // namespace
+
+class LoadFileTest : public RunFolderTest {
+protected:
+    void SetUp() override {
+        RunFolderTest::SetUp();
+        std::vector<RunIndexRecord> index;
+        for (const auto& run : kRuns) {
+            RunIndexRecord r;
+            r.FileName.set(run[0]);
+            r.Description.set(run[1]);
+            index.push_back(r);
+            writeAll(dataPath(run[0]),
+                     TitleToBytes(
+                         QStringLiteral("20 QEN5 Ver 1.0 128k Serial No 1  Date:%1#").arg(run[1])) +
+                         QByteArray(200, '\x22'));
+            writeAll(InfoPathFor(dataPath(run[0])), "info");
+        }
+        ASSERT_TRUE(WriteRunIndex(index));
+    }
+    LoadFile& chooser() { return LoadFile::instance(); }
+    QStringList indexDescriptions() {
+        std::vector<RunIndexRecord> records;
+        ReadRunIndex(&records);
+        QStringList out;
+        for (const auto& r : records)
+            out << r.Description.trimmed();
+        return out;
+    }
+    void selectRow(int row) { chooser().Files_List->setCurrentRow(row); }
+};
+
+TEST_F(LoadFileTest, OpensWithTheNewestRunChosen) {
+    LoadFile& f = chooser();
+    ASSERT_EQ(f.Files_List->count(), 3);
+    ASSERT_EQ(f.Path_List->count(), 3);
+    EXPECT_EQ(f.Files_List->item(0)->text(), QString(kRuns[0][1]).leftJustified(160));
+    EXPECT_EQ(f.Path_List->item(0)->text(), QString(kRuns[0][0]).leftJustified(80));
+    EXPECT_EQ(f.Files_List->currentRow(), 2);
+    EXPECT_EQ(f.Path_List->currentRow(), 2);
+    EXPECT_EQ(RTrim(f.Discription->text()), kRuns[2][1]);
+    EXPECT_EQ(f.windowTitle(), "Load File");
+    EXPECT_EQ(f.Label1->text(), "&File To Load:");
+
+    LoadFile::PrepareFor(LoadFileOpener::GraphLoad);
+    f.BTN_Ok_Click();
+    EXPECT_FALSE(OperationCancelled);
+    EXPECT_EQ(DataFilePath, dataPath(kRuns[2][0]));
+    EXPECT_EQ(InfoFilePath, dataPath("09071116.20i"));
+    EXPECT_FALSE(f.isVisible());
+
+    // A click moves the hidden list and the description along.
+    selectRow(0);
+    EXPECT_EQ(f.Path_List->currentRow(), 0);
+    EXPECT_EQ(RTrim(f.Discription->text()), kRuns[0][1]);
+    f.BTN_Ok_Click();
+    EXPECT_EQ(DataFilePath, dataPath(kRuns[0][0]));
+
+    f.BTN_Cancel_Click();
+    EXPECT_TRUE(OperationCancelled);
+}
+
+TEST_F(LoadFileTest, ChooseWithAnEmptyListIsACancel) {
+    QFile::remove(RunIndexPath());
+    LoadFile& f = chooser();
+    EXPECT_EQ(f.Files_List->count(), 0);
+    EXPECT_EQ(f.Files_List->currentRow(), -1);
+    EXPECT_EQ(f.FilesListText(), "");
+    LoadFile::PrepareFor(LoadFileOpener::MainEditInfo);
+    f.BTN_Ok_Click();
+    EXPECT_TRUE(OperationCancelled);
+    EXPECT_EQ(DataFilePath, AppFolder + "/Data/");
+}
+
+TEST_F(LoadFileTest, OpenersSetModeCaptionsAndDefaultButton) {
+    struct Case {
+        LoadFileOpener opener;
+        Integer mode;
+        const char *ok, *title, *label;
+        bool cancelIsDefault;
+    } cases[] = {
+        {LoadFileOpener::GraphLoad, False, "Load", "Load Data File", "&File To Load:", false},
+        {LoadFileOpener::GraphDelete, True, "Delete", "Delete File", "&File To Load:", true},
+        {LoadFileOpener::MainDelete, True, "Delete", "Delete File", "File To Delete", true},
+        // The prompt keeps what the last opener set on the shared chooser.
+        {LoadFileOpener::MainEditInfo, False, "Edit", "Load Info File", "File To Delete", false},
+        {LoadFileOpener::GraphOverlay, False, "Load", "Load Overlay File", "File To Delete", false},
+    };
+    for (const Case& c : cases) {
+        OperationCancelled = true;
+        LoadFile::PrepareFor(c.opener);
+        LoadFile& f = chooser();
+        EXPECT_EQ(LoadFileMode, c.mode);
+        EXPECT_EQ(f.BTN_Ok->text(), c.ok);
+        EXPECT_EQ(f.windowTitle(), c.title);
+        EXPECT_EQ(f.Label1->text(), c.label);
+        EXPECT_EQ(f.BTN_Cancel->isDefault(), c.cancelIsDefault);
+        EXPECT_EQ(f.BTN_Ok->isDefault(), !c.cancelIsDefault);
+        EXPECT_FALSE(OperationCancelled);
+    }
+}
+
+TEST_F(LoadFileTest, DeleteAsksThenRemovesFilesAndEntry) {
+    LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+    LoadFile& f = chooser();
+    selectRow(1);
+
+    fakes.messageBox->answers = {MsgResult::No};
+    f.BTN_Ok_Click();
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    const auto& box = fakes.messageBox->shown[0];
+    EXPECT_EQ(box.text,
+              "Are you sure you want to Delete:           \r\nFri 10 Jul 2009 Run: 6 Second");
+    EXPECT_EQ(box.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(box.icon, MsgIcon::Question);
+    EXPECT_EQ(box.title, "Warning");
+    EXPECT_TRUE(QFileInfo::exists(dataPath(kRuns[1][0])));
+    EXPECT_EQ(f.Files_List->count(), 3);
+
+    std::filesystem::create_hard_link(RunIndexPath().toStdString(),
+                                      (AppFolder + "/index-before").toStdString());
+    const QByteArray indexBefore = readAll(RunIndexPath());
+    fakes.messageBox->answers = {MsgResult::Yes};
+    f.BTN_Ok_Click();
+    EXPECT_FALSE(QFileInfo::exists(dataPath(kRuns[1][0])));
+    EXPECT_FALSE(QFileInfo::exists(dataPath("09071015.10i")));
+    EXPECT_TRUE(QFileInfo::exists(dataPath(kRuns[0][0])));
+    EXPECT_EQ(f.Files_List->count(), 2);
+    EXPECT_EQ(f.Path_List->count(), 2);
+    EXPECT_EQ(f.Files_List->currentRow(), 1);
+    EXPECT_EQ(indexDescriptions(), (QStringList{kRuns[0][1], kRuns[2][1]}));
+    // The index was replaced by a new file, never emptied in place.
+    EXPECT_EQ(QFile(RunIndexPath()).size(), 480);
+    EXPECT_EQ(readAll(AppFolder + "/index-before"), indexBefore);
+    EXPECT_EQ(indexBefore.size(), 720);
+}
+
+TEST_F(LoadFileTest, DeletingTheLastRunLeavesAnEmptyIndex) {
+    LoadFile::PrepareFor(LoadFileOpener::GraphDelete);
+    LoadFile& f = chooser();
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::Yes, MsgResult::Yes};
+    for (int i = 0; i < 3; ++i)
+        f.BTN_Ok_Click();
+    EXPECT_EQ(f.Files_List->count(), 0);
+    EXPECT_EQ(QFileInfo(RunIndexPath()).size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(RunIndexPath()));
+    EXPECT_EQ(RTrim(f.Discription->text()), "");
+
+    // With nothing listed, delete asks nothing and deletes nothing, not even "Datai".
+    writeAll(AppFolder + "/Datai", "keep");
+    fakes.messageBox->shown.clear();
+    f.BTN_Ok_Click();
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+    EXPECT_TRUE(QFileInfo::exists(AppFolder + "/Datai"));
+    EXPECT_TRUE(QFileInfo::exists(AppFolder + "/Data"));
+}
+
+TEST_F(LoadFileTest, DamagedIndexCannotReachOutsideData) {
+    writeAll(AppFolder + "/victim.txtd", "keep");
+    writeAll(AppFolder + "/victim.txti", "keep");
+    QDir(AppFolder).mkpath("Data/09071200.00d");
+    std::vector<RunIndexRecord> index;
+    ReadRunIndex(&index);
+    RunIndexRecord outside, folder;
+    outside.FileName.set("../victim.txtd");
+    outside.Description.set("Sun 12 Jul 2009 Run: 1 Outside");
+    folder.FileName.set("09071200.00d");
+    folder.Description.set("Sun 12 Jul 2009 Run: 2 Folder");
+    index.push_back(outside);
+    index.push_back(folder);
+    ASSERT_TRUE(WriteRunIndex(index));
+
+    LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+    LoadFile& f = chooser();
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::Yes};
+    f.BTN_Ok_Click(); // the folder
+    EXPECT_TRUE(QFileInfo(dataPath("09071200.00d")).isDir());
+    selectRow(3);
+    f.BTN_Ok_Click(); // the entry naming a file outside Data
+    EXPECT_TRUE(QFileInfo::exists(AppFolder + "/victim.txtd"));
+    EXPECT_TRUE(QFileInfo::exists(AppFolder + "/victim.txti"));
+    // Both entries leave the index, as any entry whose files cannot be deleted.
+    EXPECT_EQ(indexDescriptions(), (QStringList{kRuns[0][1], kRuns[1][1], kRuns[2][1]}));
+
+    // Chosen for viewing, such an entry is not handed on.
+    index.push_back(outside);
+    ASSERT_TRUE(WriteRunIndex(index));
+    f.Data_File();
+    LoadFile::PrepareFor(LoadFileOpener::GraphLoad);
+    f.BTN_Ok_Click();
+    EXPECT_TRUE(OperationCancelled);
+}
+
+TEST_F(LoadFileTest, DoubleClickInDeleteModeAsksAtOnce) {
+    LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+    fakes.messageBox->answers = {MsgResult::No};
+    selectRow(0);
+    chooser().Files_List_DblClick();
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_TRUE(fakes.messageBox->shown[0].text.endsWith(kRuns[0][1]));
+}
+
+TEST_F(LoadFileTest, RightClickRenamesIndexEntryAndTitle) {
+    LoadFile& f = chooser();
+    selectRow(0);
+    const QByteArray fileBefore = readAll(dataPath(kRuns[0][0]));
+    fakes.inputBox->answers = {"  7 Fast one"};
+    f.Files_List_MouseDown(2, 0, 10, 10);
+    ASSERT_EQ(fakes.inputBox->asked.size(), 1u);
+    const auto& asked = fakes.inputBox->asked[0];
+    EXPECT_EQ(asked.title, "Edit File Description");
+    EXPECT_EQ(asked.prompt, "\r\nEnter the new file description for.\r\n\r\nFri 10 Jul 2009 Run: 5 "
+                            "First\r\n\r\n\r\nRun Number     Description");
+    EXPECT_EQ(asked.defaultText, "5 First");
+
+    EXPECT_EQ(indexDescriptions(),
+              (QStringList{"Fri 10 Jul 2009 Run: 7 Fast one", kRuns[1][1], kRuns[2][1]}));
+    EXPECT_EQ(f.Files_List->currentRow(), 2); // the selection goes to the last entry
+    QString title;
+    ASSERT_TRUE(ReadRunTitle(dataPath(kRuns[0][0]), &title));
+    EXPECT_EQ(title, "20 QEN5 Ver 1.0 128k Serial No 1  Date:Fri 10 Jul 2009 Run: 7 Fast one#");
+    const QByteArray fileAfter = readAll(dataPath(kRuns[0][0]));
+    EXPECT_EQ(fileAfter.mid(84), fileBefore.mid(84));
+}
+
+TEST_F(LoadFileTest, RenameAnswersThatChangeNothing) {
+    LoadFile& f = chooser();
+    const QByteArray indexBefore = readAll(RunIndexPath());
+    for (const char* answer : {"Fast", "0", "0 zero", "", "-3 back"}) {
+        selectRow(0);
+        fakes.inputBox->answers = {answer};
+        f.Files_List_MouseDown(2, 0, 0, 0);
+        EXPECT_EQ(readAll(RunIndexPath()), indexBefore) << answer;
+    }
+    // The left button renames nothing.
+    f.Files_List_MouseDown(1, 0, 0, 0);
+    EXPECT_EQ(fakes.inputBox->asked.size(), 5u);
+}
+
+TEST_F(LoadFileTest, LongRenameIsWholeInTheIndexAndCutInTheTitle) {
+    LoadFile& f = chooser();
+    const QString answer = "12 " + QString(60, 'z');
+    struct Case {
+        QString oldTitle, newTitle;
+    } cases[] = {
+        {"20 Run: 6 Second#", "20 Run: " + answer.left(41) + "#"},
+        // A long title is cut to the title record's 82 characters.
+        {"20 QEN5 Ver 1.0 128k Serial No 1  Date:Fri 10 Jul 2009 Run: 6 Second#",
+         ("20 QEN5 Ver 1.0 128k Serial No 1  Date:Fri 10 Jul 2009 Run: " + answer.left(41) + "#")
+             .left(82)},
+    };
+    for (const Case& c : cases) {
+        writeAll(dataPath(kRuns[1][0]), TitleToBytes(c.oldTitle));
+        selectRow(1);
+        fakes.inputBox->answers = {answer};
+        f.Files_List_MouseDown(2, 0, 0, 0);
+        EXPECT_EQ(indexDescriptions()[1], "Fri 10 Jul 2009 Run: " + answer);
+        QString title;
+        ASSERT_TRUE(ReadRunTitle(dataPath(kRuns[1][0]), &title));
+        EXPECT_EQ(title, c.newTitle);
+    }
+}
+
+TEST_F(LoadFileTest, RenameOfAMissingRunFileChangesOnlyTheIndex) {
+    QFile::remove(dataPath(kRuns[2][0]));
+    LoadFile& f = chooser();
+    fakes.inputBox->answers = {"3 Late"};
+    f.Files_List_MouseDown(2, 0, 0, 0);
+    EXPECT_EQ(indexDescriptions()[2], "Sat 11 Jul 2009 Run: 3 Late");
+    EXPECT_FALSE(QFileInfo::exists(dataPath(kRuns[2][0])));
+}
+
+TEST_F(LoadFileTest, DeleteCommandShowsTheChooserInDeleteMode) {
+    OperationCancelled = true;
+    EditVSetupDefaults = true;
+    bool sawDeleteMode = false;
+    QTimer::singleShot(0, [&] {
+        LoadFile& f = chooser();
+        sawDeleteMode = f.isVisible() && LoadFileMode == True && !OperationCancelled &&
+                        f.windowTitle() == "Delete File" && f.BTN_Cancel->isDefault();
+        f.BTN_Cancel->click();
+    });
+    DeleteRunsCommand();
+    EXPECT_TRUE(sawDeleteMode);
+    EXPECT_FALSE(EditVSetupDefaults);
+    EXPECT_TRUE(OperationCancelled);
+    EXPECT_FALSE(chooser().isVisible());
+    EXPECT_EQ(chooser().Files_List->count(), 3);
+}
+
+TEST_F(LoadFileTest, ClosedByItsFrameTheChooserIsBuiltAnew) {
+    LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+    selectRow(0);
+    QTimer::singleShot(0, [&] { chooser().close(); });
+    chooser().ShowModal();
+    EXPECT_TRUE(OperationCancelled);
+    EXPECT_FALSE(LoadFile::exists());
+    LoadFile& again = chooser();
+    EXPECT_EQ(again.windowTitle(), "Load File");
+    EXPECT_EQ(again.BTN_Ok->text(), "OK");
+    EXPECT_EQ(again.Files_List->currentRow(), 2);
+}
