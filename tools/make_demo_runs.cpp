@@ -4,16 +4,19 @@
 //   make-demo-runs APPFOLDER [--check]
 //
 // A run whose file is already there is left alone, so the tool can run again on one folder.
+// The folder's Tez.Cfg, when there is one, gives the runs' gearing and analog channels.
 // With --check every run is read back and the tool fails when one does not load.
 
 #include "demoruns.h"
 
 #include "core/runfile.h"
 #include "core/runindex.h"
+#include "core/setupfile.h"
 #include "core/state.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -37,7 +40,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(DataFolder()));
         return 1;
     }
-    demo::FillDemoSetup();
+    // The runs carry the folder's own setup (gearing, analog names) when it has one.
+    QFile cfg(AppFolder + QStringLiteral("/Tez.Cfg"));
+    const bool ownSetup = cfg.open(QIODevice::ReadOnly) && SetupFromBytes(cfg.readAll(), Setup);
+    if (!ownSetup) {
+        Setup = SetupRecord{};
+        demo::FillDemoSetup();
+    }
 
     int failures = 0;
     for (const demo::DemoRun& run : demo::StandardDemoRuns()) {

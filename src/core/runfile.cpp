@@ -1,6 +1,7 @@
 #include "core/runfile.h"
 
 #include "core/binio.h"
+#include "core/helpers.h"
 #include "core/loadfile.h"
 #include "core/runinfo.h"
 #include "core/runview.h"
@@ -413,7 +414,7 @@ bool WriteRunTitle(const QString& path, const QString& title) {
 }
 
 bool SaveDataFile() {
-    if (!QDir().mkpath(DataFolder()))
+    if (!MakePath(DataFolder()))
         return false;
     if (!RewriteRunFile) {
         DataFilePath = FreeRunFilePath(DataFilePath);

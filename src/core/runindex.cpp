@@ -1,6 +1,7 @@
 #include "core/runindex.h"
 
 #include "core/binio.h"
+#include "core/helpers.h"
 #include "core/runfile.h"
 #include "core/state.h"
 
@@ -45,7 +46,7 @@ bool ReadRunIndex(std::vector<RunIndexRecord>* records) {
 }
 
 bool WriteRunIndex(const std::vector<RunIndexRecord>& records) {
-    if (!QDir().mkpath(DataFolder()))
+    if (!MakePath(DataFolder()))
         return false;
     QByteArray bytes;
     bytes.reserve(qsizetype(records.size()) * RunIndexRecordSize);
