@@ -128,6 +128,8 @@ LoadFile::LoadFile() : QDialog(nullptr) {
     Discription->setObjectName(QStringLiteral("Discription"));
     Discription->setFrameShape(QFrame::Panel);
     Discription->setFrameShadow(QFrame::Sunken);
+    Discription->setTextFormat(Qt::PlainText); // a description is never markup
+    Discription->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     BTN_Ok = new QPushButton(QStringLiteral("OK"), this);
     BTN_Ok->setObjectName(QStringLiteral("BTN_Ok"));
     BTN_Cancel = new QPushButton(QStringLiteral("Cancel"), this);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -327,4 +328,22 @@ TEST_F(LoadFileTest, ClosedByItsFrameTheChooserIsBuiltAnew) {
     EXPECT_EQ(again.windowTitle(), "Load File");
     EXPECT_EQ(again.BTN_Ok->text(), "OK");
     EXPECT_EQ(again.Files_List->currentRow(), 2);
+}
+
+TEST_F(LoadFileTest, RightButtonOnTheListRenamesWithoutMovingTheSelection) {
+    LoadFile& f = chooser();
+    selectRow(0);
+    f.show();
+    const QRect lastRow = f.Files_List->visualItemRect(f.Files_List->item(2));
+    fakes.inputBox->answers = {""}; // cancelled
+    QTest::mouseClick(f.Files_List->viewport(), Qt::RightButton, {}, lastRow.center());
+    ASSERT_EQ(fakes.inputBox->asked.size(), 1u);
+    EXPECT_EQ(fakes.inputBox->asked[0].defaultText, "5 First");
+    EXPECT_EQ(f.Files_List->currentRow(), 0);
+
+    // Escape is the Cancel button.
+    OperationCancelled = false;
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_TRUE(OperationCancelled);
+    EXPECT_FALSE(f.isVisible());
 }
