@@ -120,6 +120,8 @@ LoadFile::LoadFile() : QDialog(nullptr) {
     Label1 = new QLabel(QStringLiteral("&File To Load:"), this);
     Files_List = new QListWidget(this);
     Files_List->setObjectName(QStringLiteral("Files_List"));
+    // Entries carry their record's trailing blanks; there is nothing to scroll to.
+    Files_List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Label1->setBuddy(Files_List);
     Path_List = new QListWidget(this);
     Path_List->setObjectName(QStringLiteral("Path_List"));
