@@ -4,6 +4,7 @@
 #include "core/launchers.h"
 #include "core/logo.h"
 #include "core/pictures.h"
+#include "core/runcommands.h"
 #include "core/setupfile.h"
 #include "core/state.h"
 #include "core/twipsrect.h"
@@ -214,9 +215,9 @@ void QenWin32::buildMenus() {
     availability_ = {
         {Mnu_ViewRun, [&L] { return has(L.dataGraph); }},
         {Mnu_TimeGraph, [&L] { return has(L.timeGraph); }},
-        // Runs are deleted and chosen for their information in the run chooser, which arrives
-        // with the run index; until then these two items stay off.
-        {Mnu_DeleteRun, [] { return false; }},
+        // Runs are deleted in the run chooser; choosing one for its information also needs
+        // the run information form, so that item stays off until the form is there.
+        {Mnu_DeleteRun, [] { return true; }},
         {Mnu_EnterRunInfo, [] { return false; }},
         {Mnu_copydata[0], [&L] { return has(L.copyRuns); }},
         {Mnu_copydata[1], [&L] { return has(L.copyRuns); }},
@@ -413,7 +414,9 @@ void QenWin32::Mnu_TimeGraph_Click() {
 }
 
 void QenWin32::Mnu_DeleteRun_Click() {
-    // Off until the run chooser exists (see RefreshAvailability).
+    EnableMainMenus(false);
+    DeleteRunsCommand();
+    EnableMainMenus(true);
 }
 
 void QenWin32::Mnu_EnterRunInfo_Click() {

@@ -1,4 +1,5 @@
 #include "core/loadfile.h"
+#include "core/qenwin32.h"
 #include "core/run_fixture.h"
 #include "core/runcommands.h"
 #include "core/runfile.h"
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -346,4 +348,27 @@ TEST_F(LoadFileTest, RightButtonOnTheListRenamesWithoutMovingTheSelection) {
     QTest::keyClick(&f, Qt::Key_Escape);
     EXPECT_TRUE(OperationCancelled);
     EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(LoadFileTest, MainWindowDeleteItemAndButtonOpenTheChooserWithMenusOff) {
+    QenWin32 w;
+    w.show();
+    for (int way = 0; way < 2; ++way) {
+        bool sawDeleteMode = false;
+        QTimer::singleShot(0, [&] {
+            LoadFile& f = chooser();
+            sawDeleteMode = f.isVisible() && LoadFileMode == True && f.BTN_Ok->text() == "Delete" &&
+                            !w.Mnu_File->isEnabled();
+            f.BTN_Cancel->click();
+        });
+        if (way == 0) {
+            ASSERT_TRUE(w.Mnu_DeleteRun->isEnabled());
+            w.Mnu_DeleteRun->trigger();
+        } else {
+            ASSERT_TRUE(w.ToolbarButton("DeleteData")->isEnabled());
+            w.ToolbarButton("DeleteData")->trigger();
+        }
+        EXPECT_TRUE(sawDeleteMode) << way;
+        EXPECT_TRUE(w.Mnu_File->isEnabled());
+    }
 }

@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, ItemsWithoutTheirWindowAreOffUntilItIsThere) {
     EXPECT_FALSE(w.Mnu_ViewRun->isEnabled());
     EXPECT_FALSE(w.ToolbarButton("OpenDataFile")->isEnabled());
     EXPECT_FALSE(w.Compression->isEnabled());
-    EXPECT_FALSE(w.Mnu_DeleteRun->isEnabled());
+    EXPECT_FALSE(w.Mnu_EnterRunInfo->isEnabled());
     EXPECT_FALSE(w.HoursePowerCalc->menuAction()->isEnabled()); // none of its items can be used
     // Always there: exit, help and the about box.
     EXPECT_TRUE(w.Mnu_Exit->isEnabled());
