@@ -8,6 +8,8 @@ bash scripts/build.sh build
 if [ ! -d demo ]; then
   ./build/tools/make-demo demo
 fi
+# A few stored runs to choose from; runs already there are kept.
+./build/tools/make-demo-runs demo >/dev/null
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: set DISPLAY (or run under xvfb-run) to see the program." >&2
   exit 1
