@@ -212,7 +212,14 @@ TEST_P(EveryDataType, BothModesDownloadTheSameRun) {
         });
         ASSERT_EQ(outcome, Outcome::Done);
         EXPECT_FALSE(CommPort().isOpen());
-        EXPECT_TRUE(fakes.messageBox->shown.empty());
+        // Only data type 43 says a word: not all of its channels are kept.
+        if (type == 43) {
+            ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+            EXPECT_EQ(fakes.messageBox->shown[0].title, QStringLiteral("Warning"));
+            fakes.messageBox->shown.clear();
+        } else {
+            EXPECT_TRUE(fakes.messageBox->shown.empty());
+        }
         expectRunMatches(logger.run(), type);
         EXPECT_EQ(progressCalls, block ? (info.sampleCount + 1) / 2 : info.sampleCount);
         EXPECT_TRUE(

@@ -1,8 +1,7 @@
 #include "downloaddriver.h"
 
+#include "core/setupfile.h"
 #include "core/state.h"
-#include "logger/loggersettings.h"
-#include "logger/seriallink.h"
 #include "platform/comportmap.h"
 
 #include <QDir>
@@ -12,32 +11,13 @@ namespace tez::sim {
 
 Outcome DownloadRun(bool blockMode, const DownloadProgress& progress) {
     static RawPeriods raw;
-    OperationCancelled = false;
+    Setup.DownloadMode[1] = blockMode ? True : False;
+    Setup.DisableWheelPrompt = 1;
+    WriteSetup();
     DataType = 0;
-    OpenComPort();
-    if (OperationCancelled)
-        return Outcome::PortNotOpened;
-    CommPort().setInputLength(1);
-    if (!ProbeLogger()) {
-        ReportNoReply();
-        CloseComPort();
-        return Outcome::NoAnswer;
-    }
-    ReadLoggerSettings();
-    const auto shape = ShapeOf(DataType);
-    SampleCount = static_cast<Integer>(shape.sampleCount);
-    TrailerC.TimeZero = static_cast<Integer>(shape.timeZero);
-    if (SampleCount <= 1) {
-        CloseComPort();
-        return Outcome::UnknownType;
-    }
-    const bool ok = blockMode ? Block_Download(raw, progress) : Byte_Download(raw, progress);
-    if (!ok)
-        return Outcome::GaveUp;
-    ConvertSamples(raw);
-    MapAnalogChannels();
-    CloseComPort();
-    return OperationCancelled ? Outcome::GaveUp : Outcome::Done;
+    AcquireView view;
+    view.progress = progress;
+    return AcquireRun(raw, view);
 }
 
 bool PointComPort(const QString& folder, int number, const QString& device) {

@@ -1,16 +1,17 @@
 #pragma once
-// The acquisition half of a download through the program's own link, without the dialog:
-// open, probe, settings, samples, conversion, close. Tests and the benchmark drive it.
+// The acquisition half of a download through the program's own road, without the dialog, for
+// the tests and the benchmark: the setup file is written first so that the road rereads it.
 
-#include "logger/sampledownload.h"
+#include "logger/rundownload.h"
 
 #include <QString>
 
 namespace tez::sim {
 
-enum class Outcome { PortNotOpened, NoAnswer, UnknownType, GaveUp, Done };
+using Outcome = AcquireOutcome;
 
-// Runs one download from the logger on COM Setup.CommPort; `blockMode` picks the fast reader.
+// Writes the setup with the fast reader chosen or not and without the wheel question, then
+// downloads the run from the logger on COM Setup.CommPort.
 Outcome DownloadRun(bool blockMode, const DownloadProgress& progress = {});
 
 // Writes `folder`/ComPorts.cfg naming `device` as COM `number`.

@@ -1,0 +1,120 @@
+#include "logger/rundownload.h"
+
+#include "core/numtext.h"
+#include "core/setupfile.h"
+#include "core/state.h"
+#include "logger/loggersettings.h"
+#include "logger/seriallink.h"
+#include "platform/services.h"
+
+namespace tez {
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+namespace {
+
+void tellUnknownType(int dataType) {
+    Beep();
+    MsgBox(QStringLiteral("The On Board Computer reports data type %1.\r\n\r\n"
+                          "Data type %1 is not supported: nothing can be downloaded.")
+               .arg(dataType),
+           MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Download Error"));
+}
+
+// A logger that answered the probe and then said nothing at all.
+void tellFellSilent() {
+    Beep();
+    MsgBox(QStringLiteral("The On Board Computer Stopped Responding\r\n"
+                          "           Fix and try again!"),
+           MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Download Error"));
+}
+
+} // namespace
+
+void ConfirmWheelDiameter() {
+    const double diameter = Setup.WheelDiameter;
+    const QString text =
+        QStringLiteral("It is Essential that the Diameter of the Front Wheel is Entered.\r\n\r\n"
+                       "    So the speed calculations are correct from the Download.\r\n"
+                       "    The Front Wheel is ( ") +
+        FormatNumber(diameter, QStringLiteral("#0.0 ")) +
+        QStringLiteral(")inches in diameter.\r\n\r\n"
+                       "    Is this Correct?\r\n");
+    if (MsgBox(text, MsgButtons::YesNo, MsgIcon::None, QStringLiteral("Front Wheel Dimeter")) !=
+        MsgResult::No)
+        return;
+    const QString answer = InputBox(QStringLiteral("Enter the new Wheel Diameter"),
+                                    QStringLiteral("New Wheel Diameter"),
+                                    FormatNumber(diameter, QStringLiteral("#0.0")));
+    // A diameter of 0 would store every speed of the run as 0: a cancelled box, or an answer
+    // without a usable number, leaves the diameter as it was.
+    const double typed = LeadingNumber(answer);
+    if (typed > 0)
+        Setup.WheelDiameter = static_cast<float>(typed);
+}
+
+AcquireOutcome AcquireRun(RawPeriods& raw, const AcquireView& view) {
+    OperationCancelled = false;
+    OpenComPort();
+    const bool portOpened = !OperationCancelled;
+    CommPort().setInputLength(1);
+    // The setup in memory must be the one on disk (the wheel diameter typed at the last
+    // download is gone again).
+    ReadSetup();
+    if (!portOpened || !CommPort().isOpen()) {
+        OperationCancelled = true; // whatever the setup dialog did meanwhile
+        return AcquireOutcome::PortNotOpened;
+    }
+    if (OperationCancelled) {
+        CloseComPort();
+        return AcquireOutcome::SetupCancelled;
+    }
+
+    if (!ProbeLogger()) {
+        ReportNoReply();
+        CloseComPort();
+        return AcquireOutcome::NoAnswer;
+    }
+    if (Setup.DisableWheelPrompt != 1)
+        ConfirmWheelDiameter();
+
+    // A first reply that never comes must not leave the probe's answer standing in for the
+    // data type.
+    RxByte = 0;
+    ReadLoggerSettings();
+    if (DataType == 0) {
+        tellFellSilent();
+        CloseComPort();
+        return AcquireOutcome::NoAnswer;
+    }
+    const auto shape = ShapeOf(DataType);
+    SampleCount = static_cast<Integer>(shape.sampleCount);
+    TrailerC.TimeZero = static_cast<Integer>(shape.timeZero);
+    if (DataType == 43)
+        MsgBox(QStringLiteral(
+                   "Please note this software will not support all the channels on your logger."),
+               MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Warning"));
+    if (SampleCount <= 1) {
+        tellUnknownType(DataType);
+        CloseComPort();
+        return AcquireOutcome::UnknownType;
+    }
+
+    if (view.readStarts)
+        view.readStarts(SampleCount);
+    const bool read = isSet(Setup.DownloadMode[1]) ? Block_Download(raw, view.progress)
+                                                   : Byte_Download(raw, view.progress);
+    if (!read)
+        return AcquireOutcome::GaveUp; // the reader told the user and closed the port
+    if (view.status)
+        view.status(QStringLiteral("Now checked data for errors"));
+
+    ConvertSamples(raw);
+    MapAnalogChannels();
+    CloseComPort();
+    return OperationCancelled ? AcquireOutcome::GaveUp : AcquireOutcome::Done;
+}
+
+} // namespace tez
