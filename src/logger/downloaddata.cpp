@@ -116,6 +116,10 @@ void DownloadData::Command_Send_Click() {
 }
 
 void DownloadData::showStatus(const QString& text) {
+    // The percentage changes once in many samples; painting the same text again would only
+    // slow the download down.
+    if (text == Text_Display->text())
+        return;
     Text_Display->setText(text);
     Text_Display->repaint();
 }
