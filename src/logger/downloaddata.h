@@ -25,6 +25,8 @@ public:
     void Form_Load();
     void Command_Send_Click();
     void Cancel_Command_Click();
+    // Escape: Cancel, except while the download runs.
+    void reject() override;
 
     // True while "Start Download" runs; the dialog cannot be closed or restarted meanwhile.
     bool busy() const { return busy_; }
@@ -39,7 +41,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void showStatus(const QString& text);

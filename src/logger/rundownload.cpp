@@ -80,11 +80,11 @@ AcquireOutcome AcquireRun(RawPeriods& raw, const AcquireView& view) {
     if (Setup.DisableWheelPrompt != 1)
         ConfirmWheelDiameter();
 
-    // A first reply that never comes must not leave the probe's answer standing in for the
-    // data type.
-    RxByte = 0;
+    const long timeOutsBefore = ReceiveTimeOuts();
     ReadLoggerSettings();
-    if (DataType == 0) {
+    // A logger that fell silent after the probe has named no data type: whatever the link
+    // held stands in its place, and must not be reported as a type of the logger's.
+    if (ReceiveTimeOuts() != timeOutsBefore && ShapeOf(DataType).sampleCount == 0) {
         tellFellSilent();
         CloseComPort();
         return AcquireOutcome::NoAnswer;

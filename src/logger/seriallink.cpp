@@ -21,6 +21,7 @@ std::shared_ptr<platform::SerialPort>& portHolder() {
 }
 
 int pollMicroseconds = DefaultPollMicroseconds;
+long receiveTimeOuts = 0;
 
 void eventLoopTurn() {
     if (QCoreApplication::instance())
@@ -151,8 +152,13 @@ void ReceiveByte() {
             break;
         PollTurn();
     }
+    ++receiveTimeOuts;
     if (DataType != 0)
         OperationCancelled = true;
+}
+
+long ReceiveTimeOuts() {
+    return receiveTimeOuts;
 }
 
 void ExchangeByte() {

@@ -53,6 +53,9 @@ void CloseComPort();
 void CheckCommEvent();
 void SendByte(int count);
 void ReceiveByte();
+// How many receives have timed out since the program started: a caller compares the count
+// before and after a run of exchanges to learn whether every reply came.
+long ReceiveTimeOuts();
 void ExchangeByte();
 void ReceiveWord();
 void ReceiveRpm();

@@ -184,9 +184,11 @@ protected:
     }
 
     // The logger on COM2, and the setup file the download rereads.
-    sim::LoggerSimulator& startLogger(int dataType, bool blockMode, sim::Misbehaviour faults = {}) {
+    sim::LoggerSimulator& startLogger(int dataType, bool blockMode, sim::Misbehaviour faults = {},
+                                      bool writeSetup = true) {
         tez::Setup.DownloadMode[1] = blockMode ? True : False;
-        EXPECT_TRUE(WriteSetup());
+        if (writeSetup)
+            EXPECT_TRUE(WriteSetup());
         sim::SimulatorOptions o;
         o.paced = false;
         o.settings.dataType = std::uint8_t(dataType);
@@ -305,5 +307,313 @@ INSTANTIATE_TEST_SUITE_P(Download, EveryDataTypeStored,
                              return std::to_string(info.param.type) +
                                     (info.param.block ? "Block" : "Byte");
                          });
+
+// --- Naming and storing
+// ------------------------------------------------------------------------------
+
+TEST_F(DownloadDialog, TitleIsAskedUntilItStartsWithARunNumber) {
+    startLogger(12, true);
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::No, MsgResult::No};
+    fakes.inputBox->answers = {QStringLiteral("Western Nationals"), QString(), QStringLiteral("0"),
+                               QStringLiteral("3 Finals")};
+    DownloadData first;
+    first.Command_Send_Click();
+    EXPECT_EQ(fakes.inputBox->asked.size(), 4u);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 3u);
+    EXPECT_EQ(fakes.messageBox->shown[1].text,
+              QStringLiteral("NO DATA will be Saved to Disk.\r\n\r\nDo You Wish To Continue"));
+    EXPECT_EQ(fakes.messageBox->shown[1].title, QStringLiteral("Data Warning"));
+    EXPECT_EQ(fakes.messageBox->shown[1].icon, MsgIcon::Exclamation);
+    expectStored(QStringLiteral("26030714.05d"), 12, runTitle(12, QStringLiteral("3 Finals")), 23);
+
+    // A second run in the same minute: the next number of the day is proposed, and the run
+    // gets the next free name instead of replacing the first.
+    startLogger(12, false);
+    fakes.inputBox->asked.clear();
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::No};
+    DownloadData second;
+    second.Command_Send_Click();
+    ASSERT_EQ(fakes.inputBox->asked.size(), 1u);
+    EXPECT_EQ(fakes.inputBox->asked[0].defaultText, QStringLiteral(" 4 "));
+    expectStored(QStringLiteral("26030714.05d"), 12, runTitle(12, QStringLiteral("3 Finals")), 23);
+    expectStored(QStringLiteral("26030714.06d"), 12, runTitle(12, QStringLiteral(" 4 ")), 23);
+    EXPECT_EQ(index(), fixedText(QStringLiteral("26030714.05d"), 80) +
+                           fixedText(QStringLiteral("Sat 07 Mar 2026 Run: 3 Finals"), 160) +
+                           fixedText(QStringLiteral("26030714.06d"), 80) +
+                           fixedText(QStringLiteral("Sat 07 Mar 2026 Run:  4 "), 160));
+}
+
+TEST_F(DownloadDialog, NoTitleAndYesDropsTheRun) {
+    startLogger(8, true);
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::Yes};
+    fakes.inputBox->answers = {QString()};
+    DownloadData dialog;
+    dialog.Command_Send_Click();
+    EXPECT_TRUE(dialog.unloaded());
+    EXPECT_TRUE(nothingStored());
+    EXPECT_EQ(fakes.messageBox->shown.back().title, QStringLiteral("Data Warning"));
+}
+
+TEST_F(DownloadDialog, ViewingTheRunOpensTheGraphOnIt) {
+    // An index whose last run is of another day, and later in date than the new one: the
+    // proposal starts again at 1 and the new run is appended last all the same.
+    RunIndexRecord older;
+    older.FileName.set(QStringLiteral("26030809.00d"));
+    older.Description.set(QStringLiteral("Sun 08 Mar 2026 Run: 7 Test day"));
+    QDir(dir.path()).mkdir(QStringLiteral("Data"));
+    {
+        QFile f(dir.filePath(QStringLiteral("Data/TezData.Ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fixedText(QStringLiteral("26030809.00d"), 80) +
+                fixedText(QStringLiteral("Sun 08 Mar 2026 Run: 7 Test day"), 160));
+    }
+    LoadFile& chooser = LoadFile::instance(); // open already: its lists must follow
+    ASSERT_EQ(chooser.Files_List->count(), 1);
+
+    CaptionView graph;
+    bool openedWithRun = false;
+    QString openedOn;
+    launchers().dataGraph = [&] {
+        openedWithRun = GraphOpenedWithRun;
+        openedOn = DataFilePath;
+        setRunView(&graph);
+    };
+    startLogger(17, true);
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::Yes};
+    DownloadData dialog;
+    dialog.Command_Send_Click();
+    setRunView(nullptr);
+
+    EXPECT_TRUE(dialog.unloaded());
+    EXPECT_TRUE(openedWithRun);
+    EXPECT_EQ(openedOn, dataFile(QStringLiteral("26030714.05d")));
+    EXPECT_EQ(InfoFilePath, dataFile(QStringLiteral("26030714.05i")));
+    EXPECT_EQ(graph.text, QStringLiteral(" Date:Sat 07 Mar 2026 Run: 1 "));
+    EXPECT_FALSE(GraphOpenedWithRun);
+    EXPECT_EQ(fakes.inputBox->asked.at(0).defaultText, QStringLiteral("1 "));
+    EXPECT_EQ(index().mid(240), fixedText(QStringLiteral("26030714.05d"), 80) +
+                                    fixedText(QStringLiteral("Sat 07 Mar 2026 Run: 1 "), 160));
+    ASSERT_EQ(chooser.Files_List->count(), 2);
+    EXPECT_EQ(chooser.Files_List->item(1)->text().trimmed(),
+              QStringLiteral("Sat 07 Mar 2026 Run: 1"));
+    const auto& saved = fakes.messageBox->shown.back();
+    EXPECT_EQ(saved.text, QStringLiteral("The On Board Computer Data is now saved to Disk.\r\n\r\n"
+                                         "You can now SWICH OFF The On Board Computer.\r\n\r\n\r\n"
+                                         "         Do you want to View this download now ?\r\n"));
+    EXPECT_EQ(saved.buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(saved.icon, MsgIcon::None);
+}
+
+// --- The wheel diameter
+// ----------------------------------------------------------------------------
+
+TEST_F(DownloadDialog, WheelDiameterAnswers) {
+    struct Row {
+        MsgResult confirm;
+        QString typed;
+        float diameter;
+    };
+    for (const Row& r :
+         {Row{MsgResult::Yes, {}, 23.0f}, Row{MsgResult::No, QStringLiteral("20.5"), 20.5f},
+          Row{MsgResult::No, QString(), 23.0f}, // Cancel keeps the diameter
+          Row{MsgResult::No, QStringLiteral("big"), 23.0f},
+          Row{MsgResult::No, QStringLiteral("0"), 23.0f}}) {
+        SCOPED_TRACE(r.typed.toStdString());
+        tez::Setup.WheelDiameter = 23;
+        fakes.messageBox->shown.clear();
+        fakes.inputBox->asked.clear();
+        fakes.messageBox->answers = {r.confirm};
+        fakes.inputBox->answers = {r.typed};
+        ConfirmWheelDiameter();
+        EXPECT_EQ(tez::Setup.WheelDiameter, r.diameter);
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+        EXPECT_EQ(fakes.messageBox->shown[0].text,
+                  QStringLiteral(
+                      "It is Essential that the Diameter of the Front Wheel is Entered.\r\n\r\n"
+                      "    So the speed calculations are correct from the Download.\r\n"
+                      "    The Front Wheel is ( 23.0 )inches in diameter.\r\n\r\n"
+                      "    Is this Correct?\r\n"));
+        EXPECT_EQ(fakes.messageBox->shown[0].buttons, platform::MsgButtons::YesNo);
+        if (r.confirm == MsgResult::No) {
+            ASSERT_EQ(fakes.inputBox->asked.size(), 1u);
+            EXPECT_EQ(fakes.inputBox->asked[0].prompt,
+                      QStringLiteral("Enter the new Wheel Diameter"));
+            EXPECT_EQ(fakes.inputBox->asked[0].title, QStringLiteral("New Wheel Diameter"));
+            EXPECT_EQ(fakes.inputBox->asked[0].defaultText, QStringLiteral("23.0"));
+        }
+    }
+}
+
+TEST_F(DownloadDialog, TypedDiameterHoldsForThisDownloadOnly) {
+    startLogger(25, true);
+    fakes.messageBox->answers = {MsgResult::No, MsgResult::No};
+    fakes.inputBox->answers = {QStringLiteral("20"), QStringLiteral("1 Western Nationals")};
+    DownloadData first;
+    first.Command_Send_Click();
+    expectStored(QStringLiteral("26030714.05d"), 25,
+                 runTitle(25, QStringLiteral("1 Western Nationals")), 20);
+
+    // The next download rereads the setup file: the diameter is the stored one again.
+    EXPECT_EQ(tez::Setup.WheelDiameter, 20.0f);
+    startLogger(8, true, {}, false);
+    fakes.messageBox->shown.clear();
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::No};
+    DownloadData second;
+    second.Command_Send_Click();
+    ASSERT_FALSE(fakes.messageBox->shown.empty());
+    EXPECT_TRUE(fakes.messageBox->shown[0].text.contains(QStringLiteral("( 23.0 )")));
+}
+
+// --- Failures and the dialog's own state
+// -------------------------------------------------------------
+
+TEST_F(DownloadDialog, UnknownDataTypeIsNamedAndTheDialogStaysReady) {
+    startLogger(23, false);
+    tez::Setup.DisableWheelPrompt = 1;
+    WriteSetup();
+    DownloadData dialog;
+    dialog.Command_Send_Click();
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    const auto& box = fakes.messageBox->shown[0];
+    EXPECT_TRUE(box.text.contains(QStringLiteral("data type 23"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("not supported")));
+    EXPECT_EQ(box.title, QStringLiteral("Download Error"));
+    EXPECT_FALSE(CommPort().isOpen());
+    EXPECT_FALSE(dialog.unloaded());
+    EXPECT_FALSE(dialog.busy());
+    EXPECT_TRUE(dialog.Command_Send->isEnabled());
+    EXPECT_TRUE(dialog.Cancel_Command->isEnabled());
+    EXPECT_FALSE(dialog.Command_Send->isHidden());
+    EXPECT_TRUE(nothingStored());
+    EXPECT_TRUE(fakes.inputBox->asked.empty());
+}
+
+TEST_F(DownloadDialog, ButtonsAndCloseAreOffForTheWholeDownload) {
+    startLogger(17, false);
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::No};
+    DownloadData dialog;
+    dialog.show();
+    bool tried = false, sendOn = true, cancelOn = true;
+    QTimer knock;
+    QObject::connect(&knock, &QTimer::timeout, [&] {
+        if (tried || dialog.ProgressBar1->value() < 100)
+            return;
+        tried = true;
+        sendOn = dialog.Command_Send->isEnabled() && dialog.Command_Send->isVisible();
+        cancelOn = dialog.Cancel_Command->isEnabled() && dialog.Cancel_Command->isVisible();
+        dialog.Cancel_Command->click();
+        dialog.Command_Send->click();
+        dialog.Cancel_Command_Click();
+        dialog.Command_Send_Click();
+        dialog.reject(); // Escape
+        dialog.close();  // the window's close box
+    });
+    knock.start(0);
+    dialog.Command_Send_Click();
+    knock.stop();
+    EXPECT_TRUE(tried);
+    EXPECT_FALSE(sendOn);
+    EXPECT_FALSE(cancelOn);
+    // The download went on to its end: one probe, one dump, the run stored.
+    const std::string received = simulator->received();
+    EXPECT_EQ(received.substr(0, 2), "QD");
+    EXPECT_EQ(std::count(received.begin(), received.end(), 'Q'), 1);
+    expectStored(QStringLiteral("26030714.05d"), 17, runTitle(17, QStringLiteral("1 ")), 23);
+    EXPECT_TRUE(dialog.unloaded());
+}
+
+TEST_F(DownloadDialog, GiveUpClosesTheDialogAndStoresNothing) {
+    sim::Misbehaviour f;
+    f.muteAfter = 1 + sim::LoggerModel::DumpOffsetOfSample(20, 300) + 5;
+    startLogger(20, false, f);
+    fakes.messageBox->answers = {MsgResult::Yes};
+    DownloadData dialog;
+    dialog.Command_Send_Click();
+    EXPECT_TRUE(dialog.unloaded());
+    EXPECT_FALSE(dialog.busy());
+    EXPECT_TRUE(OperationCancelled);
+    EXPECT_FALSE(CommPort().isOpen());
+    ASSERT_EQ(fakes.messageBox->shown.size(), 2u);
+    EXPECT_EQ(fakes.messageBox->shown[1].text,
+              QStringLiteral("The On Board Computer Stopped Responding\r\n"
+                             "           Fix and try again!"));
+    EXPECT_EQ(fakes.messageBox->shown[1].title, QStringLiteral("Download Error"));
+    // The handler ended there: no conversion status, no title question, nothing stored.
+    EXPECT_TRUE(dialog.Text_Display->text().startsWith(
+        QStringLiteral("Downloading data from the On Board Computer.   ")));
+    EXPECT_TRUE(fakes.inputBox->asked.empty());
+    EXPECT_TRUE(nothingStored());
+}
+
+TEST_F(DownloadDialog, PortThatFailsToOpenEndsTheDownloadWhateverTheSetupDialogDid) {
+    // No setup file: its message and the setup dialog come, and the dialog's Save clears the
+    // cancel flag; the port is still closed.
+    sim::PointComPort(dir.path(), 2, dir.filePath(QStringLiteral("no-such-device")));
+    int setupDialogs = 0;
+    launchers().setupSoftware = [&] {
+        ++setupDialogs;
+        OperationCancelled = false;
+    };
+    DownloadData dialog;
+    dialog.Command_Send_Click();
+    EXPECT_EQ(setupDialogs, 1);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 2u);
+    EXPECT_EQ(fakes.messageBox->shown[0].title, QStringLiteral("Communications Error"));
+    EXPECT_TRUE(fakes.messageBox->shown[1].text.contains(QStringLiteral("not found")));
+    EXPECT_TRUE(OperationCancelled);
+    EXPECT_FALSE(dialog.unloaded());
+    EXPECT_TRUE(dialog.Command_Send->isEnabled());
+    EXPECT_TRUE(nothingStored());
+}
+
+TEST_F(DownloadDialog, LoggerThatDoesNotAnswerLeavesTheDialogReady) {
+    struct Row {
+        const char* name;
+        sim::Misbehaviour faults;
+        const char* text;
+        const char* title;
+    };
+    sim::Misbehaviour silent, quietAfterProbe;
+    silent.silent = true;
+    // Gone before the data type came; a silent line would give the same, after 33 time-outs.
+    quietAfterProbe.vanishAfter = 2;
+    for (const Row& r :
+         {Row{"silent", silent, "The On Board Computer has not replied. Possible reasons are:\r\n",
+              "Download Error !"},
+          Row{"gone after the probe", quietAfterProbe, "The On Board Computer Stopped Responding",
+              "Download Error"}}) {
+        SCOPED_TRACE(r.name);
+        tez::Setup.DisableWheelPrompt = 1;
+        startLogger(12, true, r.faults);
+        fakes.messageBox->shown.clear();
+        fakes.beep->count = 0;
+        DownloadData dialog;
+        dialog.Command_Send_Click();
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+        EXPECT_TRUE(fakes.messageBox->shown[0].text.startsWith(QString::fromLatin1(r.text)));
+        EXPECT_EQ(fakes.messageBox->shown[0].title, QString::fromLatin1(r.title));
+        EXPECT_EQ(fakes.messageBox->shown[0].icon, MsgIcon::Critical);
+        EXPECT_EQ(fakes.beep->count, 1);
+        EXPECT_FALSE(CommPort().isOpen());
+        EXPECT_FALSE(dialog.unloaded());
+        EXPECT_TRUE(dialog.Command_Send->isEnabled());
+        EXPECT_TRUE(nothingStored());
+    }
+}
+
+TEST_F(DownloadDialog, CancelClosesThePortAndTheDialog) {
+    startLogger(12, false);
+    OpenComPort();
+    DownloadData dialog;
+    EXPECT_EQ(dialog.Text_Display->text(),
+              QStringLiteral("Plug In Download Cable and Start Download"));
+    EXPECT_EQ(dialog.Percent[0]->text(), QStringLiteral("0%"));
+    EXPECT_EQ(dialog.Percent[1]->text(), QStringLiteral("100%"));
+    EXPECT_EQ(dialog.Command_Send->text(), QStringLiteral("Start Download"));
+    dialog.Cancel_Command->click();
+    EXPECT_TRUE(OperationCancelled);
+    EXPECT_FALSE(CommPort().isOpen());
+    EXPECT_TRUE(dialog.unloaded());
+}
 
 } // namespace
