@@ -104,11 +104,22 @@ void Trend::setMousePointer(int code) {
         unsetCursor();
 }
 
-void Trend::keptChanged() {
-    // The screen shows the kept image again at the next repaint, without the screen-only marks.
-    screen_.clear();
-    cacheValid_ = false;
-    update();
+void Trend::changed() {
+    if (autoRedraw_) {
+        // The screen shows the kept image again at the next repaint, without the screen-only
+        // marks.
+        screen_.clear();
+        cacheValid_ = false;
+    }
+    repaintLater();
+}
+
+void Trend::repaintLater() {
+    // A redraw adds thousands of lines; one pending repaint serves them all.
+    if (!repaintPending_ && isVisible()) {
+        repaintPending_ = true;
+        update();
+    }
 }
 
 void Trend::addSegment(double x1, double y1, double x2, double y2, Long colour) {
@@ -127,10 +138,7 @@ void Trend::addSegment(double x1, double y1, double x2, double y2, Long colour) 
                 p.maxX = std::max(p.maxX, b.x);
                 p.minY = std::min(p.minY, b.y);
                 p.maxY = std::max(p.maxY, b.y);
-                if (autoRedraw_)
-                    keptChanged();
-                else
-                    update();
+                changed();
                 return;
             }
         }
@@ -149,10 +157,7 @@ void Trend::addSegment(double x1, double y1, double x2, double y2, Long colour) 
     l.points.push_back(a);
     l.points.push_back(b);
     l.prims.push_back(p);
-    if (autoRedraw_)
-        keptChanged();
-    else
-        update();
+    changed();
 }
 
 void Trend::lineTo(double x, double y, Long colour) {
@@ -185,10 +190,7 @@ void Trend::box(double x1, double y1, double x2, double y2, Long colour, bool fi
     l.prims.push_back(p);
     curX_ = x2;
     curY_ = y2;
-    if (autoRedraw_)
-        keptChanged();
-    else
-        update();
+    changed();
 }
 
 double Trend::pxPerUnitX() const {
@@ -233,10 +235,7 @@ void Trend::print(const QString& text) {
     const double down = bottom_ < top_ ? -1.0 : 1.0;
     curX_ = left_;
     curY_ += down * textHeight();
-    if (autoRedraw_)
-        keptChanged();
-    else
-        update();
+    changed();
 }
 
 void Trend::cls() {
@@ -245,12 +244,12 @@ void Trend::cls() {
     curX_ = 0;
     curY_ = 0;
     cacheValid_ = false;
-    update();
+    repaintLater();
 }
 
 void Trend::refresh() {
     screen_.clear();
-    update();
+    repaintLater();
 }
 
 bool Trend::canKeepImage() const {
@@ -342,6 +341,9 @@ void Trend::renderLayer(QPainter& p, const Layer& layer, const QRectF& userPart)
             const QRectF r = QRectF(toPixel(a.x, a.y), toPixel(b.x, b.y)).normalized();
             if (pr.kind == Primitive::FilledBox) {
                 p.fillRect(r, colour);
+            } else if (pr.width == 1 && (r.width() <= 2 || r.height() <= 2)) {
+                // A one-pixel outline this narrow has no inside: fill what it would cover.
+                p.fillRect(r.adjusted(0, 0, 1, 1), colour);
             } else {
                 pen.setColor(colour);
                 pen.setWidth(pr.width);
@@ -388,6 +390,7 @@ void Trend::renderPart(QPainter& painter, const QRect& part) const {
 }
 
 void Trend::paintEvent(QPaintEvent* event) {
+    repaintPending_ = false;
     const bool scaled = pxPerUnitX() != 0 && pxPerUnitY() != 0;
     QRect visible = visibleRegion().boundingRect().united(event->rect());
     if (!cacheValid_ || cacheRect_ != visible) {

@@ -149,7 +149,8 @@ protected:
 
 private:
     Layer& target() { return autoRedraw_ ? kept_ : screen_; }
-    void keptChanged();
+    void changed();
+    void repaintLater();
     void addSegment(double x1, double y1, double x2, double y2, Long colour);
     void renderLayer(QPainter& p, const Layer& layer, const QRectF& userPart) const;
     QPointF toPixel(double x, double y) const;
@@ -173,6 +174,7 @@ private:
     mutable QImage cache_;
     mutable QRect cacheRect_;
     mutable bool cacheValid_ = false;
+    bool repaintPending_ = false;
 };
 
 } // namespace tez

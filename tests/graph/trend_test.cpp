@@ -95,6 +95,20 @@ TEST_F(Canvas, BoxesAndPaintingTheVisiblePart) {
     EXPECT_EQ(img.pixelColor(600, 600), QColor(0, 0, 0));          // the background
 }
 
+TEST_F(Canvas, PaintsTheScreenLayerOverTheKeptImageUntilTheNextRefresh) {
+    t.setDrawWidth(3);
+    t.line(0, 550, 1100, 550, 0x00FF00); // kept: a green line across the middle
+    t.setAutoRedraw(false);
+    t.line(300, 1100, 300, 0, 0x0000FF); // screen only: a red cursor line
+    QImage img = t.grab().toImage();
+    EXPECT_EQ(img.pixelColor(300, 200), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(700, 550), QColor(0, 255, 0));
+    t.refresh();
+    img = t.grab().toImage();
+    EXPECT_EQ(img.pixelColor(300, 200), QColor(0, 0, 0));
+    EXPECT_EQ(img.pixelColor(700, 550), QColor(0, 255, 0));
+}
+
 TEST(CanvasMemory, DoesNotGrowWithTheCanvasSize) {
     std::size_t bytes[2];
     const int widths[2] = {1000, 30000};

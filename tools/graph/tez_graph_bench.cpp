@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 using namespace tez;
@@ -20,9 +21,10 @@ using namespace tez;
 namespace {
 
 struct Result {
-    double drawMs;   // DrawTrend + OverLayDraw: the picture rebuilt
-    double renderMs; // the visible part painted from it
-    std::size_t canvasBytes;
+    double drawMs;             // DrawTrend + OverLayDraw: the picture rebuilt
+    double renderMs;           // the visible part painted from it
+    std::size_t canvasBytes;   // the drawn primitives the canvas keeps
+    std::size_t viewportBytes; // the visible part painted
 };
 
 double median(std::vector<double> v) {
@@ -55,7 +57,7 @@ Result measure(int canvasW, int canvasH, int viewW, int viewH, int repeat) {
         p.end();
         render.push_back(t.nsecsElapsed() / 1e6);
     }
-    return {median(draw), median(render), trend.memoryBytes() + std::size_t(screen.sizeInBytes())};
+    return {median(draw), median(render), trend.memoryBytes(), std::size_t(screen.sizeInBytes())};
 }
 
 } // namespace
@@ -84,10 +86,12 @@ int main(int argc, char** argv) {
         Setup.GraphResolution = Byte(step);
         const Result full = measure(viewW, viewH, viewW, viewH, repeat);
         const Result zoom = measure(zoomW, zoomH, viewW, viewH, repeat);
-        std::printf("step %d  Full %dx%d: redraw %.2f ms + paint %.2f ms, canvas %.0f KiB\n", step,
-                    viewW, viewH, full.drawMs, full.renderMs, full.canvasBytes / 1024.0);
-        std::printf("step %d  Zoom %dx%d: redraw %.2f ms + paint %.2f ms, canvas %.0f KiB\n", step,
-                    zoomW, zoomH, zoom.drawMs, zoom.renderMs, zoom.canvasBytes / 1024.0);
+        for (const auto& [name, w, h, r] :
+             {std::tuple("Full", viewW, viewH, full), std::tuple("Zoom", zoomW, zoomH, zoom)})
+            std::printf("step %d  %s %5dx%-5d  redraw %5.2f ms + paint %5.2f ms   kept %5.0f KiB"
+                        " + viewport %5.0f KiB\n",
+                        step, name, w, h, r.drawMs, r.renderMs, r.canvasBytes / 1024.0,
+                        r.viewportBytes / 1024.0);
     }
     return 0;
 }
