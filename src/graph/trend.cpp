@@ -1,6 +1,8 @@
 #include "graph/trend.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -38,6 +40,16 @@ Qt::PenStyle penStyle(int style, int width) {
     default:
         return Qt::SolidLine;
     }
+}
+
+int buttonMask(Qt::MouseButtons b) {
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) |
+           (b & Qt::MiddleButton ? 4 : 0);
+}
+
+int shiftMask(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
 }
 
 } // namespace
@@ -78,6 +90,7 @@ std::size_t Trend::Layer::bytes() const {
 Trend::Trend(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true); // the pointer readout follows the pointer without a button
 }
 
 void Trend::setScale(double left, double top, double right, double bottom) {
@@ -412,6 +425,31 @@ void Trend::paintEvent(QPaintEvent* event) {
         p.setClipRect(event->rect());
         renderLayer(p, screen_, userRectOf(event->rect()));
     }
+}
+
+QPointF Trend::toUser(const QPointF& pixel) const {
+    const double kx = pxPerUnitX(), ky = pxPerUnitY();
+    return QPointF(kx == 0 ? left_ : left_ + pixel.x() / kx,
+                   ky == 0 ? top_ : top_ + pixel.y() / ky);
+}
+
+void Trend::mousePressEvent(QMouseEvent* event) {
+    const QPointF u = toUser(event->position());
+    emit mouseDown(buttonMask(event->button()), shiftMask(event->modifiers()), u.x(), u.y());
+}
+
+void Trend::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF u = toUser(event->position());
+    emit mouseUp(buttonMask(event->button()), shiftMask(event->modifiers()), u.x(), u.y());
+}
+
+void Trend::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF u = toUser(event->position());
+    emit mouseMove(buttonMask(event->buttons()), shiftMask(event->modifiers()), u.x(), u.y());
+}
+
+void Trend::keyPressEvent(QKeyEvent* event) {
+    emit keyDown(event->key(), shiftMask(event->modifiers()));
 }
 
 void Trend::resizeEvent(QResizeEvent* event) {

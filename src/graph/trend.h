@@ -139,12 +139,28 @@ public:
     // Bytes that the canvas holds for its picture (both layers and the viewport cache).
     std::size_t memoryBytes() const;
 
+    // A point of the canvas in pixels, in user units.
+    QPointF toUser(const QPointF& pixel) const;
+
     // Draws the given part of the canvas (widget pixels) with the painter's origin at the
     // canvas's top-left. Only primitives touching the part are drawn.
     void renderPart(QPainter& painter, const QRect& part) const;
 
+signals:
+    // Mouse events with the button mask (1 left, 2 right, 4 middle), the modifier mask (1 Shift,
+    // 2 Ctrl, 4 Alt) and the pointer's position in user units.
+    void mouseDown(int button, int shift, double x, double y);
+    void mouseUp(int button, int shift, double x, double y);
+    void mouseMove(int buttons, int shift, double x, double y);
+    // A key pressed on the canvas: the Qt key and the modifier mask.
+    void keyDown(int key, int shift);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tez;
@@ -107,6 +109,27 @@ TEST_F(Canvas, PaintsTheScreenLayerOverTheKeptImageUntilTheNextRefresh) {
     img = t.grab().toImage();
     EXPECT_EQ(img.pixelColor(300, 200), QColor(0, 0, 0));
     EXPECT_EQ(img.pixelColor(700, 550), QColor(0, 255, 0));
+}
+
+TEST_F(Canvas, MouseAndKeysReportUserUnits) {
+    t.setScale(0, 1100, 2200, 0); // two samples a pixel across
+    QSignalSpy down(&t, &Trend::mouseDown), up(&t, &Trend::mouseUp), keys(&t, &Trend::keyDown);
+    QTest::mousePress(&t, Qt::RightButton, Qt::ShiftModifier, QPoint(100, 100));
+    QTest::mouseRelease(&t, Qt::LeftButton, Qt::ControlModifier, QPoint(550, 1100 - 300));
+    QTest::keyClick(&t, Qt::Key_Left, Qt::AltModifier);
+    ASSERT_EQ(down.size(), 1);
+    EXPECT_EQ(down[0][0].toInt(), 2);
+    EXPECT_EQ(down[0][1].toInt(), 1);
+    EXPECT_DOUBLE_EQ(down[0][2].toDouble(), 200);
+    EXPECT_DOUBLE_EQ(down[0][3].toDouble(), 1000);
+    ASSERT_EQ(up.size(), 1);
+    EXPECT_EQ(up[0][0].toInt(), 1);
+    EXPECT_EQ(up[0][1].toInt(), 2);
+    EXPECT_DOUBLE_EQ(up[0][2].toDouble(), 1100);
+    EXPECT_DOUBLE_EQ(up[0][3].toDouble(), 300);
+    ASSERT_FALSE(keys.isEmpty()); // the Alt key itself comes first
+    EXPECT_EQ(keys.last()[0].toInt(), int(Qt::Key_Left));
+    EXPECT_EQ(keys.last()[1].toInt(), 4);
 }
 
 TEST(CanvasMemory, DoesNotGrowWithTheCanvasSize) {
