@@ -398,6 +398,21 @@ TEST_F(Overlay, SlipIsDrawnUnroundedAndShortOverlaysStopAtTheirEnd) {
     EXPECT_EQ(tracesOf(0x0000FF).back().x2, 1360);
 }
 
+TEST_F(Overlay, MultiplexedExhaustsOfTwoType20Runs) {
+    fixture::ShowEveryChannel();
+    fixture::MakeShownRun(20);
+    fixture::MakeOverlayRun(20, 20); // h = -20
+    tez::Setup.OverlayColours = 0;
+    tez::Setup.GraphResolution = 8;
+    g.ODrawExhaust(4);
+    const auto s = tracesOf(tez::Setup.ExhaustColour[4]);
+    ASSERT_EQ(s.size(), 256u);
+    for (const auto& seg : s)
+        EXPECT_EQ((int(seg.x2) + 20) % 8, 3); // overlay samples that carry exhaust 4
+    EXPECT_EQ(s[0].x2, 3 - 20);
+    EXPECT_EQ(s[0].y2, 2 * OverlayData[3].Analog[7]);
+}
+
 TEST_F(Overlay, InvertColour) {
     const struct {
         Long colour, back, overlay;
