@@ -81,6 +81,7 @@ DataGraph::DataGraph(QWidget* opener) : QMainWindow(nullptr), opener_(opener) {
     buildToolbar();
     buildCanvas();
     buildLegend();
+    setRunView(this);
 }
 
 DataGraph::~DataGraph() {
@@ -484,6 +485,8 @@ void DataGraph::Form_Unload() {
         opener_->show();
     if (g_current == this)
         g_current = nullptr;
+    if (runView() == this)
+        setRunView(nullptr);
 }
 
 void DataGraph::closeEvent(QCloseEvent* e) {
@@ -590,7 +593,10 @@ void DataGraph::GraphChange_Click(int index) {
     resetOverlayState();
     EnableGraphMenus(false);
     loading_ = true;
-    LoadDataFile();
+    if (IsSafeRunFileName(name))
+        LoadDataFile();
+    else // a damaged index entry never names a file outside the Data folder
+        OperationCancelled = true;
     loading_ = false;
     if (OperationCancelled) {
         // The step failed: the shown run keeps its own name, paths and overlay.
@@ -1121,7 +1127,10 @@ void DataGraph::VScroll_Change() {
 }
 
 void DataGraph::ResyncScroll() {
-    // No run, or a cursor at or before the first sample, has no proportional place.
+    // The range must fit the canvas as it is now, even when no change has run since the
+    // canvas changed size. No run, or a cursor at or before the first sample, has no
+    // proportional place.
+    HScroll->setMaximum(HScrollMax(canvas_.width, Frame1->width()));
     if (auto v = ResyncScrollValue(HScroll->maximum(), SampleCount, CursorSample))
         HScroll->setValue(*v);
     HScroll_Change();
