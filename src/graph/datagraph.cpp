@@ -42,10 +42,8 @@ int px(double twips) {
     return twipsToPixels(twips);
 }
 
-QColor OleColour(Long c, const QPalette& fallback) {
-    if (c < 0) // a system colour: the window's own background
-        return fallback.color(QPalette::Window);
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+QColor OleColour(Long c, const QPalette&) {
+    return ColourFromValue(c);
 }
 
 } // namespace
@@ -112,7 +110,7 @@ void DataGraph::setRunScale(int right) {
 }
 
 void DataGraph::beginLoading(bool showPanel) {
-    TrendWidget->setCursor(Qt::WaitCursor);
+    TrendWidget->setMousePointer(Trend::PointerHourglass);
     if (showPanel) {
         LoadingFrame->show();
         LoadingFrame->raise();
@@ -408,7 +406,7 @@ void DataGraph::restoreSnapshot(const ShownRunSnapshot& s) {
     toolKey(QStringLiteral("OverlayData"))->setText(s.overlayKey);
     setRoCoSOverlay(s.rocosOverlay);
     LoadingFrame->hide();
-    TrendWidget->unsetCursor();
+    TrendWidget->setMousePointer(Trend::PointerDefault);
 }
 
 // --- Window spine -------------------------------------------------------------------------------
@@ -640,7 +638,7 @@ void DataGraph::clearShownRun() {
         ch.label->clear();
         ch.overlay->clear();
     }
-    TrendWidget->unsetCursor();
+    TrendWidget->setMousePointer(Trend::PointerDefault);
     setWindowTitle(NoRunCaption);
     // With the run gone nothing may act on it any more: no readouts, no overlay, no rework,
     // and no save that would bring its file back.
@@ -726,6 +724,12 @@ void DataGraph::Mnu_Overlay_Click() {
 void DataGraph::buildLegend() {
     Frame2 = new QFrame(centralWidget());
     Frame2->setAutoFillBackground(true);
+    {
+        // The legend panel and the window share the system's window-border colour.
+        QPalette p = palette();
+        p.setColor(QPalette::Window, ColourFromValue(SystemBackColour));
+        setPalette(p);
+    }
     HScroll = new QScrollBar(Qt::Horizontal, Frame2);
     HScroll->setGeometry(0, 0, 600, px(240));
     HScroll->setVisible(false);
@@ -1044,14 +1048,14 @@ void DataGraph::Graph_scale(int mode, float factor) {
 
 void DataGraph::Mnu_ScaleItem_Click(int index) {
     EnableGraphMenus(false);
-    TrendWidget->setCursor(Qt::WaitCursor);
+    TrendWidget->setMousePointer(Trend::PointerHourglass);
     canvasKeepImage(true);
     Graph_scale(index, 0);
     Setup.GraphScaleMode = Integer(index);
     setCanvasScaleFor(DataType);
     SettingsChanged = true;
     redrawAll();
-    TrendWidget->unsetCursor();
+    TrendWidget->setMousePointer(Trend::PointerDefault);
     TimeLine();
     ResyncScroll();
     focusCanvas();

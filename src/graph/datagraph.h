@@ -4,7 +4,9 @@
 #include "core/loadfile.h"
 #include "core/records.h"
 #include "core/runview.h"
+#include "graph/graphdrawing.h"
 #include "graph/graphgeometry.h"
+#include "graph/trend.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -39,7 +41,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
-class DataGraph : public QMainWindow, public RunView {
+class DataGraph : public QMainWindow, public RunView, public GraphWindowControls {
     Q_OBJECT
 public:
     // The open graph window, or nullptr.
@@ -138,7 +140,8 @@ public:
     QFrame* Frame2 = nullptr;
     QScrollBar* HScroll = nullptr;
     QScrollBar* VScroll = nullptr;
-    QWidget* TrendWidget = nullptr; // the canvas
+    Trend* TrendWidget = nullptr; // the canvas `Trend`
+    GraphDrawing& drawing() { return *draw_; }
     QFrame* LoadingFrame = nullptr;
     QLabel* LoadingText = nullptr;
     QLabel* LoadingFile = nullptr;
@@ -170,6 +173,21 @@ public:
     std::function<std::optional<Long>(Long initial)> pickColour;
     // The custom scale dialog; returns true when it set the canvas size (empty: nothing shown).
     std::function<bool()> customScaleDialog;
+
+    // What the drawing routines touch of this window.
+    void setControlVisible(Control control, int index, bool visible) override;
+    bool isClutchLabelVisible() const override;
+    void setOverlayLabelColour(OverlayLabel label, int index, Long colour) override;
+    void setLoadingFrameVisible(bool visible) override;
+    void setLoadingText(const QString& text) override;
+    void setLoadingFile(const QString& text) override;
+    void setProgressMaximum(Long maximum) override;
+    void setProgressValue(Long value) override;
+    QString chooserDescription() const override;
+    void repaintWindow() override;
+    bool isCancelZoomEnabled() const override;
+    void zoomOut() override;
+    bool chooseCustomScale() override;
 
     // Canvas size in twips (the canvas's physical size).
     CanvasSize canvasSize() const;
@@ -247,9 +265,7 @@ private:
     Long pickerColour_ = 0; // the picker keeps the colour it showed last
     CanvasSize canvas_{};
     bool unloaded_ = false;
-    float stubX_ = 0;
-    int scaleRight_ = 1;
-    Integer rocosOverlay_ = 0;
+    std::unique_ptr<GraphDrawing> draw_;
     bool loading_ = false;
 };
 

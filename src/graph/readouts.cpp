@@ -2,6 +2,7 @@
 
 #include "core/helpers.h"
 #include "core/state.h"
+#include "graph/channelvalues.h"
 
 namespace tez::graph {
 
@@ -12,34 +13,15 @@ QString TempText(int raw) {
     return SignText(TempValue);
 }
 
-std::optional<QString> MixtureText(int raw) {
-    const double a = raw / 51.0 * 2 + 9;
-    double m = 0;
-    switch (Setup.FuelType) {
-    case 0:
-        m = a;
-        break;
-    case 1:
-        m = a * 15.7 / 14.7;
-        break;
-    case 2:
-        m = a * 6.4 / 14.7;
-        break;
-    case 3:
-        m = a * 9.0 / 14.7;
-        break;
-    case 4:
-        m = a / 14.7;
-        break;
-    default:
+std::optional<QString> MixtureReadout(int raw) {
+    if (Setup.FuelType > 4) // a fuel this program does not know has no readout
         return std::nullopt;
-    }
-    return FormatNumber(m, QStringLiteral("#0.0"));
+    return FormatNumber(MixtureValue(Byte(raw), Setup.FuelType), QStringLiteral("#0.0"));
 }
 
 QString CalibratedText(int i, int raw, const AnalogCalibration& cal) {
-    SetNumberFormat(Setup.Decimals[i]);
-    const float v = float(raw) * cal.Factor + cal.Zero;
+    SetNumberFormat(Setup.Decimals[std::size_t(i)]);
+    const float v = AnalogCalibrated(Byte(raw), cal);
     return NumberFormat.isEmpty() ? PlainTextSingle(v) : FormatNumber(double(v), NumberFormat);
 }
 
@@ -70,10 +52,11 @@ LegendTexts RunReadouts(const ReadoutRun& run, int c, const QString& rocosText) 
 
     t.Rpm = SignText(s.EngineRpm);
     // The primary gear ratio cannot be formed without clutch teeth: those readouts stay.
-    const bool teeth = ls.ClutchTeeth != 0;
-    const double q = teeth ? double(ls.CrankTeeth) / double(ls.ClutchTeeth) : 0.0;
+    const std::optional<double> quotient = PrimaryQuotient(ls);
+    const bool teeth = quotient.has_value();
+    const double q = quotient.value_or(0.0);
     if (teeth)
-        t.Clutch = PlainText(Fix(q * s.EngineRpm));
+        t.Clutch = PlainText(ClutchRpm(q, s.EngineRpm));
     t.InputRpm = SignText(s.InputRpm);
     t.OutPutRpm = SignText(s.OutputRpm);
     t.Ratio = s.OutputRpm == 0 ? QString()
@@ -105,7 +88,7 @@ LegendTexts RunReadouts(const ReadoutRun& run, int c, const QString& rocosText) 
         if (kind == 1) {
             t.Analog[std::size_t(i)] = TempText(raw);
         } else if (kind == 3) {
-            t.Analog[std::size_t(i)] = MixtureText(raw);
+            t.Analog[std::size_t(i)] = MixtureReadout(raw);
         } else if (IsCalibratedKind(kind)) {
             if (CalibratedChannelPresent(i, run.dataType)) {
                 t.Analog[std::size_t(i)] = CalibratedText(i, raw, tb.AnalogCal[std::size_t(i)]);
@@ -115,7 +98,7 @@ LegendTexts RunReadouts(const ReadoutRun& run, int c, const QString& rocosText) 
                 // not read.
                 for (int j = c; j <= c + 7 && j <= MaxSamples; ++j) {
                     const RunSample& sj = data[std::size_t(j)];
-                    const int n = ((sj.Events & 127) / 16) + 1;
+                    const int n = MultiplexedExhaust(sj.Events) + 1;
                     t.Exhaust[std::size_t(n)] = TempText(sj.Analog[7]);
                 }
             }
