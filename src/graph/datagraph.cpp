@@ -101,8 +101,10 @@ std::array<QLabel*, 6> DataGraph::timeValues() const {
 }
 
 void DataGraph::setAnalogCaption(int channel, const QString& text) {
+    // A name never written holds code-0 bytes, which a caption ends at.
+    const qsizetype end = text.indexOf(QChar(0));
     if (channel >= 1 && channel <= 8)
-        Text_Analog[std::size_t(channel)]->setText(text);
+        Text_Analog[std::size_t(channel)]->setText(end < 0 ? text : text.left(end));
 }
 
 void DataGraph::setRunScale(int right) {
@@ -724,6 +726,12 @@ void DataGraph::Mnu_Overlay_Click() {
 void DataGraph::buildLegend() {
     Frame2 = new QFrame(centralWidget());
     Frame2->setAutoFillBackground(true);
+    {
+        // The legend's grid of twips was laid out for a small dialog font.
+        QFont f = Frame2->font();
+        f.setPointSizeF(8);
+        Frame2->setFont(f);
+    }
     {
         // The legend panel and the window share the system's window-border colour.
         QPalette p = palette();
