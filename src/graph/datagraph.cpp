@@ -448,7 +448,7 @@ void DataGraph::Form_Load() {
         Mnu_Scale->menuAction()->setEnabled(true);
         Mnu_Printer->menuAction()->setEnabled(true);
         for (int i = 1; i <= 8; ++i)
-            Text_Analog[std::size_t(i)]->setText(Setup.AnalogName[std::size_t(i)].text());
+            setAnalogCaption(i, Setup.AnalogName[std::size_t(i)].text());
         setWindowTitle(DataIndex[1].Description.text());
         ApplySavedScale();
         setChannelsForModel(DataType);
@@ -1244,6 +1244,13 @@ void DataGraph::TimeLine() {
         }
     }
     focusCanvas();
+}
+
+void DataGraph::setDataChanelText(const QString& text) {
+    if (Label_DataChanel->text() == text)
+        return;
+    Label_DataChanel->setText(text);
+    Label_DataChanel_Change();
 }
 
 void DataGraph::Label_DataChanel_Change() {

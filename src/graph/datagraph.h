@@ -100,6 +100,8 @@ public:
     // --- Cursor and readouts --------------------------------------------------------------------
     void TimeLine();
     void Label_DataChanel_Change();
+    // Writes the pointer readout; its change handler runs as for any change of the text.
+    void setDataChanelText(const QString& text);
     void Trend_KeyDown(int keyCode, int shift);
     void Trend_MouseDown(int button, int shift, float x, float y);
 
@@ -189,6 +191,8 @@ public:
     void zoomOut() override;
     bool chooseCustomScale() override;
 
+    // The scale menu's caption (the custom scale dialog sets it with the canvas size).
+    void setScaleCaption(const QString& caption);
     // Canvas size in twips (the canvas's physical size).
     CanvasSize canvasSize() const;
     void setCanvasSize(CanvasSize size);
@@ -236,7 +240,6 @@ private:
     QString roCoSText(int i);
     void setAnnotationColours(Long twoStep, Long shiftLight, Long wideOpen, Long transBrake);
     void bindChannelDrawing(int channel);
-    void setScaleCaption(const QString& caption);
     void setCanvasScaleFor(int dataType);
     void placeCanvas(double leftTwips, double topTwips);
     void reapplyScrollPositions();

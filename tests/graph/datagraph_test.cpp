@@ -275,6 +275,29 @@ TEST_F(GraphWindowTest, ARunHandedOverByTheDownloadIsShownWithoutAsking) {
     EXPECT_FALSE(opener.isVisible());
 }
 
+TEST_F(GraphWindowTest, AHandedOverRunThatCannotBeReadLeavesAnEmptyWindow) {
+    GraphOpenedWithRun = true;
+    DataFilePath = DataFolder() + "/26030714.05d";
+    DataIndex[1].Description.set("Sat 07 Mar 2026 Run: 1 first");
+    open();
+    EXPECT_FALSE(GraphOpenedWithRun);
+    EXPECT_EQ(caption(), "Data Graph");
+    EXPECT_FALSE(w->Mnu_Overlay->isEnabled());
+    EXPECT_EQ(fakes.messageBox->shown.size(), 1u);
+}
+
+TEST_F(GraphWindowTest, NarrowWindowTurnsThePointerReadoutIntoATooltip) {
+    chooser = {Cancel()};
+    open();
+    w->resize(1000, 600); // 15000 twips
+    w->setDataChanelText("Eng. RPM 5000");
+    EXPECT_TRUE(w->Label_DataChanel->isHidden());
+    EXPECT_EQ(w->TrendWidget->toolTip(), "Eng. RPM 5000");
+    w->resize(1100, 600);
+    w->setDataChanelText("MPH 100");
+    EXPECT_FALSE(w->Label_DataChanel->isHidden());
+}
+
 TEST_F(GraphWindowTest, OverlayLoadsAsksOnAnotherTypeAndIsRemovedAgain) {
     addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 Overlay test", 17);
     addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 same", 17, 180);
