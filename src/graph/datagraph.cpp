@@ -1,5 +1,6 @@
 #include "graph/datagraph.h"
 
+#include "core/about.h"
 #include "core/helpers.h"
 #include "core/launchers.h"
 #include "core/numtext.h"
@@ -242,14 +243,22 @@ void DataGraph::buildMenus() {
             hide();
         }
     });
+    connect(Mnu_GraphFile, &QAction::triggered, this, [this] {
+        EnableGraphMenus(false);
+        {
+            About about(this);
+            about.exec();
+        }
+        EnableGraphMenus(true);
+    });
     connect(Convertor_Mnu, &QAction::triggered, this, [] {
         if (launchers().conversions)
             launchers().conversions();
     });
 
     // Commands whose windows live elsewhere and are not reachable from here yet stay off.
-    notBuilt_ = {Mnu_Statistics, Mnu_Info,       Mnu_Print[0],   Mnu_Print[1], Mnu_Print[2],
-                 Mnu_Options,    Mnu_RedoClutch, Mnu_TimeOffset, Mnu_GraphFile};
+    notBuilt_ = {Mnu_Statistics, Mnu_Info,    Mnu_Print[0],   Mnu_Print[1],
+                 Mnu_Print[2],   Mnu_Options, Mnu_RedoClutch, Mnu_TimeOffset};
     if (!launchers().importRuns) {
         notBuilt_.push_back(Mnu_ImportFiles[0]);
         notBuilt_.push_back(Mnu_ImportFiles[1]);
