@@ -163,3 +163,23 @@ TEST(Readouts, CursorKeySteps) {
     for (const auto& c : cases)
         EXPECT_EQ(CursorKeyStep(c.key, c.shift), c.step) << c.key << " " << c.shift;
 }
+
+TEST_F(ReadoutFixture, WhichLabelsEachDataTypeWrites) {
+    TrailerC.AnalogType = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        int type;
+        int analogUpTo; // calibrated channels 1..n written
+        bool exhausts;  // exhaust labels written
+    } cases[] = {{8, 4, false}, {12, 4, false}, {17, 8, false}, {20, 6, true},
+                 {25, 8, true}, {32, 8, true},  {43, 8, true}};
+    for (const auto& c : cases) {
+        const LegendTexts t = RunReadouts(view(c.type), 500, {});
+        for (int i = 1; i <= 8; ++i)
+            EXPECT_EQ(t.Analog[std::size_t(i)].has_value(), i <= c.analogUpTo)
+                << c.type << " analog " << i;
+        int exhausts = 0;
+        for (int i = 1; i <= 8; ++i)
+            exhausts += t.Exhaust[std::size_t(i)].has_value();
+        EXPECT_EQ(exhausts > 0, c.exhausts) << c.type;
+    }
+}
