@@ -73,7 +73,7 @@ DataGraph* DataGraph::Open(QWidget* opener) {
 DataGraph::DataGraph(QWidget* opener) : QMainWindow(nullptr), opener_(opener) {
     g_current = this;
     setWindowTitle(NoRunCaption);
-    resize(1000, 680);
+    resize(1180, 780);
     auto* client = new QWidget(this);
     setCentralWidget(client);
     buildMenus();

@@ -1,19 +1,24 @@
 #include "graph/datagraph.h"
 
+#include "core/launchers.h"
 #include "core/loadfile.h"
+#include "core/qenwin32.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "core/state.h"
 #include "platform/fake/fakes.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -478,4 +483,24 @@ TEST_F(GraphWindowTest, CursorKeysStepFromTheLineShownAndClicksPlaceIt) {
     EXPECT_EQ(w->CursorSample, 122);
     w->Trend_KeyDown(39, 0); // the step starts from the span's start line
     EXPECT_EQ(w->CursorSample, 301);
+}
+
+TEST_F(GraphWindowTest, OpenDataFileTakesTheMainWindowsPlaceAndGivesItBack) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    QenWin32 main;
+    main.show();
+    launchers().dataGraph = [] { DataGraph::Open(QenWin32::instance()); };
+    // The chooser runs modally: answer it from the event loop as a user would.
+    QTimer::singleShot(0, [] { Choose(0)(LoadFile::instance()); });
+    main.Mnu_ViewRun_Click();
+    DataGraph* graph = DataGraph::current();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->isVisible());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(graph->windowTitle(), "Data File: Sat 07 Mar 2026 Run: 1 first");
+    graph->Mnu_Close_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(DataGraph::current(), nullptr);
+    EXPECT_TRUE(main.isVisible());
+    launchers() = {};
 }
