@@ -6,9 +6,7 @@
 
 #include <QAction>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,7 +18,16 @@ void DataGraph::buildCanvas() {
     Frame1->setGeometry(0, 34, 800, 400);
     TrendWidget = new Trend(Frame1);
     TrendWidget->setFocusPolicy(Qt::StrongFocus);
-    TrendWidget->installEventFilter(this);
+    connect(TrendWidget, &Trend::keyDown, this, [this](int key, int shift) {
+        // Key codes of the arrow keys as the cursor steps know them.
+        const int code = key == Qt::Key_Left ? 37 : key == Qt::Key_Right ? 39 : 0;
+        if (code != 0)
+            Trend_KeyDown(code, shift);
+    });
+    connect(TrendWidget, &Trend::mouseDown, this,
+            [this](int button, int shift, double x, double y) {
+                Trend_MouseDown(button, shift, float(x), float(y));
+            });
     TrendWidget->setScale(0, 1100, 2521, 0);
     draw_ = std::make_unique<GraphDrawing>(*TrendWidget, *this);
     VScroll = new QScrollBar(Qt::Vertical, centralWidget());
@@ -276,42 +283,6 @@ void DataGraph::zoomOut() {
 
 bool DataGraph::chooseCustomScale() {
     return customScaleDialog ? customScaleDialog() : false;
-}
-
-// --- Keys and buttons on the canvas
-// ---------------------------------------------------------------
-
-bool DataGraph::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == TrendWidget) {
-        auto mask = [](Qt::KeyboardModifiers m) {
-            return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-                   (m & Qt::AltModifier ? 4 : 0);
-        };
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            const int code = k->key() == Qt::Key_Left ? 37 : k->key() == Qt::Key_Right ? 39 : 0;
-            if (code == 0)
-                return false;
-            Trend_KeyDown(code, mask(k->modifiers()));
-            return true;
-        }
-        if (e->type() == QEvent::MouseButtonPress) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            const int button = m->button() == Qt::LeftButton     ? 1
-                               : m->button() == Qt::RightButton  ? 2
-                               : m->button() == Qt::MiddleButton ? 4
-                                                                 : 0;
-            const Trend& t = *TrendWidget;
-            const double w = std::max(1, t.width()), h = std::max(1, t.height());
-            const float x =
-                float(t.scaleLeft() + m->position().x() * (t.scaleRight() - t.scaleLeft()) / w);
-            const float y =
-                float(t.scaleTop() + m->position().y() * (t.scaleBottom() - t.scaleTop()) / h);
-            Trend_MouseDown(button, mask(m->modifiers()), x, y);
-            return false;
-        }
-    }
-    return QMainWindow::eventFilter(watched, e);
 }
 
 } // namespace tez::graph

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -483,6 +484,16 @@ TEST_F(GraphWindowTest, CursorKeysStepFromTheLineShownAndClicksPlaceIt) {
     EXPECT_EQ(w->CursorSample, 122);
     w->Trend_KeyDown(39, 0); // the step starts from the span's start line
     EXPECT_EQ(w->CursorSample, 301);
+
+    // Real key presses and clicks on the canvas arrive the same way.
+    w->TimeLine();
+    QTest::keyClick(w->TrendWidget, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(w->CursorSample, 401);
+    QTest::keyClick(w->TrendWidget, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(w->CursorSample, 351);
+    const QPoint middle(w->TrendWidget->width() / 2, w->TrendWidget->height() / 2);
+    QTest::mouseClick(w->TrendWidget, Qt::LeftButton, {}, middle);
+    EXPECT_NEAR(w->CursorSample, 1725 / 2, 3);
 }
 
 TEST_F(GraphWindowTest, OpenDataFileTakesTheMainWindowsPlaceAndGivesItBack) {
