@@ -62,8 +62,11 @@ DataGraph* DataGraph::current() {
 }
 
 DataGraph* DataGraph::Open(QWidget* opener) {
-    if (g_current)
+    if (g_current) {
+        g_current->show();
+        g_current->raise();
         return g_current.data();
+    }
     auto* w = new DataGraph(opener);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->Form_Load();

@@ -144,6 +144,9 @@ public:
     QScrollBar* VScroll = nullptr;
     Trend* TrendWidget = nullptr; // the canvas `Trend`
     GraphDrawing& drawing() { return *draw_; }
+    // The full redraws other windows call after they changed the display settings.
+    void DrawTrend() { draw_->DrawTrend(); }
+    void OverLayDraw() { draw_->OverLayDraw(); }
     QFrame* LoadingFrame = nullptr;
     QLabel* LoadingText = nullptr;
     QLabel* LoadingFile = nullptr;

@@ -1,9 +1,12 @@
 // Opens the graph window on a stored run (and an overlay run), as a user would through the run
 // chooser, and saves a picture of the window.
 //   tez_show_graph_window [--type N] [--overlay 0|1] [--size WxH] [--scale MODE] [--out FILE]
+//                         [--folder APPFOLDER --run ROW --overlay-run ROW]
+// With --folder the runs are those of an application folder (its Tez.Cfg and Data index).
 #include "core/loadfile.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
+#include "core/setupfile.h"
 #include "core/state.h"
 #include "graph/datagraph.h"
 #include "platform/services.h"
@@ -55,6 +58,8 @@ int main(int argc, char** argv) {
     platform::installQtServices();
     int type = 43, width = 1280, height = 860, scale = 0;
     bool overlay = true;
+    QString folder;
+    int runRow = 0, overlayRow = 1;
     QString out = QDir::temp().filePath(QStringLiteral("tez_graph_window.png"));
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -70,31 +75,42 @@ int main(int argc, char** argv) {
                 width = wh[0].toInt(), height = wh[1].toInt();
         } else if (args[i] == "--out")
             out = args[i + 1];
+        else if (args[i] == "--folder")
+            folder = args[i + 1];
+        else if (args[i] == "--run")
+            runRow = args[i + 1].toInt();
+        else if (args[i] == "--overlay-run")
+            overlayRow = args[i + 1].toInt();
     }
 
     QTemporaryDir dir;
-    AppFolder = dir.path();
-    QDir().mkpath(DataFolder());
-    fixture::ShowEveryChannel();
-    Setup.DataType = Integer(type);
-    Setup.GraphScaleMode = Integer(scale);
-    Setup.AnalogType = {0, 0, 0, 1, 3, 0, 0, 0, 0};
-    Setup.Decimals = {0, 1, 2, 0, 1, 0, 0, 0, 0};
-    fixture::MakeOverlayRun(type, 20);
-    fixture::MakeShownRun(type);
-    TrailerA.AnalogName[1].set(QStringLiteral("Boost"));
-    TrailerA.AnalogName[2].set(QStringLiteral("Throttle"));
-    StoreRun(QStringLiteral("26030714.05d"), QStringLiteral("Sat 07 Mar 2026 Run: 4 Qualifier"));
-    fixture::MakeShownRun(type);
-    RunSample* s = RunData.data();
-    for (int i = 1; i <= SampleCount; ++i)
-        s[i].Speed = Long(s[i].Speed * 0.96);
-    StoreRun(QStringLiteral("26030714.20d"), QStringLiteral("Sat 07 Mar 2026 Run: 5 Final"));
+    AppFolder = folder.isEmpty() ? dir.path() : QDir(folder).absolutePath();
+    if (!folder.isEmpty()) {
+        ReadSetup();
+    } else {
+        QDir().mkpath(DataFolder());
+        fixture::ShowEveryChannel();
+        Setup.DataType = Integer(type);
+        Setup.GraphScaleMode = Integer(scale);
+        Setup.AnalogType = {0, 0, 0, 1, 3, 0, 0, 0, 0};
+        Setup.Decimals = {0, 1, 2, 0, 1, 0, 0, 0, 0};
+        fixture::MakeOverlayRun(type, 20);
+        fixture::MakeShownRun(type);
+        TrailerA.AnalogName[1].set(QStringLiteral("Boost"));
+        TrailerA.AnalogName[2].set(QStringLiteral("Throttle"));
+        StoreRun(QStringLiteral("26030714.05d"),
+                 QStringLiteral("Sat 07 Mar 2026 Run: 4 Qualifier"));
+        fixture::MakeShownRun(type);
+        RunSample* s = RunData.data();
+        for (int i = 1; i <= SampleCount; ++i)
+            s[i].Speed = Long(s[i].Speed * 0.96);
+        StoreRun(QStringLiteral("26030714.20d"), QStringLiteral("Sat 07 Mar 2026 Run: 5 Final"));
+    }
 
     QWidget mainWindow;
     auto* w = new graph::DataGraph(&mainWindow);
     w->resize(width, height);
-    std::vector<int> rows = {0, 1};
+    std::vector<int> rows = {runRow, overlayRow};
     w->showChooser = [&rows](LoadFile& f) {
         if (rows.empty())
             return f.BTN_Cancel_Click();
