@@ -394,6 +394,7 @@ void DataGraph::EnableGraphMenus(bool enabled) {
 // changes before a load (paths, overlay state) goes back when the load fails.
 struct DataGraph::ShownRunSnapshot {
     QString caption, dataFilePath, infoFilePath;
+    std::array<QString, 6> times;
     bool overlayLoaded = false;
     QString overlayMenu, overlayKey;
     Integer rocosOverlay = 0;
@@ -404,6 +405,8 @@ std::unique_ptr<DataGraph::ShownRunSnapshot> DataGraph::takeSnapshot() const {
     s->caption = windowTitle();
     s->dataFilePath = DataFilePath;
     s->infoFilePath = InfoFilePath;
+    for (std::size_t i = 0; i < 6; ++i)
+        s->times[i] = timeValues()[i]->text();
     s->overlayLoaded = OverlayLoaded;
     s->overlayMenu = Mnu_Overlay->text();
     s->overlayKey = toolKey(QStringLiteral("OverlayData"))->text();
@@ -415,6 +418,8 @@ void DataGraph::restoreSnapshot(const ShownRunSnapshot& s) {
     setWindowTitle(s.caption);
     DataFilePath = s.dataFilePath;
     InfoFilePath = s.infoFilePath;
+    for (std::size_t i = 0; i < 6; ++i)
+        timeValues()[i]->setText(s.times[i]);
     OverlayLoaded = s.overlayLoaded;
     Mnu_Overlay->setText(s.overlayMenu);
     toolKey(QStringLiteral("OverlayData"))->setText(s.overlayKey);
@@ -442,7 +447,7 @@ void DataGraph::Form_Load() {
         GraphOpenedWithRun = false;
         show();
         OperationCancelled = false;
-        LoadDataFile();
+        loadShownRun();
         if (OperationCancelled) {
             // The stored run cannot be read: show the empty window rather than a stale run.
             clearShownRun();
@@ -527,14 +532,21 @@ void DataGraph::focusCanvas() {
         TrendWidget->setFocus();
 }
 
+void DataGraph::loadShownRun() {
+    // A run without an info file has no track times: never show the last run's.
+    for (QLabel* l : timeValues())
+        l->clear();
+    loading_ = true;
+    LoadDataFile();
+    loading_ = false;
+}
+
 void DataGraph::Mnu_LoadData_Click() {
     EnableGraphMenus(false);
     const auto before = takeSnapshot();
     runChooser(LoadFileOpener::GraphLoad);
     if (!OperationCancelled) {
-        loading_ = true;
-        LoadDataFile();
-        loading_ = false;
+        loadShownRun();
         if (OperationCancelled) {
             restoreSnapshot(*before);
         } else {
@@ -604,12 +616,10 @@ void DataGraph::GraphChange_Click(int index) {
     InfoFilePath = DataFilePath.left(DataFilePath.size() - 1) + QLatin1Char('i');
     resetOverlayState();
     EnableGraphMenus(false);
-    loading_ = true;
     if (IsSafeRunFileName(name))
-        LoadDataFile();
+        loadShownRun();
     else // a damaged index entry never names a file outside the Data folder
         OperationCancelled = true;
-    loading_ = false;
     if (OperationCancelled) {
         // The step failed: the shown run keeps its own name, paths and overlay.
         restoreSnapshot(*before);

@@ -255,6 +255,7 @@ private:
     void focusCanvas();
     void redrawAll();
     void runChooser(LoadFileOpener opener);
+    void loadShownRun();
     std::array<QLabel*, 6> timeValues() const;
     std::optional<Long> runColourPicker(Long initial);
 

@@ -5,6 +5,7 @@
 #include "core/qenwin32.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
+#include "core/runinfo.h"
 #include "core/state.h"
 #include "platform/fake/fakes.h"
 
@@ -215,6 +216,22 @@ TEST_F(GraphWindowTest, AFailedStepKeepsTheShownRunUnderItsOwnNameAndPaths) {
     // The list position moved on, so the next step back returns to the shown run.
     EXPECT_FALSE(keyOn("NextData"));
     EXPECT_TRUE(keyOn("PreviousData"));
+}
+
+TEST_F(GraphWindowTest, TrackTimesFollowTheShownRun) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 timed", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 untimed", 17);
+    InfoFilePath = DataFolder() + "/26030714.05i";
+    RunInfoTexts info;
+    info.fields[RunInfoTexts::Time60Ft] = "1.080";
+    ASSERT_TRUE(SaveRunInfo(info));
+    chooser = {Choose(0)};
+    open();
+    EXPECT_EQ(w->Text_60FootTime->text(), "1.080");
+    w->GraphChange_Click(1); // a run without notes shows no times, not the last run's
+    EXPECT_EQ(w->Text_60FootTime->text(), "");
+    w->GraphChange_Click(0);
+    EXPECT_EQ(w->Text_60FootTime->text(), "1.080");
 }
 
 TEST_F(GraphWindowTest, StepWithNoSelectionLoadsTheFirstRun) {
