@@ -561,7 +561,7 @@ void DataGraph::Mnu_LoadData_Click() {
             const int p = chooser.Files_List->currentRow(), n = chooser.Files_List->count();
             toolKey(QStringLiteral("PreviousData"))->setEnabled(p != 0);
             toolKey(QStringLiteral("NextData"))->setEnabled(p != n - 1);
-            enableRunMenus(true);
+            enableRunMenus();
             focusCanvas();
         }
     } else {
@@ -572,20 +572,17 @@ void DataGraph::Mnu_LoadData_Click() {
     EnableGraphMenus(true);
 }
 
-void DataGraph::enableRunMenus(bool withToolKeys) {
+void DataGraph::enableRunMenus() {
     Mnu_Scale->menuAction()->setEnabled(true);
     enableAction(Mnu_Overlay, true);
-    if (withToolKeys)
-        toolKey(QStringLiteral("OverlayData"))->setEnabled(true);
+    toolKey(QStringLiteral("OverlayData"))->setEnabled(true);
     enableAction(Mnu_Statistics, true);
     enableAction(Mnu_Info, true);
     Mnu_Printer->menuAction()->setEnabled(true);
     enableAction(Mnu_RedoClutch, true);
     enableAction(Mnu_TimeOffset, true);
-    if (withToolKeys) {
-        toolKey(QStringLiteral("ZoomOut"))->setEnabled(true);
-        toolKey(QStringLiteral("ZoomIn"))->setEnabled(true);
-    }
+    toolKey(QStringLiteral("ZoomOut"))->setEnabled(true);
+    toolKey(QStringLiteral("ZoomIn"))->setEnabled(true);
 }
 
 void DataGraph::GraphChange_Click(int index) {
@@ -628,7 +625,8 @@ void DataGraph::GraphChange_Click(int index) {
         setChannelsForModel(DataType);
         drawTrend();
         setShowProgress(false);
-        enableRunMenus(false);
+        // The run keys too: after the shown run was deleted they are off.
+        enableRunMenus();
         focusCanvas();
         // A shorter run would leave the cursor past its end, where nothing can be read.
         if (CursorSample > SampleCount)

@@ -248,7 +248,7 @@ private:
     void setLegendText(QLabel* label, const std::optional<QString>& text);
     void enableAction(QAction* a, bool on);
     void resetOverlayState();
-    void enableRunMenus(bool withToolKeys);
+    void enableRunMenus();
     void clearShownRun();
     void removeOverlayCaption();
     void setStepKeys(int p, int n);
