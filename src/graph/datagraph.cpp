@@ -1013,6 +1013,11 @@ CanvasSize DataGraph::canvasSize() const {
 }
 
 void DataGraph::setCanvasSize(CanvasSize size) {
+    // Repeated zooming must not take the canvas past what a widget can be; the redraw then
+    // reports the memory error and zooms out.
+    constexpr double MaxTwips = double(QWIDGETSIZE_MAX) * TwipsPerPixel;
+    size.width = std::clamp(size.width, 0.0, MaxTwips);
+    size.height = std::clamp(size.height, 0.0, MaxTwips);
     canvas_ = size;
     TrendWidget->resize(std::max(1, px(size.width)), std::max(1, px(size.height)));
 }

@@ -532,3 +532,19 @@ TEST_F(GraphWindowTest, OpenDataFileTakesTheMainWindowsPlaceAndGivesItBack) {
     EXPECT_TRUE(main.isVisible());
     launchers() = {};
 }
+
+TEST_F(GraphWindowTest, RepeatedZoomKeepsTheScrollRangeInBounds) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 43);
+    chooser = {Choose(0)};
+    open();
+    w->CursorSample = 0; // a cursor before the run has no proportional place
+    for (int i = 0; i < 12; ++i)
+        w->Toolbar1_ButtonClick("ZoomIn");
+    EXPECT_GE(w->HScroll->maximum(), 0);
+    EXPECT_LE(w->HScroll->maximum(), 32767);
+    EXPECT_GE(w->HScroll->value(), 0);
+    for (int i = 0; i < 40; ++i)
+        w->Toolbar1_ButtonClick("ZoomOut");
+    EXPECT_EQ(w->HScroll->maximum(), 0);
+    EXPECT_EQ(w->VScroll->maximum(), 0);
+}
