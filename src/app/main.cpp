@@ -2,6 +2,7 @@
 #include "core/launchers.h"
 #include "core/qenwin32.h"
 #include "core/startup.h"
+#include "graph/datagraph.h"
 #include "logger/downloaddata.h"
 #include "platform/services.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     // (the start-up window, or one that stands in for the hidden main window) went away.
     QApplication::setQuitOnLastWindowClosed(false);
     tez::platform::installQtServices();
+    tez::launchers().dataGraph = [] { tez::graph::DataGraph::Open(tez::QenWin32::instance()); };
     tez::launchers().downloadData = [] { tez::ShowDownloadData(tez::QenWin32::instance()); };
 
     const std::unique_ptr<tez::QenWin32> window = tez::Main();
