@@ -604,7 +604,9 @@ TEST_F(DownloadDialog, LoggerThatDoesNotAnswerLeavesTheDialogReady) {
 TEST_F(DownloadDialog, CancelClosesThePortAndTheDialog) {
     startLogger(12, false);
     OpenComPort();
+    DataType = 12; // a logger's from before: time-outs would no longer be silent
     DownloadData dialog;
+    EXPECT_EQ(DataType, 0);
     EXPECT_EQ(dialog.Text_Display->text(),
               QStringLiteral("Plug In Download Cable and Start Download"));
     EXPECT_EQ(dialog.Percent[0]->text(), QStringLiteral("0%"));
