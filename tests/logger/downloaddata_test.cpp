@@ -566,6 +566,19 @@ TEST_F(DownloadDialog, PortThatFailsToOpenEndsTheDownloadWhateverTheSetupDialogD
     EXPECT_TRUE(nothingStored());
 }
 
+TEST_F(DownloadDialog, CancelledSetupDialogEndsTheDownloadBeforeTheProbe) {
+    startLogger(12, false, {}, false); // no setup file
+    launchers().setupSoftware = [] { OperationCancelled = true; };
+    DownloadData dialog;
+    dialog.Command_Send_Click();
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_TRUE(fakes.messageBox->shown[0].text.contains(QStringLiteral("not found")));
+    EXPECT_TRUE(simulator->received().empty());
+    EXPECT_FALSE(CommPort().isOpen());
+    EXPECT_FALSE(dialog.unloaded());
+    EXPECT_TRUE(dialog.Command_Send->isEnabled());
+}
+
 TEST_F(DownloadDialog, LoggerThatDoesNotAnswerLeavesTheDialogReady) {
     struct Row {
         const char* name;
