@@ -1,0 +1,96 @@
+#pragma once
+// How each channel's value is obtained from a run (derived channels, smoothing, multiplexed
+// exhausts, analog kinds) and where a value is placed on the graph's vertical axis.
+
+#include "core/records.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace tez {
+
+// One run's inputs: the shown run or the overlay run.
+struct RunInputs {
+    const std::array<RunSample, MaxSamples + 1>* data = nullptr;
+    int dataType = 0;
+    const LoggerSettingsRecord* settings = nullptr;
+    const RunTrailerB* trailerB = nullptr;
+    const RunTrailerC* trailerC = nullptr;
+    // Samples that belong to the run; past them the array holds nothing of this run.
+    int ownSamples = MaxSamples;
+
+    // Sample i; outside 1..2520 a blank sample, so no reading ever leaves the array.
+    const RunSample& at(int i) const;
+    bool has(int i) const { return i >= 1 && i <= ownSamples && i <= MaxSamples; }
+};
+
+RunInputs ShownRun();
+RunInputs OverlayRun();
+// Samples of a run of the data type; the whole array for a type no reader accepts.
+int SamplesOfDataType(int dataType);
+
+// --- Values ------------------------------------------------------------------------------------
+
+enum class RpmChannel { Engine, Clutch, Input, Output, Speed };
+
+// Primary gear quotient CrankTeeth / ClutchTeeth; none when the clutch teeth are 0.
+std::optional<double> PrimaryQuotient(const LoggerSettingsRecord& s);
+// Computed clutch rpm: Fix(q * engine rpm).
+Long ClutchRpm(double q, Integer engineRpm);
+// Drive ratio P / output rpm; 0 when the output shaft stands.
+double DriveRatio(double p, Integer outputRpm);
+// Input slip in whole percent (16 bits); 0 when P is not above 0.
+Integer SlipPercent(double p, Integer inputRpm);
+// The same slip left unrounded (the overlay draws it so).
+double SlipPercentReal(double p, Integer inputRpm);
+
+// Engine, clutch, input, output rpm or speed of sample i, with the 5-sample forward mean when
+// smoothed; none for the clutch when the run's clutch teeth are 0.
+std::optional<Long> RpmValue(const RunInputs& run, RpmChannel ch, int i, int sampleCount,
+                             bool smooth);
+// Analog k (1..8) raw reading of sample i, or its 10-sample forward mean rounded.
+Long AnalogRaw(const RunInputs& run, int k, int i, int sampleCount, bool smooth);
+// Exhaust k (1..8) raw reading of sample i, or its 10-sample forward mean unrounded.
+double ExhaustRaw(const RunInputs& run, int k, int i, int sampleCount, bool smooth);
+// Exhaust channel (0..7) that a data-type-20 sample carries on analog input 7.
+int MultiplexedExhaust(Byte events);
+// RoCoS trace value at sample i; none near the ends (i <= 13 or i >= count - 13).
+std::optional<Integer> RoCoSTraceValue(const RunInputs& run, int i, int sampleCount);
+// The RoCoS text ("2.28"); empty near the ends.
+QString RoCoSTextAt(const RunInputs& run, int i, int sampleCount);
+// Tyre growth + 10 (0 when the output shaft stands or the speed is 0); none when the run's
+// pinion teeth are 0.
+std::optional<double> TyreGrowthTrace(const RunInputs& run, int i);
+
+// --- Displayed values ------------------------------------------------------------------------
+
+// Analog reading of kind 0, 2 or 4 in its unit: raw * Factor + Zero in single precision.
+float AnalogCalibrated(Byte raw, const AnalogCalibration& cal);
+// Mixture sensor (kind 3) by fuel type: air-fuel ratio of petrol, methanol, ethanol, ... or lambda.
+double MixtureValue(Byte raw, int fuelType);
+QString MixtureText(Byte raw, int fuelType);
+
+// --- Vertical positions ------------------------------------------------------------------------
+
+double RpmY(double rpm, int rpmDivisor, int offset);
+double SpeedY(double speed, int mphMultiplier, int offset);
+// Slip and RoCoS are placed in 16-bit whole-number arithmetic, which wraps.
+Integer SlipY(int magnify, Integer slip, int offset);
+Integer RoCoSY(int magnify, Integer value, int offset);
+double RatioY(int magnify, double ratio, int offset);
+Long AnalogY(int magnify, Long value, int offset);
+double ExhaustY(int magnify, double value, int offset);
+double TyreGrowthY(int magnify, double value, int offset);
+
+// --- Scaling helpers -----------------------------------------------------------------------------
+
+// Speed multiplier from the run's peak speed (1/200 mph): 10, 6, 5 or 3.
+int MphMultiplierFor(Long peakSpeed);
+// A zero magnify of a derived, analog or exhaust channel takes its default, in the setup itself.
+void RepairZeroMagnify(SetupRecord& setup, int displayIndex);
+// Overlay sample j is drawn at x = j + OverlayShift() (the two time zeros' difference).
+Integer OverlayShift();
+
+} // namespace tez

@@ -1,0 +1,722 @@
+#include "graph/graphdrawing.h"
+
+#include "core/numtext.h"
+#include "core/state.h"
+#include "graph/channelvalues.h"
+#include "platform/services.h"
+
+#include <cmath>
+#include <optional>
+
+namespace tez {
+
+using Ctl = GraphWindowControls::Control;
+using OLabel = GraphWindowControls::OverlayLabel;
+
+namespace {
+
+std::size_t u(int i) {
+    return std::size_t(i);
+}
+int offsetOf(int displayIndex) {
+    return Setup.ChannelOffset[u(displayIndex)];
+}
+int magnifyOf(int displayIndex) {
+    return Setup.ChannelMagnify[u(displayIndex)];
+}
+bool smoothed(int smoothIndex) {
+    return Setup.ChannelSmooth[u(smoothIndex)] == 1;
+}
+
+} // namespace
+
+GraphDrawing::GraphDrawing(Trend& trend, GraphWindowControls& window)
+    : trend_(trend), window_(window) {}
+
+int GraphDrawing::step() const {
+    // A stored step of 0 would never move on; the full redraw repairs it, single traces too.
+    return Setup.GraphResolution < 1 ? 1 : Setup.GraphResolution;
+}
+
+// --- Progress
+// -------------------------------------------------------------------------------------
+
+void GraphDrawing::Ind_Line(Integer sample) {
+    ProgressCount += Setup.GraphResolution;
+    if (sample == 1 && ShowProgress)
+        window_.setProgressValue(ProgressCount);
+}
+
+// --- Full redraw
+// ----------------------------------------------------------------------------------
+
+void GraphDrawing::DrawTrend() {
+    // Zooming out from the memory error redraws through here again; each step shrinks the
+    // canvas, but the chain is bounded all the same.
+    if (memoryRecoveryDepth_ > 32)
+        return;
+    for (int attempt = 1;; ++attempt) {
+        if (drawTrendOnce())
+            break;
+        MsgBox(QStringLiteral("There isn't enough video memory to display at this resolution."),
+               platform::MsgButtons::OK, platform::MsgIcon::Critical,
+               QStringLiteral("Memory Error"));
+        if (window_.isCancelZoomEnabled()) {
+            ++memoryRecoveryDepth_;
+            window_.zoomOut();
+            --memoryRecoveryDepth_;
+            return;
+        }
+        // A cancelled dialog leaves the canvas as large as before: stop instead of asking for
+        // ever; likewise after a few scales that are all still too large.
+        if (!window_.chooseCustomScale() || attempt >= MaxScaleRetries)
+            break;
+    }
+    window_.setLoadingFrameVisible(false);
+    trend_.setMousePointer(Trend::PointerDefault);
+}
+
+bool GraphDrawing::drawTrendOnce() {
+    trend_.setMousePointer(Trend::PointerHourglass);
+    if (!trend_.canKeepImage())
+        return false;
+    trend_.setAutoRedraw(true);
+    trend_.setDrawMode(Trend::DrawModeCopyPen);
+    trend_.cls();
+
+    if (SampleCount != 0) {
+        if (Setup.GraphResolution < 1 || Setup.GraphResolution > 8)
+            Setup.GraphResolution = 4;
+        ProgressCount = 1;
+        for (Flag f : {Setup.EngineVisible, Setup.InputVisible, Setup.OutputVisible,
+                       Setup.RoCoSVisible, Setup.RatioVisible, Setup.SlipVisible,
+                       Setup.TyreGrowthVisible, Setup.AnalogVisible[1], Setup.AnalogVisible[2],
+                       Setup.AnalogVisible[3], Setup.AnalogVisible[4]})
+            if (isSet(f))
+                ++ProgressCount;
+
+        switch (DataType) {
+        case 8:
+        case 12:
+            for (int k = 5; k <= 8; ++k) {
+                window_.setControlVisible(Ctl::AnalogButton, k, false);
+                window_.setControlVisible(Ctl::AnalogLabel, k, false);
+                window_.setControlVisible(Ctl::OverlayAnalogLabel, k, false);
+            }
+            for (int k = 1; k <= 8; ++k) {
+                window_.setControlVisible(Ctl::ExhaustLabel, k, false);
+                window_.setControlVisible(Ctl::OverlayExhaustLabel, k, false);
+                window_.setControlVisible(Ctl::ExhaustButton, k, false);
+            }
+            window_.setControlVisible(Ctl::ExhaustHeading, 0, false);
+            break;
+        case 17:
+        case 25:
+        case 32:
+        case 43:
+            for (int k = 5; k <= 8; ++k) {
+                if (isSet(Setup.AnalogVisible[u(k)])) {
+                    ++ProgressCount;
+                    window_.setControlVisible(Ctl::AnalogLabel, k, true);
+                    window_.setControlVisible(Ctl::OverlayAnalogLabel, k, true);
+                }
+                window_.setControlVisible(Ctl::AnalogButton, k, true);
+            }
+            if (isSet(Setup.ClutchVisible))
+                ++ProgressCount;
+            if (DataType == 17) {
+                for (int k = 1; k <= 8; ++k) {
+                    window_.setControlVisible(Ctl::ExhaustLabel, k, false);
+                    window_.setControlVisible(Ctl::OverlayExhaustLabel, k, false);
+                    window_.setControlVisible(Ctl::ExhaustButton, k, false);
+                }
+                window_.setControlVisible(Ctl::ExhaustHeading, 0, false);
+            } else {
+                for (int k = 1; k <= 8; ++k) {
+                    if (isSet(Setup.ExhaustVisible[u(k)]))
+                        ++ProgressCount;
+                    window_.setControlVisible(Ctl::ExhaustButton, k, true);
+                }
+                window_.setControlVisible(Ctl::ExhaustHeading, 0, true);
+            }
+            break;
+        default:
+            break;
+        }
+
+        window_.setProgressMaximum(Long(SampleCount) * ProgressCount);
+        window_.setLoadingText(QStringLiteral("Loading:"));
+        window_.setLoadingFile(window_.chooserDescription());
+        window_.repaintWindow();
+        ProgressCount = 0;
+        RpmDivisor = Integer(Setup.MaxRpmIndex + 6);
+        DrawGrid();
+        DrawEventMarkers();
+    }
+
+    trend_.setDrawStyle(Trend::Solid);
+    trend_.setDrawWidth(1);
+    if (isSet(Setup.EngineVisible))
+        DrawEngine();
+    if (isSet(Setup.ClutchVisible) && window_.isClutchLabelVisible())
+        DrawClutch();
+    if (isSet(Setup.InputVisible))
+        DrawInput();
+    if (isSet(Setup.OutputVisible))
+        DrawPinion();
+    if (isSet(Setup.MphVisible))
+        DrawMph();
+    if (isSet(Setup.RatioVisible))
+        DrawRatio();
+    if (isSet(Setup.SlipVisible))
+        DrawSlip();
+    if (isSet(Setup.RoCoSVisible))
+        DrawRoCoS();
+    if (isSet(Setup.TyreGrowthVisible))
+        DrawTyreGrowth();
+    for (Integer k = 1; k <= 4; ++k)
+        if (isSet(Setup.AnalogVisible[u(k)]))
+            DrawAnalog(k);
+    if (DataType > 16) {
+        if (DataType == 20) {
+            for (Integer k = 5; k <= 6; ++k)
+                if (isSet(Setup.AnalogVisible[u(k)]))
+                    DrawAnalog(k);
+            for (Integer k = 1; k <= 8; ++k)
+                if (isSet(Setup.ExhaustVisible[u(k)]))
+                    DrawExhaust(k);
+        } else {
+            for (Integer k = 5; k <= 8; ++k)
+                if (isSet(Setup.AnalogVisible[u(k)]))
+                    DrawAnalog(k);
+            if (DataType == 25 || DataType == 32 || DataType == 43)
+                for (Integer k = 1; k <= 8; ++k)
+                    if (isSet(Setup.ExhaustVisible[u(k)]))
+                        DrawExhaust(k);
+        }
+    }
+
+    window_.setLoadingFrameVisible(false);
+    trend_.setMousePointer(Trend::PointerDefault);
+    ProgressCount = 0;
+    trend_.refresh();
+    return true;
+}
+
+// --- Grid
+// -----------------------------------------------------------------------------------------
+
+void GraphDrawing::DrawGrid() {
+    MphMultiplier = MphMultiplierFor(PeakSpeed);
+    trend_.setDrawStyle(Setup.GridStyle);
+    const Long back = Setup.GraphBackColour;
+    const Long gridColour = back == 0xC0C0C0 ? 0xFFFFF5 : 0xC0C0C0;
+    trend_.setForeColour(back == 0xFFFFFF ? 0 : 0xFFFFFF);
+
+    const bool rpmLabels = Setup.ChannelOffset[0] == 0 && Setup.ChannelOffset[1] == 0 &&
+                           Setup.ChannelOffset[2] == 0 && Setup.ChannelOffset[3] == 0;
+    const bool mphLabels = Setup.ChannelOffset[u(Chan::Speed)] == 0;
+    const double d = RpmDivisor;
+    if (d > 0) {
+        const double gap = 1000.0 / d;
+        for (double y = gap; y <= 1050; y += gap) {
+            trend_.setCurrentX(d * y <= 9000 ? 10 : 5);
+            trend_.setCurrentY(y - 3);
+            if (rpmLabels)
+                trend_.print(y > 980 ? QStringLiteral(" Bang") : SignText(d * y) + " Rpm");
+            trend_.setCurrentY(y + 26);
+            if (mphLabels)
+                trend_.print(QStringLiteral("  ") +
+                             QString::number(IntDiv(RoundEven(y), MphMultiplier)) + " Mph");
+            trend_.line(0, y, trend_.scaleWidth(), y, gridColour);
+        }
+    }
+
+    const int tz = TrailerC.TimeZero;
+    for (int t = tz; t <= SampleCount; t += 100) {
+        trend_.line(t, 0, t, 1000, gridColour);
+        const bool oneDigit = t - tz <= 999;
+        const int k = oneDigit ? (DataType <= 22 ? 10 : 7) : (DataType <= 22 ? 13 : 10);
+        trend_.setCurrent(t - k, 1026);
+        trend_.print(SignText((t - tz) / 100.0));
+    }
+}
+
+// --- Event bands
+// ------------------------------------------------------------------------------------
+
+void GraphDrawing::DrawEventMarkers() {
+    trend_.setDrawStyle(Trend::Solid);
+    trend_.setDrawWidth(1);
+    const int h = Wrap16(std::int64_t(OverlayTrailerC.TimeZero) - TrailerC.TimeZero);
+    const RunInputs overlay = OverlayRun();
+    // Bit, top of the shown run's band, colour: two-step, shift light, throttle, trans brake.
+    struct Band {
+        Byte bit;
+        int top;
+        int colour;
+    };
+    static constexpr Band bands[] = {{Event::TwoStep, 1096, 0},
+                                     {Event::ShiftLight, 1078, 1},
+                                     {Event::WideOpenThrottle, 1060, 2},
+                                     {Event::TransBrake, 1042, 3}};
+    for (int i = 1; i <= SampleCount; ++i) {
+        Ind_Line(Integer(i));
+        const Byte e = RunData[u(std::min(i, MaxSamples))].Events;
+        for (const Band& b : bands)
+            if (e & b.bit)
+                trend_.box(i - 1, b.top, i, b.top - 8, AnnotationColours[u(b.colour)]);
+        // Where no overlay sample lies at this time the overlay bands stay empty.
+        if (OverlayLoaded && overlay.has(i + h)) {
+            const Byte oe = overlay.at(i + h).Events;
+            for (const Band& b : bands)
+                if (oe & b.bit)
+                    trend_.box(i - 1, b.top - 9, i, b.top - 17, AnnotationColours[u(b.colour)]);
+        }
+    }
+}
+
+// --- Traces of the shown run
+// --------------------------------------------------------------------------
+
+namespace {
+
+// Walks the samples of a trace: the first line runs from (0, 0); samples without a value draw
+// nothing and the next point joins the last one drawn.
+template <class ValueAt> void walk(GraphDrawing& g, Trend& t, int step, Long colour, ValueAt yAt) {
+    t.setCurrent(0, 0);
+    for (int i = 1; i <= SampleCount; i += step) {
+        g.Ind_Line(Integer(i));
+        const std::optional<double> y = yAt(i);
+        if (y)
+            t.lineTo(i, *y, colour);
+    }
+}
+
+} // namespace
+
+void GraphDrawing::DrawEngine() {
+    trend_.setDrawStyle(Trend::Solid);
+    const RunInputs run = ShownRun();
+    walk(*this, trend_, step(), Setup.EngineColour, [&](int i) -> std::optional<double> {
+        return RpmY(*RpmValue(run, RpmChannel::Engine, i, SampleCount, smoothed(Smooth::Engine)),
+                    RpmDivisor, offsetOf(Chan::Engine));
+    });
+}
+
+void GraphDrawing::DrawClutch() {
+    const RunInputs run = ShownRun();
+    walk(*this, trend_, step(), Setup.ClutchColour, [&](int i) -> std::optional<double> {
+        const auto v = RpmValue(run, RpmChannel::Clutch, i, SampleCount, smoothed(Smooth::Clutch));
+        if (!v)
+            return std::nullopt;
+        return RpmY(*v, RpmDivisor, offsetOf(Chan::Clutch));
+    });
+}
+
+void GraphDrawing::DrawInput() {
+    const RunInputs run = ShownRun();
+    walk(*this, trend_, step(), Setup.InputColour, [&](int i) -> std::optional<double> {
+        return RpmY(*RpmValue(run, RpmChannel::Input, i, SampleCount, smoothed(Smooth::Input)),
+                    RpmDivisor, offsetOf(Chan::Input));
+    });
+}
+
+void GraphDrawing::DrawPinion() {
+    const RunInputs run = ShownRun();
+    walk(*this, trend_, step(), Setup.OutputColour, [&](int i) -> std::optional<double> {
+        return RpmY(*RpmValue(run, RpmChannel::Output, i, SampleCount, smoothed(Smooth::Output)),
+                    RpmDivisor, offsetOf(Chan::Output));
+    });
+}
+
+void GraphDrawing::DrawMph() {
+    const RunInputs run = ShownRun();
+    walk(*this, trend_, step(), Setup.MphColour, [&](int i) -> std::optional<double> {
+        return SpeedY(*RpmValue(run, RpmChannel::Speed, i, SampleCount, smoothed(Smooth::Speed)),
+                      MphMultiplier, offsetOf(Chan::Speed));
+    });
+}
+
+void GraphDrawing::DrawRatio() {
+    RepairZeroMagnify(Setup, Chan::Ratio);
+    const RunInputs run = ShownRun();
+    const auto q = PrimaryQuotient(*run.settings);
+    walk(*this, trend_, step(), Setup.RatioColour, [&](int i) -> std::optional<double> {
+        if (!q)
+            return std::nullopt;
+        const RunSample& s = run.at(i);
+        return RatioY(magnifyOf(Chan::Ratio), DriveRatio(*q * s.EngineRpm, s.OutputRpm),
+                      offsetOf(Chan::Ratio));
+    });
+}
+
+void GraphDrawing::DrawSlip() {
+    RepairZeroMagnify(Setup, Chan::Slip);
+    const RunInputs run = ShownRun();
+    const auto q = PrimaryQuotient(*run.settings);
+    walk(*this, trend_, step(), Setup.SlipColour, [&](int i) -> std::optional<double> {
+        if (!q)
+            return std::nullopt;
+        const RunSample& s = run.at(i);
+        return SlipY(magnifyOf(Chan::Slip), SlipPercent(*q * s.EngineRpm, s.InputRpm),
+                     offsetOf(Chan::Slip));
+    });
+}
+
+void GraphDrawing::DrawRoCoS() {
+    RepairZeroMagnify(Setup, Chan::RoCoS);
+    const RunInputs run = ShownRun();
+    walk(*this, trend_, step(), Setup.RoCoSColour, [&](int i) -> std::optional<double> {
+        const auto v = RoCoSTraceValue(run, i, SampleCount);
+        if (!v)
+            return std::nullopt;
+        return RoCoSY(magnifyOf(Chan::RoCoS), *v, offsetOf(Chan::RoCoS));
+    });
+}
+
+void GraphDrawing::DrawTyreGrowth() {
+    RepairZeroMagnify(Setup, Chan::TyreGrowth);
+    const RunInputs run = ShownRun();
+    walk(*this, trend_, step(), Setup.TyreGrowthColour, [&](int i) -> std::optional<double> {
+        const auto v = TyreGrowthTrace(run, i);
+        if (!v)
+            return std::nullopt;
+        return TyreGrowthY(magnifyOf(Chan::TyreGrowth), *v, offsetOf(Chan::TyreGrowth));
+    });
+}
+
+void GraphDrawing::DrawAnalog(Integer channel) {
+    const int k = channel;
+    if (k < 1 || k > 8)
+        return;
+    RepairZeroMagnify(Setup, k + 7);
+    const RunInputs run = ShownRun();
+    const int extra = TrailerC.AnalogType[u(k)] == 3 ? 20 : 0;
+    walk(*this, trend_, step(), Setup.AnalogColour[u(k)], [&](int i) -> std::optional<double> {
+        const Long v = AnalogRaw(run, k, i, SampleCount, smoothed(Smooth::Analog1 + k - 1));
+        return double(AnalogY(magnifyOf(k + 7), v + extra, offsetOf(k + 7)));
+    });
+}
+
+void GraphDrawing::DrawExhaust(Integer channel) {
+    const int k = channel;
+    if (k < 1 || k > 8)
+        return;
+    RepairZeroMagnify(Setup, k + 15);
+    const RunInputs run = ShownRun();
+    const Long colour = Setup.ExhaustColour[u(k)];
+    if (DataType == 20) {
+        // The eight temperatures share analog input 7: every sample, only those that carry k.
+        walk(*this, trend_, 1, colour, [&](int i) -> std::optional<double> {
+            const RunSample& s = run.at(i);
+            if (MultiplexedExhaust(s.Events) != k - 1)
+                return std::nullopt;
+            return ExhaustY(magnifyOf(k + 15), s.Analog[7], offsetOf(k + 15));
+        });
+        return;
+    }
+    walk(*this, trend_, step(), colour, [&](int i) -> std::optional<double> {
+        return ExhaustY(magnifyOf(k + 15),
+                        ExhaustRaw(run, k, i, SampleCount, smoothed(Smooth::Exhaust1 + k - 1)),
+                        offsetOf(k + 15));
+    });
+}
+
+// --- The overlay run
+// ----------------------------------------------------------------------------------
+
+void GraphDrawing::InvertColour(Long colour) {
+    // A system colour has no complement of its own: its plain colour is inverted.
+    const Long c = ResolveColour(colour);
+    OverlayColour = Long(0xFFFFFF) - c;
+    if (OverlayColour == ResolveColour(Setup.GraphBackColour))
+        OverlayColour = c;
+}
+
+void GraphDrawing::overlayColourFor(Long channelColour, OLabel label, int index) {
+    if (Setup.OverlayColours == 1)
+        InvertColour(channelColour);
+    else
+        OverlayColour = channelColour;
+    window_.setOverlayLabelColour(label, index, OverlayColour);
+}
+
+namespace {
+
+// The overlay walk: overlay sample i is drawn at x = i + h; past the overlay run's own samples
+// there is nothing of it to draw.
+template <class ValueAt>
+void owalk(GraphDrawing& g, Trend& t, int step, Long colour, const RunInputs& run, ValueAt yAt) {
+    t.setCurrent(0, 0);
+    const int h = Wrap16(std::int64_t(TrailerC.TimeZero) - OverlayTrailerC.TimeZero);
+    for (int i = 1; i <= SampleCount; i += step) {
+        g.Ind_Line(Integer(i));
+        if (!run.has(i))
+            continue;
+        const std::optional<double> y = yAt(i);
+        if (y)
+            t.lineTo(i + h, *y, colour);
+    }
+}
+
+} // namespace
+
+void GraphDrawing::ODrawEngine() {
+    overlayColourFor(Setup.EngineColour, OLabel::Rpm, 0);
+    const RunInputs run = OverlayRun();
+    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
+        return RpmY(*RpmValue(run, RpmChannel::Engine, i, SampleCount, smoothed(Smooth::Engine)),
+                    RpmDivisor, offsetOf(Chan::Engine));
+    });
+}
+
+void GraphDrawing::ODrawClutch() {
+    overlayColourFor(Setup.ClutchColour, OLabel::Clutch, 0);
+    const RunInputs run = OverlayRun();
+    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
+        const auto v = RpmValue(run, RpmChannel::Clutch, i, SampleCount, smoothed(Smooth::Clutch));
+        if (!v)
+            return std::nullopt;
+        return RpmY(*v, RpmDivisor, offsetOf(Chan::Clutch));
+    });
+}
+
+void GraphDrawing::ODrawInput() {
+    overlayColourFor(Setup.InputColour, OLabel::InputRpm, 0);
+    const RunInputs run = OverlayRun();
+    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
+        return RpmY(*RpmValue(run, RpmChannel::Input, i, SampleCount, smoothed(Smooth::Input)),
+                    RpmDivisor, offsetOf(Chan::Input));
+    });
+}
+
+void GraphDrawing::ODrawPinion() {
+    overlayColourFor(Setup.OutputColour, OLabel::OutputRpm, 0);
+    const RunInputs run = OverlayRun();
+    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
+        return RpmY(*RpmValue(run, RpmChannel::Output, i, SampleCount, smoothed(Smooth::Output)),
+                    RpmDivisor, offsetOf(Chan::Output));
+    });
+}
+
+void GraphDrawing::ODrawMph() {
+    overlayColourFor(Setup.MphColour, OLabel::Mph, 0);
+    const RunInputs run = OverlayRun();
+    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
+        return SpeedY(*RpmValue(run, RpmChannel::Speed, i, SampleCount, smoothed(Smooth::Speed)),
+                      MphMultiplier, offsetOf(Chan::Speed));
+    });
+}
+
+void GraphDrawing::ODrawRatio() {
+    overlayColourFor(Setup.RatioColour, OLabel::Ratio, 0);
+    const RunInputs run = OverlayRun();
+    const auto q = PrimaryQuotient(*run.settings);
+    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
+        if (!q)
+            return std::nullopt;
+        const RunSample& s = run.at(i);
+        return RatioY(magnifyOf(Chan::Ratio), DriveRatio(*q * s.EngineRpm, s.OutputRpm),
+                      offsetOf(Chan::Ratio));
+    });
+}
+
+void GraphDrawing::ODrawSlip() {
+    overlayColourFor(Setup.SlipColour, OLabel::Slip, 0);
+    const RunInputs run = OverlayRun();
+    const auto q = PrimaryQuotient(*run.settings);
+    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
+        if (!q)
+            return std::nullopt;
+        const RunSample& s = run.at(i);
+        return magnifyOf(Chan::Slip) * SlipPercentReal(*q * s.EngineRpm, s.InputRpm) +
+               offsetOf(Chan::Slip);
+    });
+}
+
+void GraphDrawing::ODrawRoCoS() {
+    overlayColourFor(Setup.RoCoSColour, OLabel::RoCoS, 0);
+    const RunInputs run = OverlayRun();
+    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
+        const auto v = RoCoSTraceValue(run, i, SampleCount);
+        if (!v)
+            return std::nullopt;
+        return RoCoSY(magnifyOf(Chan::RoCoS), *v, offsetOf(Chan::RoCoS));
+    });
+}
+
+void GraphDrawing::ODrawTyreGrowth() {
+    overlayColourFor(Setup.TyreGrowthColour, OLabel::TyreGrowth, 0);
+    const RunInputs run = OverlayRun();
+    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
+        const auto v = TyreGrowthTrace(run, i);
+        if (!v)
+            return std::nullopt;
+        return TyreGrowthY(magnifyOf(Chan::TyreGrowth), *v, offsetOf(Chan::TyreGrowth));
+    });
+}
+
+void GraphDrawing::ODrawAnalog(Integer channel) {
+    const int k = channel;
+    if (k < 1 || k > 8)
+        return;
+    overlayColourFor(Setup.AnalogColour[u(k)], OLabel::Analog, k);
+    const RunInputs run = OverlayRun();
+    const int extra = OverlayTrailerC.AnalogType[u(k)] == 3 ? 20 : 0;
+    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
+        const Long v = AnalogRaw(run, k, i, SampleCount, smoothed(Smooth::Analog1 + k - 1));
+        return double(AnalogY(magnifyOf(k + 7), v + extra, offsetOf(k + 7)));
+    });
+}
+
+void GraphDrawing::ODrawExhaust(Integer channel) {
+    const int k = channel;
+    if (k < 1 || k > 8)
+        return;
+    overlayColourFor(Setup.ExhaustColour[u(k)], OLabel::Exhaust, k);
+    const RunInputs run = OverlayRun();
+    if (OverlayDataType == 20) {
+        owalk(*this, trend_, 1, OverlayColour, run, [&](int i) -> std::optional<double> {
+            const RunSample& s = run.at(i);
+            if (MultiplexedExhaust(s.Events) != k - 1)
+                return std::nullopt;
+            return ExhaustY(magnifyOf(k + 15), s.Analog[7], offsetOf(k + 15));
+        });
+        return;
+    }
+    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
+        return ExhaustY(magnifyOf(k + 15),
+                        ExhaustRaw(run, k, i, SampleCount, smoothed(Smooth::Exhaust1 + k - 1)),
+                        offsetOf(k + 15));
+    });
+}
+
+void GraphDrawing::OverLayDraw() {
+    ProgressCount = 1;
+    for (Flag f :
+         {Setup.EngineVisible, Setup.InputVisible, Setup.OutputVisible, Setup.RoCoSVisible,
+          Setup.RatioVisible, Setup.SlipVisible, Setup.TyreGrowthVisible, Setup.AnalogVisible[1],
+          Setup.AnalogVisible[2], Setup.AnalogVisible[3], Setup.AnalogVisible[4]})
+        if (isSet(f))
+            ++ProgressCount;
+    if (OverlayDataType > 16) {
+        if (OverlayDataType == 20) {
+            for (int k : {5, 6})
+                if (isSet(Setup.AnalogVisible[u(k)]))
+                    ++ProgressCount;
+            for (int k = 1; k <= 8; ++k)
+                if (isSet(Setup.ExhaustVisible[u(k)]))
+                    ++ProgressCount;
+        } else {
+            for (int k = 5; k <= 8; ++k)
+                if (isSet(Setup.AnalogVisible[u(k)]))
+                    ++ProgressCount;
+            if (OverlayDataType == 25 || OverlayDataType == 32 || OverlayDataType == 43)
+                for (int k = 1; k <= 8; ++k)
+                    if (isSet(Setup.ExhaustVisible[u(k)]))
+                        ++ProgressCount;
+        }
+    }
+    window_.setProgressMaximum(Long(SampleCount) * ProgressCount);
+    window_.setLoadingFrameVisible(true);
+    window_.setLoadingText(QStringLiteral("Overlaying:"));
+    window_.setLoadingFile(window_.chooserDescription());
+    window_.repaintWindow();
+    trend_.setAutoRedraw(true);
+    DrawEventMarkers();
+    trend_.setDrawStyle(Setup.OverlayStyle);
+    trend_.setDrawWidth(1);
+
+    if (isSet(Setup.EngineVisible))
+        ODrawEngine();
+    if (isSet(Setup.ClutchVisible) && window_.isClutchLabelVisible())
+        ODrawClutch();
+    if (isSet(Setup.InputVisible))
+        ODrawInput();
+    if (isSet(Setup.OutputVisible))
+        ODrawPinion();
+    if (isSet(Setup.MphVisible))
+        ODrawMph();
+    if (isSet(Setup.RatioVisible))
+        ODrawRatio();
+    if (isSet(Setup.SlipVisible))
+        ODrawSlip();
+    if (isSet(Setup.RoCoSVisible))
+        ODrawRoCoS();
+    if (isSet(Setup.TyreGrowthVisible))
+        ODrawTyreGrowth();
+    for (Integer k = 1; k <= 4; ++k)
+        if (isSet(Setup.AnalogVisible[u(k)]))
+            ODrawAnalog(k);
+    if (OverlayDataType > 16) {
+        if (OverlayDataType == 20) {
+            for (Integer k = 5; k <= 6; ++k)
+                if (isSet(Setup.AnalogVisible[u(k)]))
+                    ODrawAnalog(k);
+            for (Integer k = 1; k <= 8; ++k)
+                if (isSet(Setup.ExhaustVisible[u(k)]))
+                    ODrawExhaust(k);
+        } else {
+            for (Integer k = 5; k <= 8; ++k)
+                if (isSet(Setup.AnalogVisible[u(k)]))
+                    ODrawAnalog(k);
+            if (OverlayDataType == 25 || OverlayDataType == 32 || OverlayDataType == 43)
+                for (Integer k = 1; k <= 8; ++k)
+                    if (isSet(Setup.ExhaustVisible[u(k)]))
+                        ODrawExhaust(k);
+        }
+    }
+
+    window_.setLoadingFrameVisible(false);
+    ProgressCount = 0;
+    trend_.setMousePointer(Trend::PointerDefault);
+}
+
+// --- Readouts and model
+// --------------------------------------------------------------------------------
+
+void GraphDrawing::RoCoS_Cal(Integer sample) {
+    RoCoSText = RoCoSTextAt(RoCoSOverlay == 0 ? ShownRun() : OverlayRun(), sample, SampleCount);
+}
+
+void GraphDrawing::SetChannelsForModel(Byte model) {
+    if (Setup.VehicleType == 1) {
+        window_.setControlVisible(Ctl::ClutchButton, 1, false);
+        window_.setControlVisible(Ctl::ClutchLabel, 0, false);
+        window_.setControlVisible(Ctl::OverlayClutchLabel, 0, false);
+    }
+    bool a56 = false, a78 = false, exhaust = false;
+    switch (model) {
+    case 8:
+    case 12:
+        break;
+    case 17:
+        a56 = a78 = true;
+        break;
+    case 20:
+        a56 = exhaust = true;
+        break;
+    case 25:
+    case 32:
+    case 43:
+        a56 = a78 = exhaust = true;
+        break;
+    default:
+        return; // a model the setup cannot select leaves the controls as they are
+    }
+    for (int n = 5; n <= 8; ++n) {
+        const bool shown = n <= 6 ? a56 : a78;
+        window_.setControlVisible(Ctl::AnalogButton, n, shown);
+        window_.setControlVisible(Ctl::AnalogLabel, n, shown);
+        window_.setControlVisible(Ctl::OverlayAnalogLabel, n, shown);
+    }
+    window_.setControlVisible(Ctl::ExhaustHeading, 0, exhaust);
+    for (int n = 1; n <= 8; ++n) {
+        window_.setControlVisible(Ctl::ExhaustButton, n, exhaust);
+        window_.setControlVisible(Ctl::ExhaustLabel, n, exhaust);
+        window_.setControlVisible(Ctl::OverlayExhaustLabel, n, exhaust);
+    }
+}
+
+} // namespace tez
