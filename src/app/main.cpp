@@ -1,6 +1,8 @@
 // The program: installs the platform services and the window openers, then starts.
+#include "core/launchers.h"
 #include "core/qenwin32.h"
 #include "core/startup.h"
+#include "graph/datagraph.h"
 #include "platform/services.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@ int main(int argc, char** argv) {
     // (the start-up window, or one that stands in for the hidden main window) went away.
     QApplication::setQuitOnLastWindowClosed(false);
     tez::platform::installQtServices();
+    tez::launchers().dataGraph = [] { tez::graph::DataGraph::Open(tez::QenWin32::instance()); };
 
     const std::unique_ptr<tez::QenWin32> window = tez::Main();
     if (!window)

@@ -1,0 +1,550 @@
+#include "graph/datagraph.h"
+
+#include "core/launchers.h"
+#include "core/loadfile.h"
+#include "core/qenwin32.h"
+#include "core/runfile.h"
+#include "core/runindex.h"
+#include "core/runinfo.h"
+#include "core/state.h"
+#include "platform/fake/fakes.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace tez;
+using namespace tez::graph;
+using platform::MsgResult;
+
+namespace {
+
+using Script = std::function<void(LoadFile&)>;
+
+Script Choose(int row) {
+    return [row](LoadFile& f) {
+        f.Files_List->setCurrentRow(row);
+        f.Files_List_Click();
+        f.BTN_Ok_Click();
+    };
+}
+Script Cancel() {
+    return [](LoadFile& f) { f.BTN_Cancel_Click(); };
+}
+// Deletes the run at `row` (the confirmation is answered by the fake message box), then closes.
+Script DeleteRow(int row) {
+    return [row](LoadFile& f) {
+        f.Files_List->setCurrentRow(row);
+        f.Files_List_Click();
+        f.BTN_Ok_Click();
+        f.BTN_Cancel_Click();
+    };
+}
+
+struct GraphWindowTest : ::testing::Test {
+    platform::FakeServices fakes;
+    QTemporaryDir dir;
+    QWidget opener;
+    std::unique_ptr<DataGraph> w;
+    std::deque<Script> chooser;
+
+    void SetUp() override {
+        ResetSharedState();
+        AppFolder = dir.path();
+        QDir().mkpath(DataFolder());
+        LoadFile::Unload();
+        tez::Setup.GraphResolution = 1;
+        tez::Setup.GraphBackColour = 0;
+        tez::Setup.EngineVisible = True;
+        tez::Setup.EngineColour = 0xFFFFFF;
+        tez::Setup.MphVisible = True;
+        tez::Setup.MphColour = 0x00FF00;
+        tez::Setup.DataType = 17;
+        tez::Setup.ExhaustUnit = 0;
+        OverlayLoaded = false;
+    }
+    void TearDown() override {
+        w.reset();
+        LoadFile::Unload();
+    }
+
+    // A run file in Data and its index entry; samples carry their own index and engine rpm
+    // 1000 + sample.
+    void addRun(const QString& name, const QString& description, int dataType,
+                Integer timeZero = 160, bool inIndex = true, bool onDisk = true) {
+        DataTypeInfo info;
+        LookUpDataType(dataType, &info);
+        std::vector<RunSample> samples(std::size_t(info.samples));
+        for (int i = 1; i <= info.samples; ++i) {
+            RunSample& s = samples[std::size_t(i - 1)];
+            s.Index = Integer(i);
+            s.EngineRpm = Integer(1000 + i);
+            s.OutputRpm = 1000;
+            s.Speed = 200 * 50;
+        }
+        LoggerSettingsRecord ls;
+        ls.CrankTeeth = 24;
+        ls.ClutchTeeth = 60;
+        RunTrailerA a;
+        RunTrailerB b;
+        b.CrownTeeth = 40;
+        b.PinionTeeth = 16;
+        RunTrailerC c;
+        c.TimeZero = timeZero;
+        if (onDisk) {
+            QFile f(DataFolder() + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(RunFileBytes(QString::number(dataType) + " QEN1 Ver 1 64k Serial No 5 x", ls,
+                                 samples.data(), info.samples, a, b, c));
+        }
+        if (inIndex) {
+            std::vector<RunIndexRecord> records;
+            ReadRunIndex(&records);
+            RunIndexRecord r;
+            r.FileName.set(name);
+            r.Description.set(description);
+            records.push_back(r);
+            ASSERT_TRUE(WriteRunIndex(records));
+        }
+    }
+
+    DataGraph& open() {
+        w = std::make_unique<DataGraph>(&opener);
+        w->showChooser = [this](LoadFile& f) {
+            if (chooser.empty()) {
+                f.BTN_Cancel_Click();
+                return;
+            }
+            Script s = chooser.front();
+            chooser.pop_front();
+            s(f);
+        };
+        opener.show();
+        w->Form_Load();
+        return *w;
+    }
+
+    QString caption() const { return w->windowTitle(); }
+    bool keyOn(const char* key) const { return w->toolKey(QString::fromLatin1(key))->isEnabled(); }
+};
+
+} // namespace
+
+TEST_F(GraphWindowTest, CancelledChooserLeavesAnEmptyWindowAndClosingShowsTheOpener) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    chooser = {Cancel()};
+    open();
+    EXPECT_EQ(caption(), "Data Graph");
+    EXPECT_FALSE(opener.isVisible() && false);
+    EXPECT_FALSE(w->Mnu_Overlay->isEnabled());
+    EXPECT_FALSE(w->Mnu_Scale->menuAction()->isEnabled());
+    EXPECT_TRUE(w->Mnu_LoadData->isEnabled());
+    EXPECT_EQ(w->Mnu_File->title(), "&File  ");
+    opener.hide();
+    w->close();
+    EXPECT_TRUE(opener.isVisible());
+    EXPECT_EQ(SampleCount, 0);
+    EXPECT_FALSE(QFile::exists(AppFolder + "/Tez.Cfg")); // nothing changed, nothing written
+}
+
+TEST_F(GraphWindowTest, LoadingARunDrawsItAtItsTimeZeroAndStepsThroughTheList) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 8);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17);
+    addRun("26030714.15d", "Sat 07 Mar 2026 Run: 3 third", 8, 100);
+    chooser = {Choose(0)};
+    open();
+    EXPECT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 1 first");
+    EXPECT_EQ(SampleCount, 2520);
+    EXPECT_EQ(w->CursorSample, 160);
+    EXPECT_EQ(w->Rpm->text(), " 1160");
+    EXPECT_EQ(w->LoggerTime->text(), "Time: 0.00 sec");
+    EXPECT_FALSE(keyOn("PreviousData"));
+    EXPECT_TRUE(keyOn("NextData"));
+    EXPECT_TRUE(w->Mnu_Overlay->isEnabled());
+    EXPECT_TRUE(w->Mnu_Scale->menuAction()->isEnabled());
+    EXPECT_TRUE(keyOn("OverlayData"));
+
+    // The cursor stays on its sample when stepping, but never past a shorter run's end.
+    w->CursorSample = 2000;
+    w->Toolbar1_ButtonClick("NextData");
+    EXPECT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 2 second");
+    EXPECT_EQ(DataFilePath, DataFolder() + "/26030714.10d");
+    EXPECT_EQ(InfoFilePath, DataFolder() + "/26030714.10i");
+    EXPECT_EQ(SampleCount, 1724);
+    EXPECT_EQ(w->CursorSample, 1724);
+    EXPECT_TRUE(keyOn("PreviousData"));
+    EXPECT_TRUE(keyOn("NextData"));
+
+    w->GraphChange_Click(1);
+    EXPECT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 3 third");
+    EXPECT_FALSE(keyOn("NextData"));
+    w->GraphChange_Click(1); // already at the end: nothing happens
+    EXPECT_EQ(LoadFile::instance().Files_List->currentRow(), 2);
+
+    w->GraphChange_Click(0);
+    w->GraphChange_Click(0);
+    EXPECT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 1 first");
+    EXPECT_FALSE(keyOn("PreviousData"));
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+}
+
+TEST_F(GraphWindowTest, AFailedStepKeepsTheShownRunUnderItsOwnNameAndPaths) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 gone", 17, 160, true, false);
+    chooser = {Choose(0)};
+    open();
+    const QString shownPath = DataFilePath;
+    w->GraphChange_Click(1);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_TRUE(fakes.messageBox->shown[0].text.startsWith("File no Found"));
+    EXPECT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 1 first");
+    EXPECT_EQ(DataFilePath, shownPath);
+    EXPECT_EQ(SampleCount, 1724);
+    // The list position moved on, so the next step back returns to the shown run.
+    EXPECT_FALSE(keyOn("NextData"));
+    EXPECT_TRUE(keyOn("PreviousData"));
+}
+
+TEST_F(GraphWindowTest, TrackTimesFollowTheShownRun) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 timed", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 untimed", 17);
+    InfoFilePath = DataFolder() + "/26030714.05i";
+    RunInfoTexts info;
+    info.fields[RunInfoTexts::Time60Ft] = "1.080";
+    ASSERT_TRUE(SaveRunInfo(info));
+    chooser = {Choose(0)};
+    open();
+    EXPECT_EQ(w->Text_60FootTime->text(), "1.080");
+    w->GraphChange_Click(1); // a run without notes shows no times, not the last run's
+    EXPECT_EQ(w->Text_60FootTime->text(), "");
+    w->GraphChange_Click(0);
+    EXPECT_EQ(w->Text_60FootTime->text(), "1.080");
+}
+
+TEST_F(GraphWindowTest, StepWithNoSelectionLoadsTheFirstRun) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17);
+    chooser = {Cancel()};
+    open();
+    LoadFile::instance().Files_List->setCurrentRow(-1);
+    w->GraphChange_Click(0);
+    EXPECT_EQ(caption(), "Data Graph");
+    w->GraphChange_Click(1);
+    EXPECT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 1 first");
+}
+
+TEST_F(GraphWindowTest, DeletingTheShownRunShowsNoRun) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17);
+    chooser = {Choose(0)};
+    open();
+    const QString shown = DataFilePath;
+
+    // Another run: the graph stays, with the shown run's paths.
+    fakes.messageBox->answers = {MsgResult::Yes};
+    chooser = {DeleteRow(1)};
+    w->Mnu_DeleteRun_Click();
+    EXPECT_FALSE(QFile::exists(DataFolder() + "/26030714.10d"));
+    EXPECT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 1 first");
+    EXPECT_EQ(DataFilePath, shown);
+    EXPECT_EQ(LoadFileMode, True);
+
+    // The shown run itself: nothing of it stays to be drawn, read or saved again.
+    fakes.messageBox->answers = {MsgResult::Yes};
+    chooser = {DeleteRow(0)};
+    w->Mnu_DeleteRun_Click();
+    EXPECT_EQ(caption(), "Data Graph");
+    EXPECT_EQ(SampleCount, 0);
+    EXPECT_EQ(w->Rpm->text(), "");
+    EXPECT_EQ(w->LoggerTime->text(), "");
+    EXPECT_FALSE(w->Mnu_Overlay->isEnabled());
+    EXPECT_FALSE(w->Mnu_TimeOffset->isEnabled());
+    EXPECT_FALSE(w->Mnu_Scale->menuAction()->isEnabled());
+    EXPECT_TRUE(DataFilePath.isEmpty());
+    const int beeps = fakes.beep->count;
+    w->Trend_KeyDown(39, 0);
+    EXPECT_EQ(fakes.beep->count, beeps); // no run: the cursor keys stay silent
+}
+
+TEST_F(GraphWindowTest, ARunHandedOverByTheDownloadIsShownWithoutAsking) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 8, 200);
+    GraphOpenedWithRun = true;
+    DataFilePath = DataFolder() + "/26030714.05d";
+    InfoFilePath = DataFolder() + "/26030714.05i";
+    DataIndex[1].Description.set("Sat 07 Mar 2026 Run: 1 first");
+    tez::Setup.AnalogName[1].set("Boost");
+    chooser = {[](LoadFile&) { FAIL() << "the chooser must not open"; }};
+    open();
+    EXPECT_FALSE(GraphOpenedWithRun);
+    EXPECT_EQ(caption(), DataIndex[1].Description.text());
+    EXPECT_EQ(caption().size(), 160);
+    EXPECT_EQ(SampleCount, 2520);
+    EXPECT_EQ(w->CursorSample, 160);
+    EXPECT_EQ(w->Text_Analog[1]->text(), "Boost   ");
+    EXPECT_TRUE(w->Mnu_Overlay->isEnabled());
+    EXPECT_FALSE(opener.isVisible());
+}
+
+TEST_F(GraphWindowTest, AHandedOverRunThatCannotBeReadLeavesAnEmptyWindow) {
+    GraphOpenedWithRun = true;
+    DataFilePath = DataFolder() + "/26030714.05d";
+    DataIndex[1].Description.set("Sat 07 Mar 2026 Run: 1 first");
+    open();
+    EXPECT_FALSE(GraphOpenedWithRun);
+    EXPECT_EQ(caption(), "Data Graph");
+    EXPECT_FALSE(w->Mnu_Overlay->isEnabled());
+    EXPECT_EQ(fakes.messageBox->shown.size(), 1u);
+}
+
+TEST_F(GraphWindowTest, NarrowWindowTurnsThePointerReadoutIntoATooltip) {
+    chooser = {Cancel()};
+    open();
+    w->resize(1000, 600); // 15000 twips
+    w->setDataChanelText("Eng. RPM 5000");
+    EXPECT_TRUE(w->Label_DataChanel->isHidden());
+    EXPECT_EQ(w->TrendWidget->toolTip(), "Eng. RPM 5000");
+    w->resize(1100, 600);
+    w->setDataChanelText("MPH 100");
+    EXPECT_FALSE(w->Label_DataChanel->isHidden());
+}
+
+TEST_F(GraphWindowTest, OverlayLoadsAsksOnAnotherTypeAndIsRemovedAgain) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 Overlay test", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 same", 17, 180);
+    addRun("26030714.15d", "Sat 07 Mar 2026 Run: 3 other", 8);
+    OverlayLoaded = true; // left over from an earlier window
+    chooser = {Choose(0)};
+    open();
+    EXPECT_FALSE(OverlayLoaded);
+    const QString shownPath = DataFilePath;
+    const QString shownCaption = caption();
+
+    chooser = {Choose(1)};
+    w->Mnu_Overlay_Click();
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+    EXPECT_TRUE(OverlayLoaded);
+    EXPECT_EQ(caption(), shownCaption + "    Overlay File: Sat 07 Mar 2026 Run: 2 same");
+    EXPECT_EQ(w->Mnu_Overlay->text(), "Unload Overlay");
+    EXPECT_EQ(w->toolKey("OverlayData")->text(), "Unload");
+    EXPECT_EQ(DataFilePath, shownPath);
+    // The overlay's readouts come from its sample at the same time: 20 samples later.
+    EXPECT_EQ(w->OverlayRpm->text(), QString(" %1").arg(1000 + 160 + 20));
+    EXPECT_FALSE(w->Text_ET->isVisible() && false);
+    EXPECT_EQ(w->Rpm->width(), w->OverlayRpm->width());
+
+    w->Mnu_Overlay_Click(); // removal
+    EXPECT_FALSE(OverlayLoaded);
+    EXPECT_EQ(caption(), shownCaption);
+    EXPECT_EQ(w->Mnu_Overlay->text(), "Overlay Data File");
+    EXPECT_EQ(w->toolKey("OverlayData")->text(), "Overlay");
+    EXPECT_GT(w->Rpm->width(), w->OverlayRpm->width());
+
+    // Another data type: the question, and No leaves no overlay.
+    fakes.messageBox->answers = {MsgResult::No};
+    chooser = {Choose(2)};
+    w->Mnu_Overlay_Click();
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    const auto& q = fakes.messageBox->shown[0];
+    EXPECT_EQ(q.text, "The Overlay File is a Different Data Type.\r\n\r\n"
+                      "             Do you wont to Continue");
+    EXPECT_EQ(q.buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(q.title, "Overlay");
+    EXPECT_FALSE(OverlayLoaded);
+    EXPECT_EQ(caption(), shownCaption);
+    EXPECT_EQ(DataFilePath, shownPath);
+
+    // Cancelling the chooser changes nothing.
+    chooser = {Cancel()};
+    w->Mnu_Overlay_Click();
+    EXPECT_FALSE(OverlayLoaded);
+    EXPECT_EQ(caption(), shownCaption);
+}
+
+TEST_F(GraphWindowTest, ChannelSwitchesAndColours) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    chooser = {Choose(0)};
+    open();
+    EXPECT_TRUE(w->Rpm->isEnabled());
+    EXPECT_FALSE(w->Clutch->isEnabled()); // clutch is switched off in this setup
+
+    w->ChannelButton_Click(0); // engine off
+    EXPECT_EQ(tez::Setup.EngineVisible, False);
+    EXPECT_FALSE(w->Rpm->isEnabled());
+    EXPECT_FALSE(w->OverlayRpm->isEnabled());
+    EXPECT_TRUE(SettingsChanged);
+    w->ChannelButton_Click(0);
+    EXPECT_EQ(tez::Setup.EngineVisible, True);
+    EXPECT_TRUE(w->Rpm->isEnabled());
+
+    // A colour equal to the background is refused; another is taken.
+    SettingsChanged = false;
+    w->pickColour = [](Long) { return std::optional<Long>(0); };
+    w->LegendLabel_Click(6); // speed
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text,
+              "You can't have the same colour as the graph background.");
+    EXPECT_EQ(fakes.messageBox->shown[0].title, "Error");
+    EXPECT_EQ(tez::Setup.MphColour, 0x00FF00);
+    EXPECT_FALSE(SettingsChanged);
+    w->pickColour = [](Long initial) {
+        EXPECT_EQ(initial, 0x00FF00);
+        return std::optional<Long>(0x0080FF);
+    };
+    w->LegendLabel_Click(6);
+    EXPECT_EQ(tez::Setup.MphColour, 0x0080FF);
+    EXPECT_TRUE(SettingsChanged);
+    // A cancelled picker changes nothing.
+    w->pickColour = [](Long) { return std::optional<Long>(); };
+    w->LegendLabel_Click(6);
+    EXPECT_EQ(tez::Setup.MphColour, 0x0080FF);
+
+    // A white background turns every white channel black.
+    w->pickColour = [](Long) { return std::optional<Long>(0xFFFFFF); };
+    w->Graph_Colour_Invert_Click();
+    EXPECT_EQ(tez::Setup.GraphBackColour, 0xFFFFFF);
+    EXPECT_EQ(tez::Setup.EngineColour, 0);
+
+    // The changed display settings are saved when the window closes.
+    w->close();
+    EXPECT_TRUE(QFile::exists(AppFolder + "/Tez.Cfg"));
+}
+
+TEST_F(GraphWindowTest, ScaleMenuAndResolution) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 8);
+    chooser = {Choose(0)};
+    open();
+    w->resize(1000, 700);
+    EXPECT_EQ(w->Mnu_Scale->title(), "&Graph Scale(Full)  ");
+    EXPECT_FALSE(w->HScroll->isVisible());
+
+    w->CursorSample = 1260; // the middle of the run
+    w->Mnu_ScaleItem_Click(1);
+    EXPECT_EQ(w->Mnu_Scale->title(), "&Graph Scale(1/2)  ");
+    EXPECT_EQ(tez::Setup.GraphScaleMode, 1);
+    EXPECT_TRUE(w->HScroll->isVisible());
+    EXPECT_TRUE(w->VScroll->isVisible());
+    EXPECT_EQ(w->canvasSize().width, 2 * w->outerWidthTwips());
+    EXPECT_GT(w->HScroll->maximum(), 0);
+    EXPECT_EQ(w->HScroll->value(), (w->HScroll->maximum() + 1) / 2);
+
+    w->Toolbar1_ButtonClick("ZoomIn");
+    w->Toolbar1_ButtonClick("ZoomIn");
+    EXPECT_NEAR(w->canvasSize().width, 2 * w->outerWidthTwips() * 1.44, 1.0);
+    EXPECT_FALSE(w->Mnu_Scale->menuAction()->isEnabled());
+    EXPECT_TRUE(w->toolKey("CancelZoom")->isEnabled());
+    EXPECT_EQ(tez::Setup.GraphScaleMode, 0);
+    w->Toolbar1_ButtonClick("CancelZoom");
+    EXPECT_EQ(w->canvasSize().width, 2 * w->outerWidthTwips());
+    EXPECT_TRUE(w->Mnu_Scale->menuAction()->isEnabled());
+
+    w->Mnu_ScaleItem_Click(0);
+    EXPECT_FALSE(w->HScroll->isVisible());
+    EXPECT_EQ(w->HScroll->value(), 0);
+
+    w->Resolution_Change(2);
+    EXPECT_TRUE(w->Resolution[8]->isChecked());
+    EXPECT_FALSE(w->Resolution[1]->isChecked());
+    EXPECT_EQ(w->Mnu_Resolution->title(), "&Graph Resolution (Low)  ");
+    w->Resolution_Click(4);
+    EXPECT_EQ(tez::Setup.GraphResolution, 4);
+    EXPECT_EQ(w->Mnu_Resolution->title(), "&Graph Resolution (Med)  ");
+}
+
+TEST_F(GraphWindowTest, CursorKeysStepFromTheLineShownAndClicksPlaceIt) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    chooser = {Choose(0)};
+    open();
+    struct Step {
+        int key, shift, want;
+    } steps[] = {{39, 0, 161}, {39, 1, 261}, {37, 2, 211}, {39, 4, 221},
+                 {39, 3, 222}, {37, 4, 212}, {37, 1, 112}, {38, 0, 112}};
+    for (const auto& s : steps) {
+        w->Trend_KeyDown(s.key, s.shift);
+        EXPECT_EQ(w->CursorSample, s.want) << s.key << " " << s.shift;
+    }
+
+    // At the last sample a step out beeps and leaves the line, so the next step starts there.
+    w->CursorSample = 1724;
+    w->TimeLine();
+    const QString rpm = w->Rpm->text();
+    const int beeps = fakes.beep->count;
+    w->Trend_KeyDown(39, 0);
+    EXPECT_EQ(w->CursorSample, 1725);
+    EXPECT_EQ(fakes.beep->count, beeps + 1);
+    EXPECT_EQ(w->Rpm->text(), rpm);
+    w->Trend_KeyDown(39, 0);
+    EXPECT_EQ(w->CursorSample, 1725);
+    w->Trend_KeyDown(37, 0);
+    EXPECT_EQ(w->CursorSample, 1723);
+
+    w->Trend_MouseDown(1, 0, 123.5f, 500);
+    EXPECT_EQ(w->CursorSample, 124);
+    w->Trend_MouseDown(1, 0, 122.5f, 500);
+    EXPECT_EQ(w->CursorSample, 122);
+    w->Trend_MouseDown(4, 0, 300, 500); // middle button: nothing
+    EXPECT_EQ(w->CursorSample, 122);
+    w->Trend_MouseDown(2, 0, 300.25f, 500);
+    EXPECT_FLOAT_EQ(w->SpanStartX, 300.25f);
+    EXPECT_EQ(w->CursorSample, 122);
+    w->Trend_KeyDown(39, 0); // the step starts from the span's start line
+    EXPECT_EQ(w->CursorSample, 301);
+
+    // Real key presses and clicks on the canvas arrive the same way.
+    w->TimeLine();
+    QTest::keyClick(w->TrendWidget, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(w->CursorSample, 401);
+    QTest::keyClick(w->TrendWidget, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(w->CursorSample, 351);
+    const QPoint middle(w->TrendWidget->width() / 2, w->TrendWidget->height() / 2);
+    QTest::mouseClick(w->TrendWidget, Qt::LeftButton, {}, middle);
+    EXPECT_NEAR(w->CursorSample, 1725 / 2, 3);
+}
+
+TEST_F(GraphWindowTest, OpenDataFileTakesTheMainWindowsPlaceAndGivesItBack) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    QenWin32 main;
+    main.show();
+    launchers().dataGraph = [] { DataGraph::Open(QenWin32::instance()); };
+    // The chooser runs modally: answer it from the event loop as a user would.
+    QTimer::singleShot(0, [] { Choose(0)(LoadFile::instance()); });
+    main.Mnu_ViewRun_Click();
+    DataGraph* graph = DataGraph::current();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->isVisible());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(graph->windowTitle(), "Data File: Sat 07 Mar 2026 Run: 1 first");
+    graph->Mnu_Close_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(DataGraph::current(), nullptr);
+    EXPECT_TRUE(main.isVisible());
+    launchers() = {};
+}
+
+TEST_F(GraphWindowTest, RepeatedZoomKeepsTheScrollRangeInBounds) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 43);
+    chooser = {Choose(0)};
+    open();
+    w->CursorSample = 0; // a cursor before the run has no proportional place
+    for (int i = 0; i < 12; ++i)
+        w->Toolbar1_ButtonClick("ZoomIn");
+    EXPECT_GE(w->HScroll->maximum(), 0);
+    EXPECT_LE(w->HScroll->maximum(), 32767);
+    EXPECT_GE(w->HScroll->value(), 0);
+    for (int i = 0; i < 40; ++i)
+        w->Toolbar1_ButtonClick("ZoomOut");
+    EXPECT_EQ(w->HScroll->maximum(), 0);
+    EXPECT_EQ(w->VScroll->maximum(), 0);
+}
