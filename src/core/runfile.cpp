@@ -1,5 +1,7 @@
 #include "core/runfile.h"
 
+#include "core/fileio.h"
+
 #include "core/binio.h"
 #include "core/helpers.h"
 #include "core/loadfile.h"
@@ -11,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tez {
 
@@ -321,16 +322,6 @@ bool TitleFromBytes(const QByteArray& file, QString* title) {
     return true;
 }
 
-bool ReadWholeFile(const QString& path, QByteArray* bytes) {
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
-}
-
 QString LoadFileDescription() {
     return RTrim(LoadFile::instance().FilesListText());
 }
@@ -406,11 +397,7 @@ bool WriteRunTitle(const QString& path, const QString& title) {
     if (file.size() < RunSlotSize)
         file.append(QByteArray(RunSlotSize - file.size(), '\0'));
     file.replace(0, slot.size(), slot);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(file);
-    return out.commit();
+    return ReplaceFile(path, file);
 }
 
 bool SaveDataFile() {
@@ -438,11 +425,7 @@ bool SaveDataFile() {
     const int count = std::clamp<int>(SampleCount, 0, MaxSamples);
     const QByteArray bytes =
         RunFileBytes(FileHeader, LoggerSettings, &RunData[1], count, TrailerA, TrailerB, TrailerC);
-    QSaveFile out(DataFilePath);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(bytes);
-    if (!out.commit())
+    if (!ReplaceFile(DataFilePath, bytes))
         return false;
 
     if (!RewriteRunFile) {

@@ -1,6 +1,7 @@
 #include "core/runinfo.h"
 
 #include "core/binio.h"
+#include "core/fileio.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "core/runview.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -27,14 +27,6 @@ bool OpenAndRead(const QString& path, QByteArray* bytes) {
         return false;
     *bytes = f.readAll();
     return f.error() == QFileDevice::NoError;
-}
-
-bool ReplaceFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(bytes);
-    return out.commit();
 }
 
 Integer Hundredths(const QString& text) {
