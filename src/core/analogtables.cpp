@@ -1,11 +1,11 @@
 #include "core/analogtables.h"
 
 #include "core/binio.h"
+#include "core/fileio.h"
 #include "core/state.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace tez {
 
@@ -57,14 +57,7 @@ bool SaveAnalogTable(const QString& fileName, Byte table) {
 
     // The whole table goes to a temporary file that then replaces the old one: a failed save
     // leaves the old table whole, and a longer old file ends up cut to the table's length.
-    QSaveFile file(tablePath(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(w.bytes()) != w.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFile(tablePath(fileName), w.bytes());
 }
 
 } // namespace tez

@@ -5,8 +5,8 @@
 
 #include <QByteArray>
 
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -25,6 +25,8 @@ public:
     template <std::size_t N> void put(const FixedText<N>& t) {
         buf_.append(reinterpret_cast<const char*>(t.bytes.data()), qsizetype(N));
     }
+    // One field of a record description shared by the writer and the reader (see ByteReader).
+    template <typename T> void field(const T& v) { put(v); }
     void putBytes(const QByteArray& b) { buf_.append(b); }
     void putZeros(qsizetype n) { buf_.append(QByteArray(n, '\0')); }
     const QByteArray& bytes() const { return buf_; }
@@ -51,6 +53,9 @@ public:
         return v;
     }
     template <typename T> void get(T& v) { v = get<T>(); }
+    // One field of a record description: a record's fields are listed once, in a template over
+    // the writer or the reader, so its two directions cannot drift apart.
+    template <typename T> void field(T& v) { get(v); }
     template <std::size_t N> void get(FixedText<N>& t) {
         for (std::size_t i = 0; i < N; ++i)
             t.bytes[i] = get<std::uint8_t>();

@@ -1,5 +1,7 @@
 #include "core/runfile.h"
 
+#include "core/fileio.h"
+
 #include "core/binio.h"
 #include "core/helpers.h"
 #include "core/loadfile.h"
@@ -11,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tez {
 
@@ -20,146 +21,115 @@ using platform::MsgIcon;
 
 // --- Records ----------------------------------------------------------------------------------
 
-QByteArray LoggerSettingsToBytes(const LoggerSettingsRecord& r) {
+namespace {
+
+// Each record's fields in file order, once for writing and reading alike. Arrays declared from 1
+// skip their unused element 0.
+template <class IO, class R> void loggerSettingsFields(IO& io, R& r) {
+    io.field(r.EnginePpr);
+    io.field(r.InputPpr);
+    io.field(r.OutputPpr);
+    io.field(r.FrontWheelPpr);
+    io.field(r.RecordOnRpm);
+    io.field(r.CrankTeeth);
+    io.field(r.ClutchTeeth);
+    io.field(r.PreLaunchRpm);
+    io.field(r.ShiftRpm1);
+    io.field(r.ShiftTime1);
+    io.field(r.ShiftRpm2);
+    io.field(r.ShiftTime2);
+    io.field(r.ShiftRpm3);
+    io.field(r.ShiftTime3);
+    io.field(r.ShiftRpm4);
+    io.field(r.ShiftTime4);
+}
+
+template <class IO, class R> void sampleFields(IO& io, R& s) {
+    io.field(s.Index);
+    io.field(s.EngineRpm);
+    io.field(s.InputRpm);
+    io.field(s.OutputRpm);
+    io.field(s.Speed);
+    io.field(s.Events);
+    for (int i = 1; i <= 8; ++i)
+        io.field(s.Analog[i]);
+    io.field(s.Aux);
+    for (int i = 1; i <= 8; ++i)
+        io.field(s.Exhaust[i]);
+}
+
+template <class IO, class R> void trailerAFields(IO& io, R& t) {
+    for (int i = 1; i <= 5; ++i)
+        io.field(t.GearRatio[i]);
+    for (int i = 1; i <= 8; ++i)
+        io.field(t.AnalogName[i]);
+}
+
+template <class IO, class R> void trailerBFields(IO& io, R& t) {
+    for (int i = 1; i <= 8; ++i) {
+        io.field(t.AnalogCal[i].Decimals);
+        io.field(t.AnalogCal[i].Factor);
+        io.field(t.AnalogCal[i].Zero);
+    }
+    io.field(t.RearTyreDiameter);
+    io.field(t.CrownTeeth);
+    io.field(t.PinionTeeth);
+}
+
+template <class IO, class R> void trailerCFields(IO& io, R& t) {
+    for (int i = 1; i <= 8; ++i)
+        io.field(t.AnalogType[i]);
+    for (auto& b : t.Reserved)
+        io.field(b);
+    io.field(t.GearCount);
+    io.field(t.GearRatio6);
+    io.field(t.TimeZero);
+}
+
+template <class R, class Fields> QByteArray toBytes(const R& r, Fields fields) {
     ByteWriter w;
-    w.put(r.EnginePpr);
-    w.put(r.InputPpr);
-    w.put(r.OutputPpr);
-    w.put(r.FrontWheelPpr);
-    w.put(r.RecordOnRpm);
-    w.put(r.CrankTeeth);
-    w.put(r.ClutchTeeth);
-    w.put(r.PreLaunchRpm);
-    w.put(r.ShiftRpm1);
-    w.put(r.ShiftTime1);
-    w.put(r.ShiftRpm2);
-    w.put(r.ShiftTime2);
-    w.put(r.ShiftRpm3);
-    w.put(r.ShiftTime3);
-    w.put(r.ShiftRpm4);
-    w.put(r.ShiftTime4);
+    fields(w, r);
     return w.bytes();
 }
 
-LoggerSettingsRecord LoggerSettingsFromBytes(ByteReader& in) {
-    LoggerSettingsRecord r;
-    in.get(r.EnginePpr);
-    in.get(r.InputPpr);
-    in.get(r.OutputPpr);
-    in.get(r.FrontWheelPpr);
-    in.get(r.RecordOnRpm);
-    in.get(r.CrankTeeth);
-    in.get(r.ClutchTeeth);
-    in.get(r.PreLaunchRpm);
-    in.get(r.ShiftRpm1);
-    in.get(r.ShiftTime1);
-    in.get(r.ShiftRpm2);
-    in.get(r.ShiftTime2);
-    in.get(r.ShiftRpm3);
-    in.get(r.ShiftTime3);
-    in.get(r.ShiftRpm4);
-    in.get(r.ShiftTime4);
+template <class R, class Fields> R fromBytes(ByteReader& in, Fields fields) {
+    R r;
+    fields(in, r);
     return r;
 }
 
+} // namespace
+
+QByteArray LoggerSettingsToBytes(const LoggerSettingsRecord& r) {
+    return toBytes(r, [](auto& io, auto& rec) { loggerSettingsFields(io, rec); });
+}
+LoggerSettingsRecord LoggerSettingsFromBytes(ByteReader& in) {
+    return fromBytes<LoggerSettingsRecord>(
+        in, [](auto& io, auto& rec) { loggerSettingsFields(io, rec); });
+}
 QByteArray RunSampleToBytes(const RunSample& s) {
-    ByteWriter w;
-    w.put(s.Index);
-    w.put(s.EngineRpm);
-    w.put(s.InputRpm);
-    w.put(s.OutputRpm);
-    w.put(s.Speed);
-    w.put(s.Events);
-    for (int i = 1; i <= 8; ++i)
-        w.put(s.Analog[i]);
-    w.put(s.Aux);
-    for (int i = 1; i <= 8; ++i)
-        w.put(s.Exhaust[i]);
-    return w.bytes();
+    return toBytes(s, [](auto& io, auto& rec) { sampleFields(io, rec); });
 }
-
 RunSample RunSampleFromBytes(ByteReader& in) {
-    RunSample s;
-    in.get(s.Index);
-    in.get(s.EngineRpm);
-    in.get(s.InputRpm);
-    in.get(s.OutputRpm);
-    in.get(s.Speed);
-    in.get(s.Events);
-    for (int i = 1; i <= 8; ++i)
-        in.get(s.Analog[i]);
-    in.get(s.Aux);
-    for (int i = 1; i <= 8; ++i)
-        in.get(s.Exhaust[i]);
-    return s;
+    return fromBytes<RunSample>(in, [](auto& io, auto& rec) { sampleFields(io, rec); });
 }
-
 QByteArray TrailerAToBytes(const RunTrailerA& t) {
-    ByteWriter w;
-    for (int i = 1; i <= 5; ++i)
-        w.put(t.GearRatio[i]);
-    for (int i = 1; i <= 8; ++i)
-        w.put(t.AnalogName[i]);
-    return w.bytes();
+    return toBytes(t, [](auto& io, auto& rec) { trailerAFields(io, rec); });
 }
-
 RunTrailerA TrailerAFromBytes(ByteReader& in) {
-    RunTrailerA t;
-    for (int i = 1; i <= 5; ++i)
-        in.get(t.GearRatio[i]);
-    for (int i = 1; i <= 8; ++i)
-        in.get(t.AnalogName[i]);
-    return t;
+    return fromBytes<RunTrailerA>(in, [](auto& io, auto& rec) { trailerAFields(io, rec); });
 }
-
 QByteArray TrailerBToBytes(const RunTrailerB& t) {
-    ByteWriter w;
-    for (int i = 1; i <= 8; ++i) {
-        w.put(t.AnalogCal[i].Decimals);
-        w.put(t.AnalogCal[i].Factor);
-        w.put(t.AnalogCal[i].Zero);
-    }
-    w.put(t.RearTyreDiameter);
-    w.put(t.CrownTeeth);
-    w.put(t.PinionTeeth);
-    return w.bytes();
+    return toBytes(t, [](auto& io, auto& rec) { trailerBFields(io, rec); });
 }
-
 RunTrailerB TrailerBFromBytes(ByteReader& in) {
-    RunTrailerB t;
-    for (int i = 1; i <= 8; ++i) {
-        in.get(t.AnalogCal[i].Decimals);
-        in.get(t.AnalogCal[i].Factor);
-        in.get(t.AnalogCal[i].Zero);
-    }
-    in.get(t.RearTyreDiameter);
-    in.get(t.CrownTeeth);
-    in.get(t.PinionTeeth);
-    return t;
+    return fromBytes<RunTrailerB>(in, [](auto& io, auto& rec) { trailerBFields(io, rec); });
 }
-
 QByteArray TrailerCToBytes(const RunTrailerC& t) {
-    ByteWriter w;
-    for (int i = 1; i <= 8; ++i)
-        w.put(t.AnalogType[i]);
-    for (Byte b : t.Reserved)
-        w.put(b);
-    w.put(t.GearCount);
-    w.put(t.GearRatio6);
-    w.put(t.TimeZero);
-    return w.bytes();
+    return toBytes(t, [](auto& io, auto& rec) { trailerCFields(io, rec); });
 }
-
 RunTrailerC TrailerCFromBytes(ByteReader& in) {
-    RunTrailerC t;
-    for (int i = 1; i <= 8; ++i)
-        in.get(t.AnalogType[i]);
-    for (Byte& b : t.Reserved)
-        in.get(b);
-    in.get(t.GearCount);
-    in.get(t.GearRatio6);
-    in.get(t.TimeZero);
-    return t;
+    return fromBytes<RunTrailerC>(in, [](auto& io, auto& rec) { trailerCFields(io, rec); });
 }
 
 QByteArray TitleToBytes(const QString& title) {
@@ -321,16 +291,6 @@ bool TitleFromBytes(const QByteArray& file, QString* title) {
     return true;
 }
 
-bool ReadWholeFile(const QString& path, QByteArray* bytes) {
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
-}
-
 QString LoadFileDescription() {
     return RTrim(LoadFile::instance().FilesListText());
 }
@@ -406,11 +366,7 @@ bool WriteRunTitle(const QString& path, const QString& title) {
     if (file.size() < RunSlotSize)
         file.append(QByteArray(RunSlotSize - file.size(), '\0'));
     file.replace(0, slot.size(), slot);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(file);
-    return out.commit();
+    return ReplaceFile(path, file);
 }
 
 bool SaveDataFile() {
@@ -438,11 +394,7 @@ bool SaveDataFile() {
     const int count = std::clamp<int>(SampleCount, 0, MaxSamples);
     const QByteArray bytes =
         RunFileBytes(FileHeader, LoggerSettings, &RunData[1], count, TrailerA, TrailerB, TrailerC);
-    QSaveFile out(DataFilePath);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(bytes);
-    if (!out.commit())
+    if (!ReplaceFile(DataFilePath, bytes))
         return false;
 
     if (!RewriteRunFile) {

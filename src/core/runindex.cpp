@@ -1,6 +1,7 @@
 #include "core/runindex.h"
 
 #include "core/binio.h"
+#include "core/fileio.h"
 #include "core/helpers.h"
 #include "core/runfile.h"
 #include "core/state.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -52,11 +52,7 @@ bool WriteRunIndex(const std::vector<RunIndexRecord>& records) {
     bytes.reserve(qsizetype(records.size()) * RunIndexRecordSize);
     for (const RunIndexRecord& r : records)
         bytes.append(RunIndexRecordToBytes(r));
-    QSaveFile out(RunIndexPath());
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(bytes);
-    return out.commit();
+    return ReplaceFile(RunIndexPath(), bytes);
 }
 
 namespace {

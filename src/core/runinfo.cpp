@@ -1,6 +1,7 @@
 #include "core/runinfo.h"
 
 #include "core/binio.h"
+#include "core/fileio.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "core/runview.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -27,14 +27,6 @@ bool OpenAndRead(const QString& path, QByteArray* bytes) {
         return false;
     *bytes = f.readAll();
     return f.error() == QFileDevice::NoError;
-}
-
-bool ReplaceFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(bytes);
-    return out.commit();
 }
 
 Integer Hundredths(const QString& text) {
@@ -69,28 +61,30 @@ QByteArray InfoRecordBytes(const QString& text) {
     return w.bytes();
 }
 
+namespace {
+
+template <class IO, class R> void timesFields(IO& io, R& r) {
+    io.field(r.Key);
+    io.field(r.Name);
+    io.field(r.Time60Ft);
+    io.field(r.Time330Ft);
+    io.field(r.Time660Ft);
+    io.field(r.Time1000Ft);
+    io.field(r.TimeET);
+}
+
+} // namespace
+
 QByteArray TimesRecordToBytes(const TimesRecord& r) {
     ByteWriter w;
-    w.put(r.Key);
-    w.put(r.Name);
-    w.put(r.Time60Ft);
-    w.put(r.Time330Ft);
-    w.put(r.Time660Ft);
-    w.put(r.Time1000Ft);
-    w.put(r.TimeET);
+    timesFields(w, r);
     return w.bytes();
 }
 
 TimesRecord TimesRecordFromBytes(const QByteArray& bytes, qsizetype offset) {
     ByteReader in(bytes, offset);
     TimesRecord r;
-    in.get(r.Key);
-    in.get(r.Name);
-    in.get(r.Time60Ft);
-    in.get(r.Time330Ft);
-    in.get(r.Time660Ft);
-    in.get(r.Time1000Ft);
-    in.get(r.TimeET);
+    timesFields(in, r);
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "core/setupfile.h"
 
 #include "core/binio.h"
+#include "core/fileio.h"
 #include "core/launchers.h"
 #include "core/state.h"
 #include "platform/services.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <type_traits>
 
@@ -224,21 +224,8 @@ bool WriteSetup() {
     // the new one is complete: a failed save leaves the old setup as it was.
     const QString path = setupFilePath();
     const QByteArray bytes = SetupToBytes(Setup);
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (disk full) shows in write()'s count: a buffered write
-    // that comes up short at commit() is not reported as an error.
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    QString reason = file.errorString();
-    if (ok) {
-        ok = file.write(bytes) == bytes.size();
-        reason = QStringLiteral("Not all of the setup could be written; the disk may be full.");
-    }
-    if (ok) {
-        ok = file.commit();
-        reason = file.errorString();
-    } else {
-        file.cancelWriting();
-    }
+    QString reason;
+    const bool ok = ReplaceFile(path, bytes, &reason);
     if (!ok) {
         Beep();
         MsgBox(QStringLiteral("The setup could not be saved to Tez.Cfg.\r\n\r\n%1\r\n%2\r\n\r\n"

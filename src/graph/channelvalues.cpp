@@ -1,6 +1,7 @@
 #include "graph/channelvalues.h"
 
 #include "core/numtext.h"
+#include "core/runfile.h"
 #include "core/state.h"
 
 #include <algorithm>
@@ -44,20 +45,8 @@ const RunSample& RunInputs::at(int i) const {
 }
 
 int SamplesOfDataType(int dataType) {
-    switch (dataType) {
-    case 17:
-        return 1724;
-    case 20:
-        return 2048;
-    case 23:
-    case 25:
-        return 1213;
-    case 32:
-    case 43:
-        return 1360;
-    default:
-        return MaxSamples;
-    }
+    DataTypeInfo info;
+    return LookUpDataType(dataType, &info) ? info.samples : MaxSamples;
 }
 
 RunInputs ShownRun() {

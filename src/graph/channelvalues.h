@@ -28,7 +28,7 @@ struct RunInputs {
 
 RunInputs ShownRun();
 RunInputs OverlayRun();
-// Samples of a run of the data type: 2520, 1724, 2048, 1213 or 1360; 2520 when unknown.
+// Samples of a run of the data type; the whole array for a type no reader accepts.
 int SamplesOfDataType(int dataType);
 
 // --- Values ------------------------------------------------------------------------------------

@@ -39,8 +39,13 @@ protected:
         tez::Setup.SpeedCorrection = 1;
         tez::Setup.WheelDiameter = static_cast<float>(sim::FrontWheelInches);
         SetCommPort(nullptr); // the real serial port
-        // Short polls keep fault tests quick; the counts stay. The thread's timer slack
-        // would stretch each short wait to 50 us.
+        // Polls of the program's own length: a wait ends as soon as data comes, so the runs
+        // that succeed lose no time, and a busy machine cannot make the logger look dead.
+        SetPollLength(DefaultPollMicroseconds);
+    }
+    // Short polls keep the fault tests quick; the counts stay. The thread's timer slack would
+    // stretch each short wait to 50 us.
+    void shortPolls() {
         SetPollLength(5);
         ::prctl(PR_SET_TIMERSLACK, 1);
     }
@@ -249,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Logger, EveryDataType, ::testing::Values(8, 12, 17, 20,
 TEST_F(LoggerEndToEnd, SilentLoggerDoesNotAnswerTheProbe) {
     sim::Misbehaviour f;
     f.silent = true;
+    shortPolls();
     startLogger(12, f);
     RxByte = PresenceAnswer; // left from an earlier probe: must not pass for an answer
     EXPECT_EQ(sim::DownloadRun(false), Outcome::NoAnswer);
@@ -264,6 +270,7 @@ TEST_F(LoggerEndToEnd, SilentLoggerDoesNotAnswerTheProbe) {
 TEST_F(LoggerEndToEnd, WrongPresenceAnswerIsNoLogger) {
     sim::Misbehaviour f;
     f.wrongPresence = true;
+    shortPolls();
     startLogger(12, f);
     EXPECT_EQ(sim::DownloadRun(true), Outcome::NoAnswer);
     EXPECT_FALSE(CommPort().isOpen());
@@ -283,6 +290,7 @@ class DownloadFaults : public LoggerEndToEnd, public ::testing::WithParamInterfa
 
 TEST_P(DownloadFaults, EndWithTheMessageThePortClosedAndNothingStored) {
     const auto& p = GetParam();
+    shortPolls();
     startLogger(17, p.faults);
     QElapsedTimer t;
     t.start();
@@ -329,7 +337,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoggerEndToEnd, GoneDeviceIsNoticedWithoutWaitingOutThePolls) {
     startLogger(17, vanishAfter(1 + sim::LoggerModel::DumpOffsetOfSample(17, 5)));
-    SetPollLength(DefaultPollMicroseconds); // 8000 polls would take 2 s per byte
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(sim::DownloadRun(false), Outcome::GaveUp);

@@ -5,16 +5,12 @@
 // a little slower, its time zero 20 samples later). --file and --overlay read stored run files;
 // --save writes the made-up run as a run file. The size is the viewport's; a zoom above 1 makes
 // the canvas that many times larger and the picture shows the part around the launch.
+#include "core/runfile.h"
 #include "core/state.h"
 #include "graph/channelvalues.h"
 #include "graph/graphdrawing.h"
 #include "graph/trend.h"
 #include "runfixture.h"
-
-#if __has_include("core/runfile.h")
-#include "core/runfile.h"
-#define TEZ_HAS_RUN_FILES 1
-#endif
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +42,6 @@ QString renderTo(Trend& trend, const QSize& viewport, const QString& path) {
     return path;
 }
 
-#ifdef TEZ_HAS_RUN_FILES
 bool readRun(const QString& path, bool overlay) {
     RunFileContent run;
     if (ReadRunFile(path, &run) != RunReadResult::Ok) {
@@ -79,15 +74,6 @@ bool saveRun(const QString& path) {
                      SampleCount, TrailerA, TrailerB, TrailerC);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
-#else
-bool readRun(const QString& path, bool) {
-    std::fprintf(stderr, "%s: this build reads no run files\n", qPrintable(path));
-    return false;
-}
-bool saveRun(const QString& path) {
-    return readRun(path, false);
-}
-#endif
 
 } // namespace
 
