@@ -169,7 +169,13 @@ protected:
         tez::Setup.WheelDiameter = float(sim::FrontWheelInches);
         tez::Setup.DisableWheelPrompt = 0;
         SetCommPort(nullptr); // the real serial port
-        SetPollLength(5);     // short polls keep fault tests quick; the counts stay
+        // Polls of the program's own length: a busy machine cannot make the logger look dead.
+        SetPollLength(DefaultPollMicroseconds);
+    }
+    // Short polls keep the fault tests quick; the counts stay. The thread's timer slack would
+    // stretch each short wait to 50 us.
+    void shortPolls() {
+        SetPollLength(5);
         ::prctl(PR_SET_TIMERSLACK, 1);
     }
     void TearDown() override {
@@ -525,6 +531,7 @@ TEST_F(DownloadDialog, ButtonsAndCloseAreOffForTheWholeDownload) {
 TEST_F(DownloadDialog, GiveUpClosesTheDialogAndStoresNothing) {
     sim::Misbehaviour f;
     f.muteAfter = 1 + sim::LoggerModel::DumpOffsetOfSample(20, 300) + 5;
+    shortPolls();
     startLogger(20, false, f);
     fakes.messageBox->answers = {MsgResult::Yes};
     DownloadData dialog;
@@ -588,6 +595,7 @@ TEST_F(DownloadDialog, LoggerThatDoesNotAnswerLeavesTheDialogReady) {
     };
     sim::Misbehaviour silent, quietAfterProbe;
     silent.silent = true;
+    shortPolls();
     // Gone before the data type came; a silent line would give the same, after 33 time-outs.
     quietAfterProbe.vanishAfter = 2;
     for (const Row& r :
