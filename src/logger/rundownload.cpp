@@ -57,6 +57,9 @@ void ConfirmWheelDiameter() {
 
 AcquireOutcome AcquireRun(RawPeriods& raw, const AcquireView& view) {
     OperationCancelled = false;
+    // Until the logger names its data type a time-out is no failure of the run; a type left
+    // from an earlier attempt must not make it one.
+    DataType = 0;
     OpenComPort();
     const bool portOpened = !OperationCancelled;
     CommPort().setInputLength(1);

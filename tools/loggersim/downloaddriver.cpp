@@ -14,7 +14,6 @@ Outcome DownloadRun(bool blockMode, const DownloadProgress& progress) {
     Setup.DownloadMode[1] = blockMode ? True : False;
     Setup.DisableWheelPrompt = 1;
     WriteSetup();
-    DataType = 0;
     AcquireView view;
     view.progress = progress;
     return AcquireRun(raw, view);
