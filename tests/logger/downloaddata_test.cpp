@@ -193,8 +193,9 @@ protected:
     sim::LoggerSimulator& startLogger(int dataType, bool blockMode, sim::Misbehaviour faults = {},
                                       bool writeSetup = true) {
         tez::Setup.DownloadMode[1] = blockMode ? True : False;
-        if (writeSetup)
+        if (writeSetup) {
             EXPECT_TRUE(WriteSetup());
+        }
         sim::SimulatorOptions o;
         o.paced = false;
         o.settings.dataType = std::uint8_t(dataType);
@@ -290,10 +291,11 @@ TEST_P(EveryDataTypeStored, RunFileAndIndexEntryHoldWhatTheLoggerSent) {
     ASSERT_EQ(shown.size(), type == 43 ? 3u : 2u);
     EXPECT_EQ(shown[0].title, QStringLiteral("Front Wheel Dimeter"));
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("The Front Wheel is ( 23.0 )inches")));
-    if (type == 43)
+    if (type == 43) {
         EXPECT_EQ(shown[1].text,
                   QStringLiteral("Please note this software will not support all the channels "
                                  "on your logger."));
+    }
     EXPECT_EQ(shown.back().title, QStringLiteral("Download Saved"));
     ASSERT_EQ(fakes.inputBox->asked.size(), 1u);
     EXPECT_EQ(fakes.inputBox->asked[0].prompt, RunTitlePrompt);
