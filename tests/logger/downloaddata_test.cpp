@@ -2,6 +2,7 @@
 // a real pseudo-terminal: the stored run file and index entry are checked byte for byte
 // against what the logger sent, worked out here from the wire bytes alone.
 #include "downloaddriver.h"
+#include "linktest.h"
 #include "loggersimulator.h"
 
 #include "core/launchers.h"
@@ -27,7 +28,6 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
-#include <sys/prctl.h>
 
 using namespace tez;
 using platform::MsgIcon;
@@ -163,25 +163,12 @@ protected:
         ResetSharedState();
         launchers() = {};
         AppFolder = dir.path();
-        tez::Setup.CommPort = 2;
-        tez::Setup.EngineCorrection = tez::Setup.ClutchCorrection = tez::Setup.PinionCorrection = 1;
-        tez::Setup.SpeedCorrection = 1;
-        tez::Setup.WheelDiameter = float(sim::FrontWheelInches);
+        linktest::UseRealLink(2);
         tez::Setup.DisableWheelPrompt = 0;
-        SetCommPort(nullptr); // the real serial port
-        // Polls of the program's own length: a busy machine cannot make the logger look dead.
-        SetPollLength(DefaultPollMicroseconds);
     }
-    // Short polls keep the fault tests quick; the counts stay. The thread's timer slack would
-    // stretch each short wait to 50 us.
-    void shortPolls() {
-        SetPollLength(5);
-        ::prctl(PR_SET_TIMERSLACK, 1);
-    }
+    void shortPolls() { linktest::ShortPolls(); }
     void TearDown() override {
-        CloseComPort();
-        SetPollLength(DefaultPollMicroseconds);
-        ::prctl(PR_SET_TIMERSLACK, 0);
+        linktest::ReleaseLink();
         if (simulator)
             simulator->stop();
         LoadFile::Unload();

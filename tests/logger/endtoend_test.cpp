@@ -1,6 +1,7 @@
 // The program's link, settings read and sample download against the logger simulator over a
 // real pseudo-terminal and the real serial port code.
 #include "downloaddriver.h"
+#include "linktest.h"
 #include "loggersimulator.h"
 
 #include "core/numtext.h"
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,25 +34,11 @@ protected:
     void SetUp() override {
         ResetSharedState();
         AppFolder = dir.path();
-        tez::Setup.CommPort = 3;
-        tez::Setup.EngineCorrection = tez::Setup.ClutchCorrection = tez::Setup.PinionCorrection = 1;
-        tez::Setup.SpeedCorrection = 1;
-        tez::Setup.WheelDiameter = static_cast<float>(sim::FrontWheelInches);
-        SetCommPort(nullptr); // the real serial port
-        // Polls of the program's own length: a wait ends as soon as data comes, so the runs
-        // that succeed lose no time, and a busy machine cannot make the logger look dead.
-        SetPollLength(DefaultPollMicroseconds);
+        linktest::UseRealLink(3);
     }
-    // Short polls keep the fault tests quick; the counts stay. The thread's timer slack would
-    // stretch each short wait to 50 us.
-    void shortPolls() {
-        SetPollLength(5);
-        ::prctl(PR_SET_TIMERSLACK, 1);
-    }
+    void shortPolls() { linktest::ShortPolls(); }
     void TearDown() override {
-        CloseComPort();
-        SetPollLength(DefaultPollMicroseconds);
-        ::prctl(PR_SET_TIMERSLACK, 0); // back to the default
+        linktest::ReleaseLink();
         if (simulator)
             simulator->stop();
     }
