@@ -28,6 +28,34 @@ bool smoothed(int smoothIndex) {
     return Setup.ChannelSmooth[u(smoothIndex)] == 1;
 }
 
+// The analog and exhaust traces a run of the data type carries, shown ones only, in drawing
+// order: analog 1 to 4 always; type 20 analog 5 and 6 and its eight multiplexed exhausts; the
+// later types analog 5 to 8, and exhausts where the type logs them.
+template <class Analog, class Exhaust>
+void ForEachShownAnalogAndExhaust(Integer type, Analog analog, Exhaust exhaust) {
+    auto analogs = [&](Integer from, Integer to) {
+        for (Integer k = from; k <= to; ++k)
+            if (isSet(Setup.AnalogVisible[u(k)]))
+                analog(k);
+    };
+    auto exhausts = [&] {
+        for (Integer k = 1; k <= 8; ++k)
+            if (isSet(Setup.ExhaustVisible[u(k)]))
+                exhaust(k);
+    };
+    analogs(1, 4);
+    if (type <= 16)
+        return;
+    if (type == 20) {
+        analogs(5, 6);
+        exhausts();
+        return;
+    }
+    analogs(5, 8);
+    if (type == 25 || type == 32 || type == 43)
+        exhausts();
+}
+
 } // namespace
 
 GraphDrawing::GraphDrawing(Trend& trend, GraphWindowControls& window)
@@ -174,27 +202,8 @@ bool GraphDrawing::drawTrendOnce() {
         DrawRoCoS();
     if (isSet(Setup.TyreGrowthVisible))
         DrawTyreGrowth();
-    for (Integer k = 1; k <= 4; ++k)
-        if (isSet(Setup.AnalogVisible[u(k)]))
-            DrawAnalog(k);
-    if (DataType > 16) {
-        if (DataType == 20) {
-            for (Integer k = 5; k <= 6; ++k)
-                if (isSet(Setup.AnalogVisible[u(k)]))
-                    DrawAnalog(k);
-            for (Integer k = 1; k <= 8; ++k)
-                if (isSet(Setup.ExhaustVisible[u(k)]))
-                    DrawExhaust(k);
-        } else {
-            for (Integer k = 5; k <= 8; ++k)
-                if (isSet(Setup.AnalogVisible[u(k)]))
-                    DrawAnalog(k);
-            if (DataType == 25 || DataType == 32 || DataType == 43)
-                for (Integer k = 1; k <= 8; ++k)
-                    if (isSet(Setup.ExhaustVisible[u(k)]))
-                        DrawExhaust(k);
-        }
-    }
+    ForEachShownAnalogAndExhaust(
+        DataType, [this](Integer k) { DrawAnalog(k); }, [this](Integer k) { DrawExhaust(k); });
 
     window_.setLoadingFrameVisible(false);
     trend_.setMousePointer(Trend::PointerDefault);
@@ -646,27 +655,9 @@ void GraphDrawing::OverLayDraw() {
         ODrawRoCoS();
     if (isSet(Setup.TyreGrowthVisible))
         ODrawTyreGrowth();
-    for (Integer k = 1; k <= 4; ++k)
-        if (isSet(Setup.AnalogVisible[u(k)]))
-            ODrawAnalog(k);
-    if (OverlayDataType > 16) {
-        if (OverlayDataType == 20) {
-            for (Integer k = 5; k <= 6; ++k)
-                if (isSet(Setup.AnalogVisible[u(k)]))
-                    ODrawAnalog(k);
-            for (Integer k = 1; k <= 8; ++k)
-                if (isSet(Setup.ExhaustVisible[u(k)]))
-                    ODrawExhaust(k);
-        } else {
-            for (Integer k = 5; k <= 8; ++k)
-                if (isSet(Setup.AnalogVisible[u(k)]))
-                    ODrawAnalog(k);
-            if (OverlayDataType == 25 || OverlayDataType == 32 || OverlayDataType == 43)
-                for (Integer k = 1; k <= 8; ++k)
-                    if (isSet(Setup.ExhaustVisible[u(k)]))
-                        ODrawExhaust(k);
-        }
-    }
+    ForEachShownAnalogAndExhaust(
+        OverlayDataType, [this](Integer k) { ODrawAnalog(k); },
+        [this](Integer k) { ODrawExhaust(k); });
 
     window_.setLoadingFrameVisible(false);
     ProgressCount = 0;
