@@ -10,6 +10,13 @@
 #include <QMap>
 #include <QString>
 
+#include <ostream>
+
+// Readable failures: texts are printed as text.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace tez::testing {
 
 inline SetupRecord BikeSetup() {
