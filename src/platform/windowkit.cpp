@@ -317,6 +317,7 @@ bool CommandSet::runKey(const QString& key) const {
 }
 
 void CommandSet::enable(Conditions now) {
+    now &= ~NotBuilt; // never holds, whatever a window computes
     for (const auto& r : rows_) {
         const Command& c = r->command;
         if (c.entry == Entry::Menu && c.needs == 0)
