@@ -70,6 +70,17 @@ TEST(MainWindowGeometry, ResizeRules) {
     }
 }
 
+TEST(MainWindowConditions, EachOpenerThatIsThereIsACondition) {
+    Launchers openers;
+    EXPECT_EQ(MainWindowConditions(openers), 0u);
+    openers.dataGraph = [] {};
+    openers.calculator = [](const QString&) {};
+    openers.configureLogger = [] {};
+    EXPECT_EQ(MainWindowConditions(openers),
+              MainNeeds::Graph | MainNeeds::Calculator | MainNeeds::ConfigureLogger);
+    EXPECT_EQ(MainWindowConditions(openers) & kit::NotBuilt, 0u);
+}
+
 class MainWindowTest : public WindowTest {};
 
 TEST_F(MainWindowTest, MenuTreeCaptionsShortcutsAndOrder) {
