@@ -67,7 +67,8 @@ public:
         line(x, RuleTop, x, HeadingBottom);
         line(x, BodyTop, x, BodyBottom);
     }
-    void run(bool step) { ok_ = ok_ && step; }
+    // Runs a step of the device unless an earlier one failed.
+    template <class Step> void run(Step step) { ok_ = ok_ && step(d_); }
 
 private:
     platform::PrintDevice& d_;
@@ -75,8 +76,8 @@ private:
 };
 
 void PageHeader(Page& p, ListingLayout layout, const QString& caption) {
-    p.run(p.device().setFontSize(8));
-    p.run(p.device().setScale(0, 0, 240, 290));
+    p.run([](auto& d) { return d.setFontSize(8); });
+    p.run([](auto& d) { return d.setScale(0, 0, 240, 290); });
     p.text(0, 0, caption);
     if (layout == ListingLayout::A) {
         for (double y : {RuleTop, HeadingBottom, BodyTop}) {
@@ -187,7 +188,7 @@ bool PrintRunListing(const ListingRun& r, platform::PrintDevice& device) {
         // empty one.
         if (n > ListingRowsPerPage) {
             n = 1;
-            p.run(device.newPage());
+            p.run([](auto& d) { return d.newPage(); });
             PageHeader(p, layout, r.caption);
         }
         const double y = ListingRowY(n);

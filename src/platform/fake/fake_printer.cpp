@@ -65,8 +65,9 @@ public:
     bool endDoc() override {
         if (ended_)
             return true;
+        const bool ok = rec(Call("endDoc"));
         ended_ = true;
-        return rec(Call("endDoc"));
+        return ok;
     }
     void killDoc() override {
         if (ended_)
