@@ -11,7 +11,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -161,16 +160,13 @@ private:
     bool ended_ = false;
 };
 
-QString DefaultPdfName(const QString& jobName) {
+// A fresh file in the user's documents folder, named by the time so no earlier print is lost.
+QString DefaultPdfName() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    QString stem = jobName;
-    stem.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9 ._-]")), QStringLiteral("_"));
-    if (stem.trimmed().isEmpty())
-        stem = QStringLiteral("TEZ print");
-    return folder + QLatin1Char('/') + stem +
-           Now().toString(QStringLiteral(" yyyy-MM-dd hh.mm.ss")) + QStringLiteral(".pdf");
+    return folder + QStringLiteral("/TEZ print ") +
+           Now().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss")) + QStringLiteral(".pdf");
 }
 
 } // namespace
@@ -181,6 +177,7 @@ QtPrinter::~QtPrinter() = default;
 
 bool QtPrinter::choose(QWidget* parent, const QString& jobName) {
     pdfFiles_.clear();
+    printer_->setDocName(jobName);
     if (!presetPdf_.isEmpty()) {
         printer_->setOutputFormat(QPrinter::PdfFormat);
         chosenPdf_ = presetPdf_;
@@ -190,7 +187,7 @@ bool QtPrinter::choose(QWidget* parent, const QString& jobName) {
     if (QPrinterInfo::availablePrinterNames().isEmpty() ||
         printer_->outputFormat() == QPrinter::PdfFormat) {
         printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(DefaultPdfName(jobName));
+        printer_->setOutputFileName(DefaultPdfName());
     }
     QPrintDialog dialog(printer_.get(), parent);
     dialog.setWindowTitle(QStringLiteral("Print"));
@@ -203,7 +200,7 @@ bool QtPrinter::choose(QWidget* parent, const QString& jobName) {
     if (printer_->outputFormat() == QPrinter::PdfFormat) {
         chosenPdf_ = printer_->outputFileName();
         if (chosenPdf_.isEmpty())
-            chosenPdf_ = DefaultPdfName(jobName);
+            chosenPdf_ = DefaultPdfName();
         if (!chosenPdf_.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
             chosenPdf_ += QStringLiteral(".pdf");
     }
