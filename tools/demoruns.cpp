@@ -40,8 +40,6 @@ Integer TimeZeroOf(int dataType) {
 // Exhaust temperatures a logger of the data type keeps in the Exhaust fields of its samples.
 int ExhaustChannelsOf(int dataType) {
     switch (dataType) {
-    case 17:
-        return 4;
     case 25:
     case 32:
     case 43:
