@@ -240,8 +240,10 @@ QString FormatNumber(double x, const QString& picture) {
 // --- The number value of a text ---------------------------------------------------------------
 
 double Val(const QString& text) {
+    // Digits, blanks among them and one decimal point, never an exponent: a run title such as
+    // "1E2 Final" is run 1, not run 100.
     QString clean;
-    bool seenPoint = false, seenExp = false, seenDigit = false;
+    bool seenPoint = false, seenDigit = false;
     int i = 0;
     auto skipBlank = [&](QChar c) {
         return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
@@ -258,28 +260,9 @@ double Val(const QString& text) {
         if (c.isDigit() && c.unicode() < 128) {
             clean += c;
             seenDigit = true;
-        } else if (c == QLatin1Char('.') && !seenPoint && !seenExp) {
+        } else if (c == QLatin1Char('.') && !seenPoint) {
             clean += c;
             seenPoint = true;
-        } else if ((c == QLatin1Char('e') || c == QLatin1Char('E') || c == QLatin1Char('d') ||
-                    c == QLatin1Char('D')) &&
-                   seenDigit && !seenExp) {
-            // An exponent only counts when digits follow it.
-            int j = i + 1;
-            while (j < text.size() && skipBlank(text[j]))
-                ++j;
-            QString sign;
-            if (j < text.size() && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+')))
-                sign = text[j++];
-            while (j < text.size() && skipBlank(text[j]))
-                ++j;
-            if (j < text.size() && text[j].isDigit()) {
-                clean += QLatin1Char('e') + sign;
-                seenExp = true;
-                i = j - 1;
-            } else {
-                break;
-            }
         } else {
             break;
         }

@@ -35,6 +35,8 @@ TEST(RunDateKeyTest, KeysOfDescriptions) {
         {"Fri 10 jul 2009 Run: 5", 200905},        // not a month name: the year alone
         {"Fri 10 Xyz 2009 Run: 7", 200907},
         {"Fri 10 Jul 2009 Run: x", 2009071000},
+        {"Fri 10 Jul 2009 Run: 1E2 Final", 2009071001}, // no exponent: run 1
+        {"Fri 10 Jul 2009 Run: 9e1", 2009071009},
         {"", 0},
     };
     for (const Case& c : cases) {
