@@ -45,14 +45,17 @@ bool ReadRunIndex(std::vector<RunIndexRecord>* records) {
     return true;
 }
 
-bool WriteRunIndex(const std::vector<RunIndexRecord>& records) {
-    if (!MakePath(DataFolder()))
+bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason) {
+    if (!MakePath(DataFolder())) {
+        if (reason)
+            *reason = QStringLiteral("The folder %1 could not be made.").arg(DataFolder());
         return false;
+    }
     QByteArray bytes;
     bytes.reserve(qsizetype(records.size()) * RunIndexRecordSize);
     for (const RunIndexRecord& r : records)
         bytes.append(RunIndexRecordToBytes(r));
-    return ReplaceFile(RunIndexPath(), bytes);
+    return ReplaceFile(RunIndexPath(), bytes, reason);
 }
 
 namespace {

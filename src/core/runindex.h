@@ -23,7 +23,7 @@ RunIndexRecord RunIndexRecordFromBytes(const QByteArray& bytes, qsizetype offset
 bool ReadRunIndex(std::vector<RunIndexRecord>* records);
 // Replaces the index with `records`; written whole to a temporary file that then takes the
 // index's place, so a failed write leaves the old index as it was.
-bool WriteRunIndex(const std::vector<RunIndexRecord>& records);
+bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason = nullptr);
 
 // Sets DateKey from a run description ("Fri 10 Jul 2009 Run: 5 ..." gives 2009071005).
 void RunDateKey(const QString& description);
