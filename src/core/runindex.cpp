@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tez {
 
@@ -19,10 +20,18 @@ QString RunIndexPath() {
     return DataFolder() + QStringLiteral("/TezData.Ini");
 }
 
-QByteArray RunIndexRecordToBytes(const RunIndexRecord& r) {
-    ByteWriter w;
+namespace {
+
+void PutRecord(ByteWriter& w, const RunIndexRecord& r) {
     w.put(r.FileName);
     w.put(r.Description);
+}
+
+} // namespace
+
+QByteArray RunIndexRecordToBytes(const RunIndexRecord& r) {
+    ByteWriter w;
+    PutRecord(w, r);
     return w.bytes();
 }
 
@@ -52,11 +61,10 @@ bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason) 
             *reason = QStringLiteral("The folder %1 could not be made.").arg(DataFolder());
         return false;
     }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(records.size()) * RunIndexRecordSize);
+    ByteWriter w; // one buffer for the whole index
     for (const RunIndexRecord& r : records)
-        bytes.append(RunIndexRecordToBytes(r));
-    return ReplaceFile(RunIndexPath(), bytes, reason);
+        PutRecord(w, r);
+    return ReplaceFile(RunIndexPath(), w.bytes(), reason);
 }
 
 namespace {
@@ -101,19 +109,23 @@ void RunDateKey(const QString& s) {
 
 namespace {
 
-// The first position from `from` on whose key is below `key`; `n` when there is none. Keys are
-// tested a block at a time, without a branch inside the block, so the compiler can compare
-// several at once: the sort below spends nearly all its time here.
+// The first position from `from` on whose key is below `key`; `n` when there is none. The sort
+// below spends nearly all its time here, so keys are compared sixteen at a time, four to a
+// vector register, with one branch for the sixteen.
 std::size_t FirstKeyBelow(const Long* keys, std::size_t from, std::size_t n, Long key) {
-    constexpr std::size_t block = 16;
+    using Keys4 = Long __attribute__((vector_size(16)));
+    const Keys4 limit = {key, key, key, key};
     std::size_t j = from;
-    while (j + block <= n) {
-        bool any = false;
-        for (std::size_t k = 0; k < block; ++k)
-            any |= keys[j + k] < key;
-        if (any)
+    while (j + 16 <= n) {
+        Keys4 a, b, c, d;
+        std::memcpy(&a, keys + j, sizeof a);
+        std::memcpy(&b, keys + j + 4, sizeof b);
+        std::memcpy(&c, keys + j + 8, sizeof c);
+        std::memcpy(&d, keys + j + 12, sizeof d);
+        const Keys4 below = (a < limit) | (b < limit) | (c < limit) | (d < limit);
+        if (below[0] | below[1] | below[2] | below[3])
             break;
-        j += block;
+        j += 16;
     }
     for (; j < n; ++j) {
         if (keys[j] < key)

@@ -227,6 +227,8 @@ TEST(NumText, WindowsCodePageFixedTexts) {
         all += char(b);
     EXPECT_EQ(ToCp1252(FromCp1252(all)), all);
     EXPECT_EQ(FromCp1252("\x80\x8A\x9F"), QString::fromUtf8("\xE2\x82\xAC\xC5\xA0\xC5\xB8"));
+    // A stray half of a surrogate pair has no code either.
+    EXPECT_EQ(ToCp1252(QString(QChar(0xD800)) + "x" + QChar(0xDC00)), QByteArray("?x?"));
     EXPECT_EQ(RTrim("  a b  "), "  a b");
 }
 
