@@ -5,7 +5,6 @@
 #include "core/state.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace tez {
 
@@ -29,15 +28,11 @@ bool LoadAnalogTable(const QString& fileName, Byte table) {
     auto& entries = AnalogTables[table];
     entries.fill(0.0);
 
-    // Opened for reading and writing, so that a missing file is created empty as the setup
-    // dialog expects to find it next time.
-    QFile file(tablePath(fileName));
-    if (!file.open(QIODevice::ReadWrite))
+    // Reading never creates the file: an empty table made here would map every reading of the
+    // channel to 0 in this and every later download.
+    QByteArray bytes;
+    if (!ReadWholeFile(tablePath(fileName), &bytes))
         return false;
-    const QByteArray bytes = file.read(kTableBytes);
-    if (file.error() != QFileDevice::NoError)
-        return false;
-
     ByteReader r(bytes);
     for (double& e : entries) {
         const double v = r.get<double>();
@@ -45,7 +40,8 @@ bool LoadAnalogTable(const QString& fileName, Byte table) {
             break; // the rest stays 0
         e = v;
     }
-    return true;
+    // A short table lacks values for some readings: it maps none of them.
+    return !r.failed();
 }
 
 bool SaveAnalogTable(const QString& fileName, Byte table) {

@@ -7,9 +7,10 @@
 
 namespace tez {
 
-// Reads AppFolder/fileName into AnalogTables[table] (a missing file is created empty; entries
-// past the end of a short file read as 0). False when the file could not be opened or read, or
-// the table number is not 1 to 8; a table that could not be read is left all zeros.
+// Reads AppFolder/fileName into AnalogTables[table]; the file is never created. False when the
+// file is missing, unreadable or shorter than the 256 entries (the table then maps nothing and
+// its callers keep the raw readings), or the table number is not 1 to 8. Entries a short file
+// lacks, and every entry of a file that could not be read, are 0.
 bool LoadAnalogTable(const QString& fileName, Byte table);
 // Writes AnalogTables[table] to AppFolder/fileName as 2048 bytes. False when the file could not
 // be written (it then keeps what it held) or the table number is not 1 to 8.

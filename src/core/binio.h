@@ -57,7 +57,12 @@ public:
     // the writer or the reader, so its two directions cannot drift apart.
     template <typename T> void field(T& v) { get(v); }
     template <std::size_t N> void get(FixedText<N>& t) {
-        for (std::size_t i = 0; i < N; ++i)
+        if (pos_ >= 0 && pos_ + qsizetype(N) <= buf_.size()) {
+            std::memcpy(t.bytes.data(), buf_.constData() + pos_, N);
+            pos_ += qsizetype(N);
+            return;
+        }
+        for (std::size_t i = 0; i < N; ++i) // past the end: what is there, then zeros
             t.bytes[i] = get<std::uint8_t>();
     }
     QByteArray getBytes(qsizetype n) {

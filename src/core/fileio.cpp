@@ -1,10 +1,30 @@
 #include "core/fileio.h"
 
+#include "platform/filesystem.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tez {
+
+namespace {
+
+const QString kSaveSuffix = QStringLiteral(".tez-save");
+
+QString& lastError() {
+    static QString text;
+    return text;
+}
+
+bool fail(QString* reason, const QString& why) {
+    lastError() = why;
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+} // namespace
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes) {
     if (!QFileInfo(path).isFile())
@@ -16,27 +36,56 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes) {
     return f.error() == QFileDevice::NoError;
 }
 
+QString SaveTemporaryPath(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.path() + QStringLiteral("/.") + fi.fileName() + kSaveSuffix;
+}
+
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (disk full) shows in write()'s count: a buffered write
-    // that comes up short is still committed, leaving a cut file in place of the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
+    auto& fs = platform::fileSystem();
+    // One fixed temporary name per file: a leftover of a save cut short is simply written over
+    // by the next save of the same file, so leftovers never pile up.
+    const QString temporary = SaveTemporaryPath(path);
+    QString why;
+    if (!fs.writeFile(temporary, bytes, &why)) {
+        fs.removeFile(temporary, nullptr);
+        return fail(reason, why);
     }
-    if (file.write(bytes) != bytes.size()) {
-        if (reason)
-            *reason = QStringLiteral("Not all of the file could be written; the disk may be full.");
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
+    if (!fs.renameFile(temporary, path, &why)) {
+        fs.removeFile(temporary, nullptr);
+        return fail(reason, why);
     }
     return true;
+}
+
+bool AppendToFile(const QString& path, qint64 at, const QByteArray& bytes, QString* reason) {
+    QString why;
+    if (!platform::fileSystem().appendFile(path, at, bytes, &why))
+        return fail(reason, why);
+    return true;
+}
+
+bool RemoveFile(const QString& path, QString* reason) {
+    QString why;
+    if (!platform::fileSystem().removeFile(path, &why))
+        return fail(reason, why);
+    return true;
+}
+
+QString LastFileError() {
+    return lastError();
+}
+
+int RemoveSaveLeftovers(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList leftovers =
+        dir.entryList({QStringLiteral(".*") + kSaveSuffix}, QDir::Files | QDir::Hidden);
+    int removed = 0;
+    for (const QString& name : leftovers) {
+        if (RemoveFile(dir.filePath(name)))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace tez

@@ -1,5 +1,6 @@
 #include "core/frmsplash.h"
 
+#include "core/helpers.h"
 #include "core/logo.h"
 #include "core/setupfile.h"
 #include "core/state.h"
@@ -29,7 +30,7 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 
     txtPassword = new QLineEdit(this);
     txtPassword->setGeometry(TwipsRect(4920, 3720, 2325, 285));
-    txtPassword->setEchoMode(QLineEdit::Password);
+    MakePasswordBox(txtPassword);
 
     lblLabels1 = new QLabel(QStringLiteral("&Password:"), this);
     // Right-aligned against the box, so a wider face than the design's grows to the left.

@@ -1,5 +1,6 @@
 #include "core/loadfile.h"
 
+#include "core/fileio.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "core/state.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace tez {
@@ -35,16 +37,36 @@ QString RunNameOf(const QString& pathText) {
 }
 
 // Removes a run's file only when it is a file right inside the Data folder: never a folder,
-// never anything a damaged index could point to elsewhere.
-void RemoveRunFile(const QString& path) {
+// never anything a damaged index could point to elsewhere (those are left alone and count as
+// gone with their entry). False, with the reason, only when a run file could not be removed.
+bool RemoveRunFile(const QString& path, QString* reason) {
     const QFileInfo fi(path);
     if (!IsSafeRunFileName(fi.fileName()))
-        return;
+        return true;
     if (QFileInfo(fi.absolutePath()).canonicalFilePath() !=
         QFileInfo(DataFolder()).canonicalFilePath())
-        return;
+        return true;
     if (fi.isFile() || (fi.isSymLink() && !fi.isDir()))
-        QFile::remove(path);
+        return RemoveFile(path, reason);
+    return true;
+}
+
+// The index records of the lists' entries, in list order.
+std::vector<RunIndexRecord> RecordsOf(const QListWidget* files, const QListWidget* paths) {
+    std::vector<RunIndexRecord> records;
+    const int n = std::min(files->count(), paths->count());
+    records.reserve(std::size_t(n));
+    for (int k = 0; k < n; ++k) {
+        RunIndexRecord r;
+        r.Description.set(files->item(k)->text());
+        r.FileName.set(paths->item(k)->text());
+        records.push_back(r);
+    }
+    return records;
+}
+
+void TellFileError(const QString& title, const QString& text) {
+    MsgBox(text, MsgButtons::OK, MsgIcon::Critical, title);
 }
 
 } // namespace
@@ -105,8 +127,9 @@ void LoadFile::PrepareFor(LoadFileOpener opener) {
         f.setWindowTitle(QStringLiteral("Load Overlay File"));
         break;
     }
-    if (opener == LoadFileOpener::MainDelete)
-        f.Label1->setText(QStringLiteral("File To Delete"));
+    // The chooser is shared: every opener sets the prompt, or a delete's would stay on.
+    f.Label1->setText(deleting ? QStringLiteral("File To Delete")
+                               : QStringLiteral("&File To Load:"));
     f.BTN_Ok->setDefault(!deleting);
     f.BTN_Cancel->setDefault(deleting);
     OperationCancelled = false;
@@ -120,8 +143,10 @@ LoadFile::LoadFile() : QDialog(nullptr) {
     Label1 = new QLabel(QStringLiteral("&File To Load:"), this);
     Files_List = new QListWidget(this);
     Files_List->setObjectName(QStringLiteral("Files_List"));
-    // Entries carry their record's trailing blanks; there is nothing to scroll to.
-    Files_List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Entries are shown without the blanks that pad a description; every row has the same
+    // height, so the list is sized without laying out each of thousands of rows.
+    Files_List->setUniformItemSizes(true);
+    Files_List->setTextElideMode(Qt::ElideRight);
     Label1->setBuddy(Files_List);
     Path_List = new QListWidget(this);
     Path_List->setObjectName(QStringLiteral("Path_List"));
@@ -203,8 +228,15 @@ bool LoadFile::eventFilter(QObject* watched, QEvent* event) {
             if (me->modifiers() & Qt::AltModifier)
                 shift |= 4;
             const QPointF p = me->position();
+            // The rename is of the entry under the pointer: it is selected first. A right
+            // click below the last entry renames nothing.
+            const int row = Files_List->row(Files_List->itemAt(p.toPoint()));
+            if (row < 0)
+                return true;
+            Files_List->setCurrentRow(row);
+            Files_List_Click();
             Files_List_MouseDown(2, shift, p.x() * TwipsPerPixel, p.y() * TwipsPerPixel);
-            return true; // a right click renames the selected entry and selects nothing
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -226,11 +258,18 @@ void LoadFile::Data_File() {
     Discription->setText(QString());
     std::vector<RunIndexRecord> records;
     ReadRunIndex(&records);
+    QStringList descriptions, names;
+    descriptions.reserve(qsizetype(records.size()));
+    names.reserve(qsizetype(records.size()));
     for (const RunIndexRecord& r : records) {
-        DataIndex[1] = r;
-        Files_List->addItem(r.Description.text());
-        Path_List->addItem(r.FileName.text());
+        descriptions << RTrim(r.Description.text());
+        names << r.FileName.text();
     }
+    if (!records.empty())
+        DataIndex[1] = records.back();
+    // Added in one go: one insertion for the list, not one per run.
+    Files_List->addItems(descriptions);
+    Path_List->addItems(names);
     SelectLast();
 }
 
@@ -254,7 +293,8 @@ void LoadFile::BTN_Ok_Click() {
 
     if (LoadFileMode == False) {
         // A damaged index entry naming a file outside Data is not handed on.
-        if (Discription->text().isEmpty() || !IsSafeRunFileName(name))
+        // (An entry whose description is all blanks is still a run: the row counts.)
+        if (row < 0 || !IsSafeRunFileName(name))
             OperationCancelled = true;
         hide();
         return;
@@ -278,33 +318,59 @@ void LoadFile::BTN_Cancel_Click() {
 
 void LoadFile::DeleteFile() {
     const int row = Files_List->currentRow();
-    if (row < 0)
+    if (row < 0 || row >= Path_List->count())
         return;
-    if (IsSafeRunFileName(RunNameOf(Path_List->item(row)->text()))) {
-        RemoveRunFile(DataFilePath);
-        RemoveRunFile(InfoFilePath);
+    const QString name = RunNameOf(Path_List->item(row)->text());
+
+    // The index goes first: while it cannot be written nothing is removed, so the index and
+    // the files always agree (both kept, or both gone).
+    std::vector<RunIndexRecord> records = RecordsOf(Files_List, Path_List);
+    const std::vector<RunIndexRecord> before = records;
+    records.erase(records.begin() + row);
+    QString why;
+    if (!WriteRunIndex(records, &why)) {
+        TellFileError(QStringLiteral("Delete Error"),
+                      QStringLiteral("The run could not be deleted: the run index could not be "
+                                     "written.\r\n\r\n") +
+                          why + QStringLiteral("\r\n\r\nThe run and its files are kept."));
+        return;
+    }
+    if (IsSafeRunFileName(name)) {
+        if (!RemoveRunFile(DataFilePath, &why)) {
+            QString restoreWhy;
+            if (WriteRunIndex(before, &restoreWhy)) {
+                TellFileError(QStringLiteral("Delete Error"),
+                              QStringLiteral("The run could not be deleted: its file ") +
+                                  DataFilePath + QStringLiteral(" could not be removed.\r\n\r\n") +
+                                  why + QStringLiteral("\r\n\r\nThe run stays listed."));
+                return;
+            }
+            TellFileError(QStringLiteral("Delete Error"),
+                          QStringLiteral("The run's file ") + DataFilePath +
+                              QStringLiteral(" could not be removed (") + why +
+                              QStringLiteral("), and the run index could not be put back (") +
+                              restoreWhy +
+                              QStringLiteral(").\r\n\r\nThe file is still in the Data folder "
+                                             "but the run is no longer listed."));
+        } else if (!RemoveRunFile(InfoFilePath, &why)) {
+            TellFileError(QStringLiteral("Delete Error"),
+                          QStringLiteral("The run is deleted, but its info file ") + InfoFilePath +
+                              QStringLiteral(" could not be removed.\r\n\r\n") + why);
+        }
     }
     delete Files_List->takeItem(row);
     delete Path_List->takeItem(row);
-    RewriteIndexFromLists();
     SelectLast();
 }
 
-void LoadFile::RewriteIndexFromLists() {
-    std::vector<RunIndexRecord> records;
-    for (int k = 0; k < Files_List->count() && k < Path_List->count(); ++k) {
-        RunIndexRecord r;
-        r.Description.set(Files_List->item(k)->text());
-        r.FileName.set(Path_List->item(k)->text());
-        records.push_back(r);
-    }
-    WriteRunIndex(records);
+bool LoadFile::RewriteIndexFromLists(QString* reason) {
+    return WriteRunIndex(RecordsOf(Files_List, Path_List), reason);
 }
 
 void LoadFile::Files_List_MouseDown(int button, int shift, double x, double y) {
-    if (button != 2 || Discription->text().isEmpty())
-        return;
     const int row = Files_List->currentRow();
+    if (button != 2 || row < 0)
+        return;
     if (row < 0 || row >= Path_List->count())
         return;
     const QString entry = Files_List->item(row)->text();
@@ -320,8 +386,16 @@ void LoadFile::Files_List_MouseDown(int button, int shift, double x, double y) {
 
     const QString name = RunNameOf(Path_List->item(row)->text());
     const QString runPath = DataFolder() + QLatin1Char('/') + name;
-    Files_List->item(row)->setText(entry.left(colon + 1) + QLatin1Char(' ') + answer);
-    RewriteIndexFromLists();
+    Files_List->item(row)->setText(RTrim(entry.left(colon + 1) + QLatin1Char(' ') + answer));
+    QString why;
+    if (!RewriteIndexFromLists(&why)) {
+        Files_List->item(row)->setText(entry);
+        TellFileError(QStringLiteral("Rename Error"),
+                      QStringLiteral("The run could not be renamed: the run index could not be "
+                                     "written.\r\n\r\n") +
+                          why + QStringLiteral("\r\n\r\nNothing was changed."));
+        return;
+    }
     SelectLast();
 
     QString title;
@@ -331,7 +405,20 @@ void LoadFile::Files_List_MouseDown(int button, int shift, double x, double y) {
     const QString newTitle =
         (title.left(run + 4) + QLatin1Char(' ') + answer.left(41) + QLatin1Char('#'))
             .left(MaxTitleLength);
-    WriteRunTitle(runPath, newTitle);
+    if (WriteRunTitle(runPath, newTitle, &why))
+        return;
+    // The run file keeps its old title: so does the index, or the two would disagree.
+    Files_List->item(row)->setText(entry);
+    QString restoreWhy;
+    const bool restored = RewriteIndexFromLists(&restoreWhy);
+    SelectLast();
+    TellFileError(QStringLiteral("Rename Error"),
+                  QStringLiteral("The run could not be renamed: its file ") + runPath +
+                      QStringLiteral(" could not be written.\r\n\r\n") + why +
+                      (restored ? QStringLiteral("\r\n\r\nNothing was changed.")
+                                : QStringLiteral("\r\n\r\nThe run index keeps the new name but "
+                                                 "could not be put back: ") +
+                                      restoreWhy));
 }
 
 } // namespace tez

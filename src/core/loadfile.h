@@ -71,7 +71,7 @@ protected:
 
 private:
     LoadFile();
-    void RewriteIndexFromLists();
+    bool RewriteIndexFromLists(QString* reason);
     void SelectLast();
 
     bool unloaded_ = false;

@@ -240,8 +240,10 @@ QString FormatNumber(double x, const QString& picture) {
 // --- The number value of a text ---------------------------------------------------------------
 
 double Val(const QString& text) {
+    // Digits, blanks among them and one decimal point, never an exponent: a run title such as
+    // "1E2 Final" is run 1, not run 100.
     QString clean;
-    bool seenPoint = false, seenExp = false, seenDigit = false;
+    bool seenPoint = false, seenDigit = false;
     int i = 0;
     auto skipBlank = [&](QChar c) {
         return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
@@ -258,28 +260,9 @@ double Val(const QString& text) {
         if (c.isDigit() && c.unicode() < 128) {
             clean += c;
             seenDigit = true;
-        } else if (c == QLatin1Char('.') && !seenPoint && !seenExp) {
+        } else if (c == QLatin1Char('.') && !seenPoint) {
             clean += c;
             seenPoint = true;
-        } else if ((c == QLatin1Char('e') || c == QLatin1Char('E') || c == QLatin1Char('d') ||
-                    c == QLatin1Char('D')) &&
-                   seenDigit && !seenExp) {
-            // An exponent only counts when digits follow it.
-            int j = i + 1;
-            while (j < text.size() && skipBlank(text[j]))
-                ++j;
-            QString sign;
-            if (j < text.size() && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+')))
-                sign = text[j++];
-            while (j < text.size() && skipBlank(text[j]))
-                ++j;
-            if (j < text.size() && text[j].isDigit()) {
-                clean += QLatin1Char('e') + sign;
-                seenExp = true;
-                i = j - 1;
-            } else {
-                break;
-            }
         } else {
             break;
         }
@@ -445,37 +428,55 @@ const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 } // namespace
 
+namespace {
+
+char Cp1252ByteOf(char16_t u) {
+    // 0x80..0x9F themselves stand for the five bytes without a character of their own, so
+    // every byte read from a file comes back unchanged.
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && kCp1252High[u - 0x80] == 0))
+        return char(u);
+    for (int i = 0; i < 32; ++i) {
+        if (kCp1252High[i] == u)
+            return char(0x80 + i);
+    }
+    return '?';
+}
+
+} // namespace
+
+// Both directions write straight into a buffer of the final length: the index turns thousands
+// of descriptions each time it is read or written.
 QByteArray ToCp1252(const QString& s) {
-    QByteArray out;
-    out.reserve(s.size());
-    const QList<uint> codes = s.toUcs4(); // one '?' for a character outside the first plane
-    for (const uint u : codes) {
-        // 0x80..0x9F themselves stand for the five bytes without a character of their own,
-        // so every byte read from a file comes back unchanged.
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && kCp1252High[u - 0x80] == 0)) {
-            out += char(u);
+    QByteArray out(s.size(), Qt::Uninitialized);
+    char* o = out.data();
+    qsizetype n = 0;
+    const QChar* p = s.constData();
+    const qsizetype length = s.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t u = p[i].unicode();
+        if (QChar::isSurrogate(u)) {
+            // One '?' for a character outside the first plane (a pair), or a stray half.
+            if (QChar::isHighSurrogate(u) && i + 1 < length && p[i + 1].isLowSurrogate())
+                ++i;
+            o[n++] = '?';
             continue;
         }
-        char b = '?';
-        for (int i = 0; i < 32; ++i)
-            if (kCp1252High[i] == u) {
-                b = char(0x80 + i);
-                break;
-            }
-        out += b;
+        o[n++] = Cp1252ByteOf(u);
     }
+    out.truncate(n);
     return out;
 }
 
 QString FromCp1252(const QByteArray& b) {
-    QString out;
-    out.reserve(b.size());
-    for (char ch : b) {
-        const auto u = static_cast<unsigned char>(ch);
-        if (u >= 0x80 && u < 0xA0)
-            out += kCp1252High[u - 0x80] ? QChar(kCp1252High[u - 0x80]) : QChar(u);
+    QString out(b.size(), Qt::Uninitialized);
+    QChar* o = out.data();
+    const char* p = b.constData();
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        const auto u = static_cast<unsigned char>(p[i]);
+        if (u >= 0x80 && u < 0xA0 && kCp1252High[u - 0x80])
+            o[i] = QChar(kCp1252High[u - 0x80]);
         else
-            out += QChar(u);
+            o[i] = QChar(u);
     }
     return out;
 }

@@ -45,8 +45,9 @@ QString FormatNumber(double x, const QString& picture);
 
 // --- The number value of a text ---------------------------------------------------------------
 
-// The number at the start of the text: optional sign, digits, one ".", an exponent; blanks,
-// tabs and line feeds among them are skipped. 0 when the text starts with no number.
+// The number at the start of the text: optional sign, digits and one "."; blanks, tabs and line
+// feeds among them are skipped; a letter ends it (no exponent: "1E2" is 1). 0 when the text
+// starts with no number.
 double Val(const QString& text);
 // The longest leading part of the text that forms a decimal number (optional sign, digits, one
 // "."), blanks before it passed over; 0 when there is none. Entry boxes are read this way.

@@ -357,16 +357,19 @@ bool ReadRunTitle(const QString& path, QString* title) {
     return TitleFromBytes(f.read(RunSlotSize), title);
 }
 
-bool WriteRunTitle(const QString& path, const QString& title) {
+bool WriteRunTitle(const QString& path, const QString& title, QString* reason) {
     QByteArray file;
-    if (!ReadWholeFile(path, &file))
+    if (!ReadWholeFile(path, &file)) {
+        if (reason)
+            *reason = QStringLiteral("The file could not be read.");
         return false;
+    }
     QByteArray slot = TitleToBytes(title);
     // The rest of slot 1 is filler: keep it as it was.
     if (file.size() < RunSlotSize)
         file.append(QByteArray(RunSlotSize - file.size(), '\0'));
     file.replace(0, slot.size(), slot);
-    return ReplaceFile(path, file);
+    return ReplaceFile(path, file, reason);
 }
 
 bool SaveDataFile() {

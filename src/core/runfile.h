@@ -89,7 +89,7 @@ RunReadResult ReadRunFile(const QString& path, RunFileContent* content);
 bool ReadRunTitle(const QString& path, QString* title);
 // Replaces slot 1 of an existing run file, every other byte kept; the file is written whole
 // to a temporary file that then takes its place.
-bool WriteRunTitle(const QString& path, const QString& title);
+bool WriteRunTitle(const QString& path, const QString& title, QString* reason = nullptr);
 
 // Writes the shown run to DataFilePath (a new run unless RewriteRunFile). False when the file
 // could not be written; the index entry in DataIndex(1) is then not prepared.

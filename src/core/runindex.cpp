@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tez {
 
@@ -18,10 +20,18 @@ QString RunIndexPath() {
     return DataFolder() + QStringLiteral("/TezData.Ini");
 }
 
-QByteArray RunIndexRecordToBytes(const RunIndexRecord& r) {
-    ByteWriter w;
+namespace {
+
+void PutRecord(ByteWriter& w, const RunIndexRecord& r) {
     w.put(r.FileName);
     w.put(r.Description);
+}
+
+} // namespace
+
+QByteArray RunIndexRecordToBytes(const RunIndexRecord& r) {
+    ByteWriter w;
+    PutRecord(w, r);
     return w.bytes();
 }
 
@@ -45,14 +55,16 @@ bool ReadRunIndex(std::vector<RunIndexRecord>* records) {
     return true;
 }
 
-bool WriteRunIndex(const std::vector<RunIndexRecord>& records) {
-    if (!MakePath(DataFolder()))
+bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason) {
+    if (!MakePath(DataFolder())) {
+        if (reason)
+            *reason = QStringLiteral("The folder %1 could not be made.").arg(DataFolder());
         return false;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(records.size()) * RunIndexRecordSize);
+    }
+    ByteWriter w; // one buffer for the whole index
     for (const RunIndexRecord& r : records)
-        bytes.append(RunIndexRecordToBytes(r));
-    return ReplaceFile(RunIndexPath(), bytes);
+        PutRecord(w, r);
+    return ReplaceFile(RunIndexPath(), w.bytes(), reason);
 }
 
 namespace {
@@ -73,7 +85,7 @@ QString Mid(const QString& s, qsizetype start, qsizetype length) {
 
 } // namespace
 
-void RunDateKey(const QString& s) {
+Long DateKeyOf(const QString& s) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QString day = Mid(s, InStr(s, QStringLiteral(" ")) + 1, 2);
@@ -88,33 +100,104 @@ void RunDateKey(const QString& s) {
     }
     const double key = Val(year + month + day) * 100 + Val(run);
     // A key beyond the 32-bit range cannot come from a real date; hold it at the limit.
-    DateKey = Long(std::clamp<double>(double(RoundEven(key)), -2147483648.0, 2147483647.0));
+    return Long(std::clamp<double>(double(RoundEven(key)), -2147483648.0, 2147483647.0));
+}
+
+void RunDateKey(const QString& s) {
+    DateKey = DateKeyOf(s);
+}
+
+namespace {
+
+// The first position from `from` on whose key is below `key`; `n` when there is none. The sort
+// below spends nearly all its time here, so keys are compared sixteen at a time, four to a
+// vector register, with one branch for the sixteen.
+std::size_t FirstKeyBelow(const Long* keys, std::size_t from, std::size_t n, Long key) {
+    using Keys4 = Long __attribute__((vector_size(16)));
+    const Keys4 limit = {key, key, key, key};
+    std::size_t j = from;
+    while (j + 16 <= n) {
+        Keys4 a, b, c, d;
+        std::memcpy(&a, keys + j, sizeof a);
+        std::memcpy(&b, keys + j + 4, sizeof b);
+        std::memcpy(&c, keys + j + 8, sizeof c);
+        std::memcpy(&d, keys + j + 12, sizeof d);
+        const Keys4 below = (a < limit) | (b < limit) | (c < limit) | (d < limit);
+        if (below[0] | below[1] | below[2] | below[3])
+            break;
+        j += 16;
+    }
+    for (; j < n; ++j) {
+        if (keys[j] < key)
+            return j;
+    }
+    return n;
+}
+
+} // namespace
+
+bool ExchangeSortByDateKey(std::vector<RunIndexRecord>& records) {
+    const std::size_t n = records.size();
+    if (n < 2)
+        return false;
+    // Each record's key once; the sort then moves keys and positions, not 240-byte records.
+    std::vector<Long> keys(n);
+    std::vector<std::size_t> at(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        keys[k] = DateKeyOf(records[k].Description.text());
+        at[k] = k;
+    }
+    // Every pair (i, j), i < j, compared once; record i exchanged with record j whenever its key
+    // is greater. Between exchanges record i holds the smallest key seen so far in the pass, so
+    // the pairs in between need no look: the next exchange is at the first key below it.
+    bool lastExchanged = false;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        for (std::size_t j = FirstKeyBelow(keys.data(), i + 1, n, keys[i]); j < n;
+             j = FirstKeyBelow(keys.data(), j + 1, n, keys[i])) {
+            std::swap(keys[i], keys[j]);
+            std::swap(at[i], at[j]);
+            if (i + 2 == n)
+                lastExchanged = true;
+        }
+    }
+    std::vector<RunIndexRecord> sorted;
+    sorted.reserve(n);
+    for (const std::size_t k : at)
+        sorted.push_back(records[k]);
+    records = std::move(sorted);
+    return lastExchanged;
 }
 
 bool AddToDataIndex() {
+    const QString path = RunIndexPath();
+    const QFileInfo info(path);
+    if (GraphOpenedWithRun && info.isFile() && info.size() % RunIndexRecordSize == 0) {
+        // Unsorted: the new record goes after the last whole one, written in place and cut back
+        // if the write fails, so the index is not read whole nor rewritten for one run.
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false; // there but unreadable: not to be touched
+        const qint64 end = info.size();
+        if (end > 0 && f.seek(end - RunIndexRecordSize))
+            DataIndex[2] = RunIndexRecordFromBytes(f.read(RunIndexRecordSize));
+        f.close();
+        return AppendToFile(path, end, RunIndexRecordToBytes(DataIndex[1]));
+    }
+
     std::vector<RunIndexRecord> records;
     // An index that is there but cannot be read must not be replaced by the new run alone.
-    if (!ReadRunIndex(&records) && QFileInfo::exists(RunIndexPath()))
+    if (!ReadRunIndex(&records) && QFileInfo::exists(path))
         return false;
     if (!records.empty())
         DataIndex[2] = records.back();
     records.push_back(DataIndex[1]);
-    if (!GraphOpenedWithRun) {
-        // Exchange sort: each pair (i, j), i < j, compared once; equal keys never swap.
+    if (!GraphOpenedWithRun && records.size() > 1) {
+        // The buffer ends as the record-by-record sort leaves it: the last pair compared.
         const std::size_t n = records.size();
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            for (std::size_t j = i + 1; j < n; ++j) {
-                DataIndex[1] = records[i];
-                DataIndex[2] = records[j];
-                RunDateKey(DataIndex[1].Description.text());
-                const Long keyI = DateKey;
-                RunDateKey(DataIndex[2].Description.text());
-                if (keyI > DateKey) {
-                    records[i] = DataIndex[2];
-                    records[j] = DataIndex[1];
-                }
-            }
-        }
+        const bool exchanged = ExchangeSortByDateKey(records);
+        DataIndex[1] = exchanged ? records[n - 1] : records[n - 2];
+        DataIndex[2] = exchanged ? records[n - 2] : records[n - 1];
+        DateKey = DateKeyOf(DataIndex[2].Description.text());
     }
     return WriteRunIndex(records);
 }

@@ -23,10 +23,17 @@ RunIndexRecord RunIndexRecordFromBytes(const QByteArray& bytes, qsizetype offset
 bool ReadRunIndex(std::vector<RunIndexRecord>* records);
 // Replaces the index with `records`; written whole to a temporary file that then takes the
 // index's place, so a failed write leaves the old index as it was.
-bool WriteRunIndex(const std::vector<RunIndexRecord>& records);
+bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason = nullptr);
 
-// Sets DateKey from a run description ("Fri 10 Jul 2009 Run: 5 ..." gives 2009071005).
+// The date key of a run description ("Fri 10 Jul 2009 Run: 5 ..." gives 2009071005).
+Long DateKeyOf(const QString& description);
+// Sets DateKey from a run description.
 void RunDateKey(const QString& description);
+
+// Puts the records in date-key order exactly as the exchange sort of the index does: every pair
+// (i, j), i < j, compared once in turn and exchanged when the key of i is greater, so equal keys
+// end in the order that sort gives them. True when the last pair compared was exchanged.
+bool ExchangeSortByDateKey(std::vector<RunIndexRecord>& records);
 
 // Appends DataIndex(1) to the index and, unless GraphOpenedWithRun, sorts the index by date
 // key (equal keys keep their order). False when the index could not be written.

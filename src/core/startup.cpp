@@ -1,7 +1,9 @@
 #include "core/startup.h"
 
+#include "core/fileio.h"
 #include "core/frmsplash.h"
 #include "core/qenwin32.h"
+#include "core/runfile.h"
 #include "core/setupfile.h"
 #include "core/state.h"
 #include "platform/services.h"
@@ -31,6 +33,10 @@ std::unique_ptr<QenWin32> Main(const std::function<void(frmSplash&)>& whileSplas
     }
 
     AppFolder = QDir::currentPath();
+    // A save cut short (the program killed in the middle of one) leaves its temporary file;
+    // the file it was replacing is whole, so the leftover is only clutter.
+    RemoveSaveLeftovers(AppFolder);
+    RemoveSaveLeftovers(DataFolder());
     if (services().help)
         services().help->setHelpFile(AppFolder + QStringLiteral("/Tez.hlp"));
 

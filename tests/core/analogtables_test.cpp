@@ -81,21 +81,41 @@ TEST_F(AnalogTablesTest, LoadingOneChannelChangesThatTableOnly) {
     }
 }
 
-TEST_F(AnalogTablesTest, MissingOrShortFilesReadAsZerosBeyondTheirEnd) {
+// A missing or short table maps nothing: the reader says so, so the raw readings stay, and it
+// never creates a file that would turn every later reading of the channel into 0.
+TEST_F(AnalogTablesTest, MissingOrShortTablesAreNotReadAndNeverCreated) {
     AnalogTables[1].fill(5);
-    ASSERT_TRUE(LoadAnalogTable("Analog1.Dat", 1));
-    EXPECT_EQ(fileBytes("Analog1.Dat"), QByteArray()); // created empty
+    EXPECT_FALSE(LoadAnalogTable("Analog1.Dat", 1));
+    EXPECT_FALSE(QFile::exists(dir.filePath("Analog1.Dat")));
     for (double e : AnalogTables[1])
         ASSERT_EQ(e, 0.0);
+    // Still not there for the next download.
+    EXPECT_FALSE(LoadAnalogTable("Analog1.Dat", 1));
 
-    // Two whole entries and half of a third.
-    writeFile("Analog4.Dat", bytesOf(1.5) + bytesOf(2.5) + QByteArray(4, '\x7f'));
-    AnalogTables[4].fill(5);
-    ASSERT_TRUE(LoadAnalogTable("Analog4.Dat", 4));
-    EXPECT_EQ(AnalogTables[4][0], 1.5);
-    EXPECT_EQ(AnalogTables[4][1], 2.5);
-    for (int i = 2; i < 256; ++i)
-        ASSERT_EQ(AnalogTables[4][i], 0.0) << i;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"two and a half entries", bytesOf(1.5) + bytesOf(2.5) + QByteArray(4, '\x7f')},
+        {"one byte short", QByteArray(2047, '\0')},
+    };
+    for (const Case& c : cases) {
+        writeFile("Analog4.Dat", c.bytes);
+        AnalogTables[4].fill(5);
+        EXPECT_FALSE(LoadAnalogTable("Analog4.Dat", 4)) << c.what;
+        EXPECT_EQ(fileBytes("Analog4.Dat"), c.bytes) << c.what;
+        for (int i = 2; i < 256; ++i)
+            ASSERT_EQ(AnalogTables[4][i], 0.0) << c.what << " " << i;
+    }
+
+    // A whole table is read, and a longer file's extra bytes are ignored.
+    QByteArray whole;
+    for (int i = 0; i < 256; ++i)
+        whole += bytesOf(i * 2.0);
+    writeFile("Analog4.Dat", whole + "tail");
+    EXPECT_TRUE(LoadAnalogTable("Analog4.Dat", 4));
+    EXPECT_EQ(AnalogTables[4][255], 510.0);
 }
 
 TEST_F(AnalogTablesTest, SaveCutsALongerFileToTheTable) {

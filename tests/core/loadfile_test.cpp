@@ -4,16 +4,19 @@
 #include "core/runcommands.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
+#include "platform/fake/fake_filesystem.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 
 using namespace tez;
 using namespace tez::test;
@@ -65,7 +68,8 @@ TEST_F(LoadFileTest, OpensWithTheNewestRunChosen) {
     LoadFile& f = chooser();
     ASSERT_EQ(f.Files_List->count(), 3);
     ASSERT_EQ(f.Path_List->count(), 3);
-    EXPECT_EQ(f.Files_List->item(0)->text(), QString(kRuns[0][1]).leftJustified(160));
+    // Shown without the blanks that pad the description.
+    EXPECT_EQ(f.Files_List->item(0)->text(), kRuns[0][1]);
     EXPECT_EQ(f.Path_List->item(0)->text(), QString(kRuns[0][0]).leftJustified(80));
     EXPECT_EQ(f.Files_List->currentRow(), 2);
     EXPECT_EQ(f.Path_List->currentRow(), 2);
@@ -111,11 +115,12 @@ TEST_F(LoadFileTest, OpenersSetModeCaptionsAndDefaultButton) {
         bool cancelIsDefault;
     } cases[] = {
         {LoadFileOpener::GraphLoad, False, "Load", "Load Data File", "&File To Load:", false},
-        {LoadFileOpener::GraphDelete, True, "Delete", "Delete File", "&File To Load:", true},
+        {LoadFileOpener::GraphDelete, True, "Delete", "Delete File", "File To Delete", true},
         {LoadFileOpener::MainDelete, True, "Delete", "Delete File", "File To Delete", true},
-        // The prompt keeps what the last opener set on the shared chooser.
-        {LoadFileOpener::MainEditInfo, False, "Edit", "Load Info File", "File To Delete", false},
-        {LoadFileOpener::GraphOverlay, False, "Load", "Load Overlay File", "File To Delete", false},
+        // Each opener sets the prompt: a delete's does not stay on the shared chooser.
+        {LoadFileOpener::MainEditInfo, False, "Edit", "Load Info File", "&File To Load:", false},
+        {LoadFileOpener::GraphDelete, True, "Delete", "Delete File", "File To Delete", true},
+        {LoadFileOpener::GraphOverlay, False, "Load", "Load Overlay File", "&File To Load:", false},
     };
     for (const Case& c : cases) {
         OperationCancelled = true;
@@ -332,7 +337,7 @@ TEST_F(LoadFileTest, ClosedByItsFrameTheChooserIsBuiltAnew) {
     EXPECT_EQ(again.Files_List->currentRow(), 2);
 }
 
-TEST_F(LoadFileTest, RightButtonOnTheListRenamesWithoutMovingTheSelection) {
+TEST_F(LoadFileTest, RightButtonRenamesTheEntryUnderThePointer) {
     LoadFile& f = chooser();
     selectRow(0);
     f.show();
@@ -340,14 +345,83 @@ TEST_F(LoadFileTest, RightButtonOnTheListRenamesWithoutMovingTheSelection) {
     fakes.inputBox->answers = {""}; // cancelled
     QTest::mouseClick(f.Files_List->viewport(), Qt::RightButton, {}, lastRow.center());
     ASSERT_EQ(fakes.inputBox->asked.size(), 1u);
-    EXPECT_EQ(fakes.inputBox->asked[0].defaultText, "5 First");
-    EXPECT_EQ(f.Files_List->currentRow(), 0);
+    EXPECT_EQ(fakes.inputBox->asked[0].defaultText, "1 Third");
+    EXPECT_EQ(f.Files_List->currentRow(), 2);
+    EXPECT_EQ(f.Path_List->currentRow(), 2);
+    EXPECT_EQ(f.Discription->text(), kRuns[2][1]);
+
+    const QRect middleRow = f.Files_List->visualItemRect(f.Files_List->item(1));
+    fakes.inputBox->answers = {"8 Renamed"};
+    QTest::mouseClick(f.Files_List->viewport(), Qt::RightButton, {}, middleRow.center());
+    EXPECT_EQ(fakes.inputBox->asked.back().defaultText, "6 Second");
+    EXPECT_EQ(indexDescriptions(),
+              (QStringList{kRuns[0][1], "Fri 10 Jul 2009 Run: 8 Renamed", kRuns[2][1]}));
+    QString title;
+    ASSERT_TRUE(ReadRunTitle(dataPath(kRuns[1][0]), &title));
+    EXPECT_TRUE(title.endsWith("Run: 8 Renamed#")) << title.toStdString();
+
+    // Below the last entry there is nothing to rename.
+    QTest::mouseClick(f.Files_List->viewport(), Qt::RightButton, {},
+                      QPoint(5, f.Files_List->viewport()->height() - 3));
+    EXPECT_EQ(fakes.inputBox->asked.size(), 2u);
 
     // Escape is the Cancel button.
     OperationCancelled = false;
     QTest::keyClick(&f, Qt::Key_Escape);
     EXPECT_TRUE(OperationCancelled);
     EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(LoadFileTest, RowsAreShownWholeWithoutTheirPadding) {
+    LoadFile& f = chooser();
+    f.show();
+    const QFontMetrics fm(f.Files_List->font());
+    for (int k = 0; k < f.Files_List->count(); ++k) {
+        const QString shown = f.Files_List->item(k)->text();
+        EXPECT_EQ(shown, kRuns[k][1]);
+        // Short enough to fit: no ellipsis cuts it.
+        EXPECT_LT(fm.horizontalAdvance(shown), f.Files_List->viewport()->width()) << k;
+    }
+    // The index still holds every description padded to its 160 characters.
+    EXPECT_EQ(readAll(RunIndexPath()).mid(80, 160), QByteArray(kRuns[0][1]).leftJustified(160));
+    // An entry rewritten from the list is padded again, byte for byte as before.
+    const QByteArray before = readAll(RunIndexPath());
+    LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+    fakes.messageBox->answers = {MsgResult::Yes};
+    selectRow(2);
+    f.BTN_Ok_Click();
+    EXPECT_EQ(readAll(RunIndexPath()), before.left(480));
+}
+
+// The prompt as the user sees it in the real chooser after each opener, a delete first.
+TEST_F(LoadFileTest, EveryOpenerShowsItsOwnPrompt) {
+    struct Case {
+        LoadFileOpener opener;
+        const char *title, *prompt;
+    } cases[] = {
+        {LoadFileOpener::MainDelete, "Delete File", "File To Delete"},
+        {LoadFileOpener::GraphLoad, "Load Data File", "&File To Load:"},
+        {LoadFileOpener::GraphDelete, "Delete File", "File To Delete"},
+        {LoadFileOpener::GraphOverlay, "Load Overlay File", "&File To Load:"},
+        {LoadFileOpener::MainDelete, "Delete File", "File To Delete"},
+        {LoadFileOpener::MainEditInfo, "Load Info File", "&File To Load:"},
+    };
+    for (const Case& c : cases) {
+        QString seenTitle, seenPrompt;
+        bool visible = false;
+        QTimer::singleShot(0, [&] {
+            LoadFile& f = chooser();
+            visible = f.isVisible() && f.Label1->isVisible();
+            seenTitle = f.windowTitle();
+            seenPrompt = f.Label1->text();
+            f.BTN_Cancel->click();
+        });
+        LoadFile::PrepareFor(c.opener);
+        chooser().ShowModal();
+        EXPECT_TRUE(visible) << c.title;
+        EXPECT_EQ(seenTitle, c.title);
+        EXPECT_EQ(seenPrompt, c.prompt) << c.title;
+    }
 }
 
 TEST_F(LoadFileTest, MainWindowDeleteItemAndButtonOpenTheChooserWithMenusOff) {
@@ -370,5 +444,115 @@ TEST_F(LoadFileTest, MainWindowDeleteItemAndButtonOpenTheChooserWithMenusOff) {
         }
         EXPECT_TRUE(sawDeleteMode) << way;
         EXPECT_TRUE(kit::Find<QMenu>(&w, "Mnu_File")->isEnabled());
+    }
+}
+
+// Delete and rename when the Data folder refuses changes (read-only, as a test run by root
+// cannot make a real one), when the disk is full and when one file cannot be removed: each
+// failure is told, and the index and the files agree afterwards.
+class LoadFileFailureTest : public LoadFileTest {
+protected:
+    struct Snapshot {
+        QByteArray index, run, info;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot(int run) {
+        return {readAll(RunIndexPath()), readAll(dataPath(kRuns[run][0])),
+                readAll(InfoPathFor(dataPath(kRuns[run][0])))};
+    }
+    QStringList leftovers() {
+        return QDir(AppFolder + "/Data").entryList(QDir::Files | QDir::Hidden).filter("tez-save");
+    }
+    void deleteRow(int row) {
+        LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+        selectRow(row);
+        fakes.messageBox->answers = {MsgResult::Yes};
+        chooser().BTN_Ok_Click();
+    }
+    const platform::MsgBoxRequest& lastBox() {
+        static platform::MsgBoxRequest none;
+        return fakes.messageBox->shown.empty() ? none : fakes.messageBox->shown.back();
+    }
+
+    platform::FakeFileSystemScope fs;
+};
+
+TEST_F(LoadFileFailureTest, DeleteInAReadOnlyOrFullDataFolderKeepsTheRunAndSaysSo) {
+    for (int way = 0; way < 2; ++way) {
+        fs->readOnlyFolders = way == 0 ? QStringList{AppFolder + "/Data"} : QStringList{};
+        fs->freeBytes = way == 0 ? -1 : 100; // too little for the shorter index
+        const Snapshot before = snapshot(1);
+        fakes.messageBox->shown.clear();
+        deleteRow(1);
+        ASSERT_EQ(fakes.messageBox->shown.size(), 2u) << way; // the question, then the failure
+        EXPECT_EQ(lastBox().title, "Delete Error");
+        EXPECT_EQ(lastBox().icon, MsgIcon::Critical);
+        EXPECT_TRUE(lastBox().text.contains("run index could not be written")) << way;
+        EXPECT_TRUE(lastBox().text.contains(way == 0 ? "Permission denied" : "No space left"));
+        EXPECT_TRUE(snapshot(1) == before) << way;
+        EXPECT_EQ(chooser().Files_List->count(), 3);
+        EXPECT_EQ(chooser().Files_List->currentRow(), 1);
+        EXPECT_EQ(leftovers(), QStringList{}) << way;
+    }
+}
+
+TEST_F(LoadFileFailureTest, ARunFileThatCannotBeRemovedPutsTheIndexBack) {
+    const Snapshot before = snapshot(0);
+    fs->unremovable = {dataPath(kRuns[0][0])};
+    deleteRow(0);
+    EXPECT_EQ(lastBox().title, "Delete Error");
+    EXPECT_TRUE(lastBox().text.contains("could not be removed")) << lastBox().text.toStdString();
+    EXPECT_TRUE(lastBox().text.contains("The run stays listed"));
+    EXPECT_TRUE(snapshot(0) == before);
+    EXPECT_EQ(chooser().Files_List->count(), 3);
+
+    // Only the info file stuck: the run is gone from the index and its data file with it.
+    fs->unremovable = {InfoPathFor(dataPath(kRuns[0][0]))};
+    deleteRow(0);
+    EXPECT_TRUE(lastBox().text.startsWith("The run is deleted, but its info file"));
+    EXPECT_FALSE(QFileInfo::exists(dataPath(kRuns[0][0])));
+    EXPECT_EQ(indexDescriptions(), (QStringList{kRuns[1][1], kRuns[2][1]}));
+    EXPECT_EQ(chooser().Files_List->count(), 2);
+}
+
+TEST_F(LoadFileFailureTest, DeleteWritesTheIndexBeforeRemovingAnyFile) {
+    fs->log.clear();
+    deleteRow(2);
+    const QStringList changes = fs->log.filter(QRegularExpression("^(rename|remove) "));
+    ASSERT_GE(changes.size(), 3);
+    EXPECT_TRUE(changes[0].startsWith("rename ") && changes[0].endsWith("TezData.Ini"));
+    EXPECT_EQ(changes[1], "remove " + dataPath(kRuns[2][0]));
+    EXPECT_EQ(changes[2], "remove " + dataPath("09071116.20i"));
+}
+
+TEST_F(LoadFileFailureTest, RenameThatCannotBeWrittenChangesNothingAndSaysSo) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string told;
+    } cases[] = {
+        {"read-only folder", [&] { fs->readOnlyFolders = {AppFolder + "/Data"}; },
+         "run index could not be written"},
+        {"full disk", [&] { fs->freeBytes = 10; }, "No space left"},
+        // The index takes the new name but the run file cannot: the index is put back.
+        {"run file", [&] { fs->unwritable = {dataPath(kRuns[0][0])}; },
+         "its file " + dataPath(kRuns[0][0]).toStdString() + " could not be written"},
+    };
+    for (const Case& c : cases) {
+        fs->readOnlyFolders.clear();
+        fs->freeBytes = -1;
+        fs->unwritable.clear();
+        c.arrange();
+        const Snapshot before = snapshot(0);
+        selectRow(0);
+        fakes.inputBox->answers = {"7 Fast one"};
+        chooser().Files_List_MouseDown(2, 0, 0, 0);
+        EXPECT_EQ(lastBox().title, "Rename Error") << c.what;
+        EXPECT_TRUE(lastBox().text.contains(QString::fromStdString(c.told)))
+            << c.what << ": " << lastBox().text.toStdString();
+        EXPECT_TRUE(lastBox().text.endsWith("Nothing was changed.")) << c.what;
+        EXPECT_TRUE(snapshot(0) == before) << c.what;
+        EXPECT_EQ(chooser().Files_List->item(0)->text(), kRuns[0][1]) << c.what;
+        EXPECT_EQ(leftovers(), QStringList{}) << c.what;
     }
 }

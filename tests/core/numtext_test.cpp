@@ -141,7 +141,12 @@ TEST(NumText, NumberValueOfAText) {
         {"Val comma is no point", d(Val("1,5")), "1"},
         {"Val ampersand", d(Val("&H10")), "0"},
         {"Val after ampersand", d(Val("& 5")), "0"},
-        {"Val exponent", d(Val("1e3")), "1000"},
+        // A letter ends the number: there is no exponent.
+        {"Val no exponent", d(Val("1e3")), "1"},
+        {"Val run title 1E2 Final", d(Val("1E2 Final")), "1"},
+        {"Val decimals then e", d(Val("9.5e1")), "9.5"},
+        {"Val D is no exponent", d(Val("2D3")), "2"},
+        {"Val blanks then E", d(Val(" 4 E 5")), "4"},
         {"Val e without digits", d(Val("5 e")), "5"},
         {"Val year and letters", d(Val("2009Xyz10")), "2009"},
         {"Val joined date key", d(Val("20090710") * 100 + Val("5 T")), "2009071005"},
@@ -222,6 +227,8 @@ TEST(NumText, WindowsCodePageFixedTexts) {
         all += char(b);
     EXPECT_EQ(ToCp1252(FromCp1252(all)), all);
     EXPECT_EQ(FromCp1252("\x80\x8A\x9F"), QString::fromUtf8("\xE2\x82\xAC\xC5\xA0\xC5\xB8"));
+    // A stray half of a surrogate pair has no code either.
+    EXPECT_EQ(ToCp1252(QString(QChar(0xD800)) + "x" + QChar(0xDC00)), QByteArray("?x?"));
     EXPECT_EQ(RTrim("  a b  "), "  a b");
 }
 

@@ -3,6 +3,10 @@
 
 #include <QFileInfo>
 
+#include <filesystem>
+#include <iterator>
+#include <random>
+
 using namespace tez;
 using namespace tez::test;
 
@@ -35,6 +39,8 @@ TEST(RunDateKeyTest, KeysOfDescriptions) {
         {"Fri 10 jul 2009 Run: 5", 200905},        // not a month name: the year alone
         {"Fri 10 Xyz 2009 Run: 7", 200907},
         {"Fri 10 Jul 2009 Run: x", 2009071000},
+        {"Fri 10 Jul 2009 Run: 1E2 Final", 2009071001}, // no exponent: run 1
+        {"Fri 10 Jul 2009 Run: 9e1", 2009071009},
         {"", 0},
     };
     for (const Case& c : cases) {
@@ -100,4 +106,114 @@ TEST_F(RunIndexTest, MissingIndexAndFolderAreCreated) {
     QDir(AppFolder + "/Data").removeRecursively();
     add("09071014.05d", "Fri 10 Jul 2009 Run: 5", true);
     EXPECT_EQ(names(), QStringList{"09071014.05d"});
+}
+
+namespace {
+
+// The index sort as it was first written, record by record: every pair read, both keys worked
+// out, and the two records exchanged in the file when the first key is greater. The reference
+// for the order, ties included, and for what the buffer and DateKey hold afterwards.
+void ReferenceExchangeSort(std::vector<RunIndexRecord>& records) {
+    const std::size_t n = records.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            DataIndex[1] = records[i];
+            DataIndex[2] = records[j];
+            RunDateKey(DataIndex[1].Description.text());
+            const Long keyI = DateKey;
+            RunDateKey(DataIndex[2].Description.text());
+            if (keyI > DateKey) {
+                records[i] = DataIndex[2];
+                records[j] = DataIndex[1];
+            }
+        }
+    }
+}
+
+// A run of a few days and few run numbers, so that many keys are equal, with now and then one
+// of the odd descriptions the key rules cover.
+RunIndexRecord RandomRun(std::mt19937& rng, int serial) {
+    static const char* const days[] = {"Fri 10 Jul 2009", "Sat 11 Jul 2009", "Sun 12 Jul 2009",
+                                       "Mon 01 Dec 2025"};
+    static const char* const odd[] = {"Fri 10 Jul 2009 Run: 150 late", "Fri 10 jul 2009 Run: 5",
+                                      "Fri 10 Jul 2009 Run 5", "", "Fri 10 Jul 2009 Run: x"};
+    RunIndexRecord r;
+    r.FileName.set(QStringLiteral("%1.00d").arg(serial, 8, 10, QLatin1Char('0')));
+    if (rng() % 10 == 0) {
+        r.Description.set(odd[rng() % std::size(odd)]);
+    } else {
+        r.Description.set(QStringLiteral("%1 Run: %2 t%3")
+                              .arg(days[rng() % std::size(days)])
+                              .arg(1 + rng() % 4)
+                              .arg(serial));
+    }
+    return r;
+}
+
+QStringList NamesOf(const std::vector<RunIndexRecord>& records) {
+    QStringList out;
+    for (const auto& r : records)
+        out << r.FileName.trimmed();
+    return out;
+}
+
+} // namespace
+
+TEST_F(RunIndexTest, SortedAppendGivesTheExchangeSortsOrderTiesIncluded) {
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 rng(seed);
+        // An index in no order at all (downloads append unsorted), then a sorted append.
+        std::vector<RunIndexRecord> index;
+        const int size = 100 + int(rng() % 200);
+        for (int k = 0; k < size; ++k)
+            index.push_back(RandomRun(rng, k));
+        ASSERT_TRUE(WriteRunIndex(index));
+        const RunIndexRecord added = RandomRun(rng, size);
+
+        std::vector<RunIndexRecord> expected = index;
+        expected.push_back(added);
+        ReferenceExchangeSort(expected);
+        const RunIndexRecord expected1 = DataIndex[1], expected2 = DataIndex[2];
+        const Long expectedKey = DateKey;
+
+        DataIndex[1] = added;
+        GraphOpenedWithRun = false;
+        ASSERT_TRUE(AddToDataIndex());
+        EXPECT_EQ(names(), NamesOf(expected)) << "seed " << seed;
+        EXPECT_EQ(RunIndexRecordToBytes(DataIndex[1]), RunIndexRecordToBytes(expected1)) << seed;
+        EXPECT_EQ(RunIndexRecordToBytes(DataIndex[2]), RunIndexRecordToBytes(expected2)) << seed;
+        EXPECT_EQ(DateKey, expectedKey) << "seed " << seed;
+
+        // Sorted appends one after another, the way imports add runs.
+        for (int k = 1; k <= (seed == 1 ? 8 : 0); ++k) {
+            const RunIndexRecord next = RandomRun(rng, size + k);
+            expected.push_back(next);
+            ReferenceExchangeSort(expected);
+            DataIndex[1] = next;
+            ASSERT_TRUE(AddToDataIndex());
+            ASSERT_EQ(names(), NamesOf(expected)) << "seed " << seed << " append " << k;
+        }
+    }
+}
+
+TEST_F(RunIndexTest, UnsortedAppendWritesOneRecordAfterTheLastWholeOne) {
+    add("A", "Fri 10 Jul 2009 Run: 5 a", false);
+    add("B", "Fri 10 Jul 2009 Run: 4 b", false);
+    // Appended in place: the file is the same file, one record longer.
+    std::filesystem::create_hard_link(RunIndexPath().toStdString(),
+                                      (AppFolder + "/index-link").toStdString());
+    add("C", "Thu 09 Jul 2009 Run: 1 c", false);
+    EXPECT_EQ(names().join(' '), "A B C");
+    EXPECT_EQ(QFileInfo(AppFolder + "/index-link").size(), 3 * 240);
+    EXPECT_EQ(DataIndex[2].FileName.trimmed(), "B"); // the last record counted
+
+    // A record cut short by an append cut short is no record; the next append drops it.
+    {
+        QFile f(RunIndexPath());
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(100, 'x'));
+    }
+    add("D", "Thu 09 Jul 2009 Run: 2 d", false);
+    EXPECT_EQ(names().join(' '), "A B C D");
+    EXPECT_EQ(QFileInfo(RunIndexPath()).size(), 4 * 240);
 }

@@ -49,6 +49,24 @@ TEST_F(StartupTest, PentiumClassAsksNothingAndShowsTheMainWindow) {
     EXPECT_EQ(fakes.help->file, QDir::currentPath() + "/Tez.hlp");
 }
 
+TEST_F(StartupTest, LeftoversOfSavesCutShortAreRemovedAtStart) {
+    writeSetup();
+    QDir(folder.path()).mkpath("Data");
+    const QStringList leftovers = {folder.path() + "/.Tez.Cfg.tez-save",
+                                   folder.path() + "/Data/.TezData.Ini.tez-save",
+                                   folder.path() + "/Data/.26030714.05d.tez-save"};
+    for (const QString& path : leftovers + QStringList{folder.path() + "/Data/.other"}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("cut short");
+    }
+    auto w = Main([](frmSplash& s) { s.Timer1_Timer(); });
+    ASSERT_NE(w, nullptr);
+    for (const QString& path : leftovers)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(folder.path() + "/Data/.other"));
+}
+
 TEST_F(StartupTest, OlderProcessorAsksAndNoEndsAtOnce) {
     writeSetup();
     fakes.processor->type = 486;
@@ -167,6 +185,11 @@ TEST_F(SplashTest, WaitingStateAsksForThePassword) {
     EXPECT_FALSE(s.Timer1->isActive());
     EXPECT_TRUE(s.txtPassword->isVisible());
     EXPECT_EQ(s.txtPassword->echoMode(), QLineEdit::Password);
+    // A "*" for every character typed, not the style's own dot.
+    QTest::keyClicks(s.txtPassword, "ab c");
+    EXPECT_EQ(s.txtPassword->displayText(), "****");
+    EXPECT_EQ(s.txtPassword->text(), "ab c");
+    s.txtPassword->clear();
     EXPECT_EQ(s.lblLabels1->text(), "&Password:");
     EXPECT_EQ(s.lblLabels1->buddy(), s.txtPassword);
     EXPECT_TRUE(s.cmdOK->isDefault());

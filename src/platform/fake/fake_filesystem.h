@@ -1,0 +1,53 @@
+#pragma once
+// A file system for tests: the host's, with folders that refuse every change (as a read-only
+// folder does, even for root) and a disk that fills up after a set number of bytes.
+
+#include "platform/filesystem.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace tez::platform {
+
+class FakeFileSystem : public FileSystem {
+public:
+    bool writeFile(const QString& path, const QByteArray& bytes, QString* reason) override;
+    bool appendFile(const QString& path, qint64 at, const QByteArray& bytes,
+                    QString* reason) override;
+    bool renameFile(const QString& from, const QString& to, QString* reason) override;
+    bool removeFile(const QString& path, QString* reason) override;
+
+    // Folders in which nothing may be created, written, renamed or removed.
+    QStringList readOnlyFolders;
+    // Bytes left on the disk; -1 for no limit. A write that does not fit writes what fits and
+    // fails as a full disk does. Removing a file gives its bytes back.
+    qint64 freeBytes = -1;
+    // Files that cannot be removed (in use, say), by full path.
+    QSet<QString> unremovable;
+    // Files that cannot be replaced or appended to, by full path (a rename onto one fails).
+    QSet<QString> unwritable;
+    // Every change asked for, in order ("write X", "append X", "rename X Y", "remove X").
+    QStringList log;
+
+private:
+    bool readOnly(const QString& path) const;
+    void giveBack(const QString& path);
+    HostFileSystem host_;
+};
+
+// Installs a FakeFileSystem for the life of the object and puts back what was there before.
+class FakeFileSystemScope {
+public:
+    FakeFileSystemScope();
+    ~FakeFileSystemScope();
+    FakeFileSystemScope(const FakeFileSystemScope&) = delete;
+    FakeFileSystemScope& operator=(const FakeFileSystemScope&) = delete;
+    FakeFileSystem* operator->() const { return fs_.get(); }
+    FakeFileSystem& operator*() const { return *fs_; }
+
+private:
+    std::shared_ptr<FakeFileSystem> fs_ = std::make_shared<FakeFileSystem>();
+    std::shared_ptr<FileSystem> saved_;
+};
+
+} // namespace tez::platform
