@@ -38,11 +38,11 @@ QString ScaleCaption(int mode) {
 }
 
 Box ViewportBox(bool withScrollBars, int SW, int SH) {
-    return Box{0, 34, withScrollBars ? SW - 15 : SW, SH - 129};
+    return Box{0, LegendOverlap, withScrollBars ? SW - 15 : SW, SH - 129};
 }
 
 Box VScrollBox(int FW, int FH) {
-    return Box{FW, 34, 17, FH - 34};
+    return Box{FW, LegendOverlap, 17, FH - LegendOverlap};
 }
 
 Box LegendBox(int SW, int SH, int FH) {
@@ -53,12 +53,15 @@ Box LoadingBox(int SW, int SH) {
     return Box{SW / 2 - 216, SH / 2 - 64, 433, 81};
 }
 
-// base: the step in twips; classicFactor: the viewport's pixels in steps as the bar was first
-// laid out, which stops short across (and goes a little past the end downwards).
-static ScrollRange RangeOver(double canvas, int viewport, double base, double classicFactor) {
+// viewport: the frame's length in pixels, of which `visible` are not covered; base: the step in
+// twips; classicFactor: the frame's pixels in steps as the bar was first laid out, which stops
+// a few pixels short across and, downwards, makes up for the legend over the frame's foot only
+// in a tall enough window.
+static ScrollRange RangeOver(double canvas, int viewport, int visible, double base,
+                             double classicFactor) {
     const double classic = canvas / base - viewport * classicFactor;
     // One pixel of allowance: the canvas's size and place are rounded to whole pixels.
-    const double exact = (canvas - double(std::max(0, viewport - 1)) * TwipsPerPixel) / base;
+    const double exact = (canvas - double(std::max(0, visible - 1)) * TwipsPerPixel) / base;
     constexpr double Huge = 1e15; // far beyond any widget; keeps the conversions defined
     const std::int64_t steps =
         std::max<std::int64_t>({0, RoundEven(std::clamp(classic, -Huge, Huge)),
@@ -67,17 +70,17 @@ static ScrollRange RangeOver(double canvas, int viewport, double base, double cl
     ScrollRange r;
     r.step = base * double(k);
     r.maximum = int((steps + k - 1) / k);
-    r.pageStep = std::max(1, int(viewport * TwipsPerPixel / r.step));
+    r.pageStep = std::max(1, int(std::max(1, visible) * TwipsPerPixel / r.step));
     r.singleStep = std::max(1, r.pageStep / 20);
     return r;
 }
 
 ScrollRange HScrollRange(double canvasWidth, int FW) {
-    return RangeOver(canvasWidth, FW, 8, 1.8820614);
+    return RangeOver(canvasWidth, FW, FW, 8, 1.8820614);
 }
 
 ScrollRange VScrollRange(double canvasHeight, int FH) {
-    return RangeOver(canvasHeight, FH, 4, 3.53);
+    return RangeOver(canvasHeight, FH, FH - LegendOverlap, 4, 3.53);
 }
 
 CanvasSize CustomCanvasSize(double W, double H, int scaleX, int scaleY) {

@@ -33,6 +33,9 @@ QString ScaleCaption(int mode);
 inline const QString FullScaleCaption = QStringLiteral("&Graph Scale(Full)  ");
 inline const QString CustomScaleCaption = QStringLiteral("&Graph Scale(Custom)");
 
+// The viewport starts this far down the client area (below the toolbar) and the legend panel
+// starts where a viewport at the top would end: its lowest pixels lie under the legend.
+inline constexpr int LegendOverlap = 34;
 // The viewport Frame1 in the client area (pixels): one scroll bar's width narrower unless the
 // canvas fits the window.
 Box ViewportBox(bool withScrollBars, int SW, int SH);
@@ -53,8 +56,8 @@ struct ScrollRange {
 inline constexpr int MaxScrollSteps = 32767;
 // The ranges over a canvas of the given size (twips) in a viewport FW or FH pixels long. A step
 // is 8 twips across and 4 down. At its maximum a bar always brings the canvas's far edge into
-// the viewport; a canvas too large for 32767 steps gets a step of a whole multiple of these so
-// that it still does.
+// view (above the legend, downwards); a canvas too large for 32767 steps gets a step of a whole
+// multiple of these so that it still does.
 ScrollRange HScrollRange(double canvasWidth, int FW);
 ScrollRange VScrollRange(double canvasHeight, int FH);
 // Custom canvas size from the stored multipliers; a multiplier below 1 (a setup that never

@@ -552,14 +552,14 @@ TEST_F(GraphWindowTest, RepeatedZoomKeepsTheScrollRangeInBounds) {
 
 namespace {
 
-// Scrolls both bars to their ends and back: the canvas's far edges come into the viewport at
-// the maxima, its near edges at 0.
+// Scrolls both bars to their ends and back: the canvas's far edges come into view at the
+// maxima (the right one inside the viewport, the foot above the legend), its near edges at 0.
 void ExpectWholeCanvasReachable(DataGraph& g, const char* when) {
     QWidget* canvas = g.TrendWidget;
     g.HScroll->setValue(g.HScroll->maximum());
     g.VScroll->setValue(g.VScroll->maximum());
     EXPECT_LE(canvas->x() + canvas->width(), g.Frame1->width()) << when;
-    EXPECT_LE(canvas->y() + canvas->height(), g.Frame1->height()) << when;
+    EXPECT_LE(g.Frame1->y() + canvas->y() + canvas->height(), g.Frame2->y()) << when;
     g.HScroll->setValue(0);
     g.VScroll->setValue(0);
     EXPECT_EQ(canvas->pos(), QPoint(0, 0)) << when;

@@ -58,26 +58,30 @@ TEST(GraphGeometry, ScrollRangesReachTheFarEdgeOfAnyCanvas) {
         ScrollRange wantH, wantV;
     } cases[] = {
         // Half scale of a 1000 x 700 pixel window. Across, the classic 1.8820614 would stop
-        // four pixels short (1896); down, 3.53 goes a little past the end and stays.
-        {"half", 30000, 985, {1905, 8, 92, 1846}, {4023, 4, 184, 3693}},
+        // four pixels short (1896); down, 3.53 reaches past the legend over the frame's foot.
+        {"half", 30000, 985, {1905, 8, 92, 1846}, {4023, 4, 178, 3566}},
+        // A low window: there 3.53 would leave the canvas's foot under the legend (6441).
+        {"low", 30000, 300, {3190, 8, 28, 562}, {6507, 4, 49, 997}},
         // A canvas no larger than the viewport has (next to) nothing to scroll.
-        {"fits", 1000, 985, {0, 8, 92, 1846}, {0, 4, 184, 3693}},
-        {"equal", 985 * 15, 985, {2, 8, 92, 1846}, {217, 4, 184, 3693}},
+        {"fits", 1000, 985, {0, 8, 92, 1846}, {0, 4, 178, 3566}},
+        {"equal", 985 * 15, 985, {2, 8, 92, 1846}, {217, 4, 178, 3566}},
         // The largest canvas the window keeps (32767 pixels) needs more than 32767 steps of 8
         // or 4 twips: the steps grow to 16 twips.
-        {"largest", 32767.0 * 15, 985, {29797, 16, 46, 923}, {29850, 16, 46, 923}},
+        {"largest", 32767.0 * 15, 985, {29797, 16, 46, 923}, {29850, 16, 44, 891}},
         // Far beyond: the steps grow as far as needed and the range stays in 16 bits.
-        {"huge", 4.0e6, 985, {31135, 128, 5, 115}, {32146, 124, 5, 119}},
+        {"huge", 4.0e6, 985, {31135, 128, 5, 115}, {32146, 124, 5, 115}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HScrollRange(c.canvas, c.frame), c.wantH) << c.what;
         EXPECT_EQ(VScrollRange(c.canvas, c.frame), c.wantV) << c.what;
-        // At the maximum the canvas's far edge is inside the viewport, and never out of range.
-        for (const ScrollRange& r :
-             {HScrollRange(c.canvas, c.frame), VScrollRange(c.canvas, c.frame)}) {
-            EXPECT_LE(r.maximum, MaxScrollSteps) << c.what;
-            EXPECT_LE(c.canvas + CanvasOffsetForScroll(r.maximum, r), c.frame * 15.0) << c.what;
-        }
+        // At the maximum the canvas's far edge is in view (downwards above the legend), and
+        // the range never leaves 16 bits.
+        const ScrollRange h = HScrollRange(c.canvas, c.frame), v = VScrollRange(c.canvas, c.frame);
+        EXPECT_LE(h.maximum, MaxScrollSteps) << c.what;
+        EXPECT_LE(v.maximum, MaxScrollSteps) << c.what;
+        EXPECT_LE(c.canvas + CanvasOffsetForScroll(h.maximum, h), c.frame * 15.0) << c.what;
+        EXPECT_LE(c.canvas + CanvasOffsetForScroll(v.maximum, v), (c.frame - LegendOverlap) * 15.0)
+            << c.what;
     }
     // A tiny viewport or an empty canvas gives no negative maximum.
     EXPECT_EQ(HScrollRange(0, 985).maximum, 0);
