@@ -17,6 +17,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -83,6 +84,7 @@ DataGraph::DataGraph(QWidget* opener) : QMainWindow(nullptr), opener_(opener) {
     buildToolbar();
     buildCanvas();
     buildLegend();
+    enableCommands();
     setRunView(this);
 }
 
@@ -216,11 +218,11 @@ void DataGraph::buildMenus() {
     }
     Mnu_Help->addSeparator();
     Mnu_GraphFile = add(Mnu_Help, QStringLiteral("&About TEZ"));
-    // Previous and next run: reached through the toolbar only.
+    // Previous and next run: reached through the toolbar only. They sit in no menu, so they are
+    // never shown; not hiding them keeps their enabled state, which the step keys follow.
     GraphChange[0] = new QAction(QStringLiteral("<<<<"), this);
     GraphChange[1] = new QAction(QStringLiteral(">>>>"), this);
     for (int i = 0; i < 2; ++i) {
-        GraphChange[std::size_t(i)]->setVisible(false);
         connect(GraphChange[std::size_t(i)], &QAction::triggered, this,
                 [this, i] { GraphChange_Click(i); });
     }
@@ -315,11 +317,7 @@ void DataGraph::buildToolbar() {
         connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
     }
     Toolbar1->addSeparator();
-    // Before a run is shown only loading and the time graph make sense.
-    for (const char* key : {"OverlayData", "Statistics", "Info", "PrintScreen", "ZoomOut",
-                            "CancelZoom", "ZoomIn", "PreviousData", "NextData"})
-        toolKeys_[QString::fromLatin1(key)]->setEnabled(false);
-    toolKeys_[QStringLiteral("TimeGraph")]->setEnabled(bool(launchers().timeGraph));
+    toolKeys_[QStringLiteral("CancelZoom")]->setEnabled(false);
 }
 
 QAction* DataGraph::toolKey(const QString& key) const {
@@ -363,8 +361,7 @@ void DataGraph::Toolbar1_ButtonClick(const QString& key) {
             Frame1->setGeometry(f.left, f.top, f.width, f.height);
             const Box v = VScrollBox(f.width, f.height);
             VScroll->setGeometry(v.left, v.top, v.width, v.height);
-            VScroll->setMaximum(CustomVScrollMax(canvas_.height));
-            HScroll->setMaximum(CustomHScrollMax(canvas_.width));
+            updateScrollRanges();
             redrawAll();
             TimeLine();
             ResyncScroll();
@@ -460,13 +457,12 @@ void DataGraph::Form_Load() {
             setCanvasScaleFor(DataType);
             CursorSample = Integer(e->cursorStart);
         }
-        for (QAction* a : {Mnu_Overlay, Mnu_Statistics, Mnu_Info, Mnu_RedoClutch, Mnu_TimeOffset})
-            enableAction(a, true);
-        Mnu_Scale->menuAction()->setEnabled(true);
-        Mnu_Printer->menuAction()->setEnabled(true);
         for (int i = 1; i <= 8; ++i)
             setAnalogCaption(i, Setup.AnalogName[std::size_t(i)].text());
         setWindowTitle(DataIndex[1].Description.text());
+        // The download refreshed the chooser's list: previous and next step from the new run.
+        pointChooserAtShownRun();
+        enableCommands();
         ApplySavedScale();
         setChannelsForModel(DataType);
         drawTrend();
@@ -522,11 +518,6 @@ void DataGraph::resetOverlayState() {
     setRoCoSOverlay(0);
 }
 
-void DataGraph::setStepKeys(int p, int n) {
-    toolKey(QStringLiteral("PreviousData"))->setEnabled(p != 0);
-    toolKey(QStringLiteral("NextData"))->setEnabled(p != n - 1);
-}
-
 void DataGraph::focusCanvas() {
     if (TrendWidget->isVisible())
         TrendWidget->setFocus();
@@ -539,6 +530,7 @@ void DataGraph::loadShownRun() {
     loading_ = true;
     LoadDataFile();
     loading_ = false;
+    updateScrollRanges();
 }
 
 void DataGraph::Mnu_LoadData_Click() {
@@ -557,11 +549,6 @@ void DataGraph::Mnu_LoadData_Click() {
             setShowProgress(false);
             CursorSample = TrailerC.TimeZero;
             TimeLine();
-            const LoadFile& chooser = LoadFile::instance();
-            const int p = chooser.Files_List->currentRow(), n = chooser.Files_List->count();
-            toolKey(QStringLiteral("PreviousData"))->setEnabled(p != 0);
-            toolKey(QStringLiteral("NextData"))->setEnabled(p != n - 1);
-            enableRunMenus();
             focusCanvas();
         }
     } else {
@@ -569,20 +556,69 @@ void DataGraph::Mnu_LoadData_Click() {
         DataFilePath = before->dataFilePath;
         InfoFilePath = before->infoFilePath;
     }
+    // Previous and next step from where the chooser now stands, whatever came of it.
+    enableCommands();
     EnableGraphMenus(true);
 }
 
-void DataGraph::enableRunMenus() {
-    Mnu_Scale->menuAction()->setEnabled(true);
-    enableAction(Mnu_Overlay, true);
-    toolKey(QStringLiteral("OverlayData"))->setEnabled(true);
-    enableAction(Mnu_Statistics, true);
-    enableAction(Mnu_Info, true);
-    Mnu_Printer->menuAction()->setEnabled(true);
-    enableAction(Mnu_RedoClutch, true);
-    enableAction(Mnu_TimeOffset, true);
-    toolKey(QStringLiteral("ZoomOut"))->setEnabled(true);
-    toolKey(QStringLiteral("ZoomIn"))->setEnabled(true);
+StepKeys StepKeysAt(int position, int count) {
+    // GraphChange_Click does nothing before the first entry or from the last one.
+    return StepKeys{position >= 1 && position < count, position < count - 1};
+}
+
+void DataGraph::enableCommands() {
+    const bool shown = windowTitle() != NoRunCaption;
+    Mnu_Scale->menuAction()->setEnabled(shown);
+    enableAction(Mnu_Overlay, shown);
+    enableAction(Mnu_Statistics, shown);
+    enableAction(Mnu_Info, shown);
+    Mnu_Printer->menuAction()->setEnabled(shown);
+    // An overlay shown locks the shown run against rework.
+    enableAction(Mnu_RedoClutch, shown && !OverlayLoaded);
+    enableAction(Mnu_TimeOffset, shown && !OverlayLoaded);
+    // With no run shown there is nothing to step from.
+    const bool chooser = LoadFile::exists();
+    const StepKeys steps = StepKeysAt(chooser ? LoadFile::instance().Files_List->currentRow() : -1,
+                                      chooser ? LoadFile::instance().Files_List->count() : 0);
+    GraphChange[0]->setEnabled(shown && steps.previous);
+    GraphChange[1]->setEnabled(shown && steps.next);
+
+    // A key does what its menu item does, so it is on exactly when the item is.
+    auto key = [this](const char* name, bool on) {
+        toolKey(QString::fromLatin1(name))->setEnabled(on);
+    };
+    key("LoadData", Mnu_LoadData->isEnabled());
+    key("OverlayData", Mnu_Overlay->isEnabled());
+    key("Statistics", Mnu_Statistics->isEnabled());
+    key("Info", Mnu_Info->isEnabled());
+    key("PrintScreen", Mnu_Printer->menuAction()->isEnabled() && Mnu_Print[0]->isEnabled());
+    key("TimeGraph", Mnu_TimeGraph->isEnabled());
+    key("PreviousData", GraphChange[0]->isEnabled());
+    key("NextData", GraphChange[1]->isEnabled());
+    // The zoom keys have no menu item: they come with a run.
+    key("ZoomOut", shown);
+    key("ZoomIn", shown);
+    if (!shown)
+        key("CancelZoom", false);
+}
+
+void DataGraph::pointChooserAtShownRun() {
+    LoadFile& chooser = LoadFile::instance();
+    const QString name = QFileInfo(DataFilePath).fileName();
+    auto nameAt = [&chooser](int row) {
+        const QListWidgetItem* item = chooser.Path_List->item(row);
+        return item ? RTrim(item->text()).right(12) : QString();
+    };
+    const int row = chooser.Files_List->currentRow();
+    if (row >= 0 && nameAt(row) == name)
+        return;
+    for (int r = 0; r < chooser.Path_List->count(); ++r) {
+        if (nameAt(r) == name) {
+            chooser.Files_List->setCurrentRow(r);
+            chooser.Files_List_Click();
+            return;
+        }
+    }
 }
 
 void DataGraph::GraphChange_Click(int index) {
@@ -603,7 +639,6 @@ void DataGraph::GraphChange_Click(int index) {
     }
     chooser.Files_List->setCurrentRow(p);
     chooser.Files_List_Click();
-    setStepKeys(p, n);
 
     const auto before = takeSnapshot();
     chooser.Path_List->setCurrentRow(p);
@@ -625,14 +660,15 @@ void DataGraph::GraphChange_Click(int index) {
         setChannelsForModel(DataType);
         drawTrend();
         setShowProgress(false);
-        // The run keys too: after the shown run was deleted they are off.
-        enableRunMenus();
         focusCanvas();
         // A shorter run would leave the cursor past its end, where nothing can be read.
         if (CursorSample > SampleCount)
             CursorSample = SampleCount;
         TimeLine();
     }
+    // The run commands too: after the shown run was deleted they were off. A failed step has
+    // moved the list position all the same.
+    enableCommands();
     EnableGraphMenus(true);
 }
 
@@ -646,7 +682,10 @@ void DataGraph::Mnu_DeleteRun_Click() {
         InfoFilePath = info;
         if (!QFile::exists(DataFilePath))
             clearShownRun();
+        else // the rows below a deleted run moved up
+            pointChooserAtShownRun();
     }
+    enableCommands();
     EnableGraphMenus(true);
 }
 
@@ -668,13 +707,7 @@ void DataGraph::clearShownRun() {
     resetOverlayState();
     DataFilePath.clear();
     InfoFilePath.clear();
-    Mnu_Scale->menuAction()->setEnabled(false);
-    for (QAction* a : {Mnu_Overlay, Mnu_Statistics, Mnu_Info, Mnu_RedoClutch, Mnu_TimeOffset})
-        a->setEnabled(false);
-    Mnu_Printer->menuAction()->setEnabled(false);
-    for (const char* key :
-         {"OverlayData", "Statistics", "Info", "PrintScreen", "ZoomOut", "CancelZoom", "ZoomIn"})
-        toolKey(QString::fromLatin1(key))->setEnabled(false);
+    enableCommands();
 }
 
 void DataGraph::removeOverlayCaption() {
@@ -695,9 +728,8 @@ void DataGraph::Mnu_Overlay_Click() {
     if (!loading) {
         Mnu_Overlay->setText(QStringLiteral("Overlay Data File"));
         toolKey(QStringLiteral("OverlayData"))->setText(QStringLiteral("Overlay"));
-        enableAction(Mnu_RedoClutch, true);
-        enableAction(Mnu_TimeOffset, true);
         OverlayLoaded = false;
+        enableCommands();
         removeOverlayCaption();
         setRoCoSOverlay(0);
         drawTrend();
@@ -705,6 +737,8 @@ void DataGraph::Mnu_Overlay_Click() {
         focusCanvas();
         return;
     }
+    // Previous and next step from where the chooser now stands.
+    enableCommands();
     if (OperationCancelled) {
         TimeLine();
         focusCanvas();
@@ -725,11 +759,10 @@ void DataGraph::Mnu_Overlay_Click() {
             return;
         }
     }
-    Mnu_RedoClutch->setEnabled(false);
-    Mnu_TimeOffset->setEnabled(false);
     Mnu_Overlay->setText(QStringLiteral("Unload Overlay"));
     toolKey(QStringLiteral("OverlayData"))->setText(QStringLiteral("Unload"));
     OverlayLoaded = true;
+    enableCommands();
     setShowProgress(true);
     overLayDraw();
     setShowProgress(false);
@@ -1065,6 +1098,7 @@ void DataGraph::Graph_scale(int mode, float factor) {
         Frame1->setGeometry(f.left, f.top, f.width, f.height);
         HScroll->setVisible(true);
         VScroll->setVisible(true);
+        updateScrollRanges();
         reapplyScrollPositions();
     } else {
         const Box f = ViewportBox(false, SW, SH);
@@ -1074,6 +1108,7 @@ void DataGraph::Graph_scale(int mode, float factor) {
         VScroll->setVisible(false);
         VScroll->setValue(0);
         HScroll->setValue(0);
+        updateScrollRanges();
     }
     const Box v = VScrollBox(Frame1->width(), Frame1->height());
     VScroll->setGeometry(v.left, v.top, v.width, v.height);
@@ -1131,6 +1166,7 @@ void DataGraph::Form_Resize() {
     }
     Box f = ViewportBox(true, SW, SH);
     Frame1->setGeometry(f.left, f.top, std::max(0, f.width), std::max(0, f.height));
+    updateScrollRanges();
     reapplyScrollPositions();
     const Box v = VScrollBox(Frame1->width(), Frame1->height());
     VScroll->setGeometry(v.left, v.top, v.width, std::max(0, v.height));
@@ -1149,16 +1185,47 @@ void DataGraph::Form_Resize() {
     unsetCursor();
 }
 
+void DataGraph::applyScrollRange(QScrollBar* bar, const ScrollRange& range) {
+    bar->setSingleStep(range.singleStep);
+    bar->setPageStep(range.pageStep);
+    // A value above the new maximum is lowered to it, which runs the bar's change handler.
+    bar->setMaximum(range.maximum);
+}
+
+// Full scale has no bars: the canvas fills the viewport and stays at its top left.
+ScrollRange DataGraph::horizontalRange() const {
+    return HScrollRange(HScroll->isHidden() ? 0 : canvas_.width, Frame1->width());
+}
+ScrollRange DataGraph::verticalRange() const {
+    return VScrollRange(VScroll->isHidden() ? 0 : canvas_.height, Frame1->height());
+}
+
+void DataGraph::updateScrollRanges() {
+    // The maxima hang on the canvas's and the viewport's size, not on a value change: a bar
+    // left at 0 of a range computed before the window had its size would never move again.
+    hRange_ = horizontalRange();
+    vRange_ = verticalRange();
+    applyScrollRange(HScroll, hRange_);
+    applyScrollRange(VScroll, vRange_);
+    // A longer step moves the canvas even where the values stay.
+    placeCanvas(CanvasOffsetForScroll(HScroll->value(), hRange_),
+                CanvasOffsetForScroll(VScroll->value(), vRange_));
+}
+
 void DataGraph::HScroll_Change() {
-    HScroll->setMaximum(HScrollMax(canvas_.width, Frame1->width()));
-    placeCanvas(CanvasLeftForScroll(HScroll->value()), TrendWidget->y() * double(TwipsPerPixel));
+    hRange_ = horizontalRange();
+    applyScrollRange(HScroll, hRange_);
+    placeCanvas(CanvasOffsetForScroll(HScroll->value(), hRange_),
+                TrendWidget->y() * double(TwipsPerPixel));
     canvasRepaint();
     TimeLine();
 }
 
 void DataGraph::VScroll_Change() {
-    VScroll->setMaximum(VScrollMax(canvas_.height, Frame1->height()));
-    placeCanvas(TrendWidget->x() * double(TwipsPerPixel), CanvasTopForScroll(VScroll->value()));
+    vRange_ = verticalRange();
+    applyScrollRange(VScroll, vRange_);
+    placeCanvas(TrendWidget->x() * double(TwipsPerPixel),
+                CanvasOffsetForScroll(VScroll->value(), vRange_));
     canvasRepaint();
     TimeLine();
 }
@@ -1167,7 +1234,7 @@ void DataGraph::ResyncScroll() {
     // The range must fit the canvas as it is now, even when no change has run since the
     // canvas changed size. No run, or a cursor at or before the first sample, has no
     // proportional place.
-    HScroll->setMaximum(HScrollMax(canvas_.width, Frame1->width()));
+    updateScrollRanges();
     if (auto v = ResyncScrollValue(HScroll->maximum(), SampleCount, CursorSample))
         HScroll->setValue(*v);
     HScroll_Change();
@@ -1182,8 +1249,7 @@ void DataGraph::ApplySavedScale() {
         Frame1->setGeometry(f.left, f.top, f.width, f.height);
         const Box v = VScrollBox(f.width, f.height);
         VScroll->setGeometry(v.left, v.top, v.width, v.height);
-        VScroll->setMaximum(CustomVScrollMax(canvas_.height));
-        HScroll->setMaximum(CustomHScrollMax(canvas_.width));
+        updateScrollRanges();
         HScroll->setVisible(true);
         VScroll->setVisible(true);
         setScaleCaption(CustomScaleCaption);

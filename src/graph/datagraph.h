@@ -41,6 +41,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
+// Whether the previous and the next run key would load anything from a position of the run
+// chooser's list (-1: nothing selected) with count entries.
+struct StepKeys {
+    bool previous = false, next = false;
+    bool operator==(const StepKeys&) const = default;
+};
+StepKeys StepKeysAt(int position, int count);
+
 class DataGraph : public QMainWindow, public RunView, public GraphWindowControls {
     Q_OBJECT
 public:
@@ -245,13 +253,20 @@ private:
     void setCanvasScaleFor(int dataType);
     void placeCanvas(double leftTwips, double topTwips);
     void reapplyScrollPositions();
+    void updateScrollRanges();
+    ScrollRange horizontalRange() const;
+    ScrollRange verticalRange() const;
+    void applyScrollRange(QScrollBar* bar, const ScrollRange& range);
     void setLegendText(QLabel* label, const std::optional<QString>& text);
     void enableAction(QAction* a, bool on);
     void resetOverlayState();
-    void enableRunMenus();
+    // Enables every command from the window's state (a run shown, an overlay, the chooser's
+    // place); each toolbar key follows its menu item.
+    void enableCommands();
+    // Puts the chooser's position on the shown run, where the previous and next runs are.
+    void pointChooserAtShownRun();
     void clearShownRun();
     void removeOverlayCaption();
-    void setStepKeys(int p, int n);
     void focusCanvas();
     void redrawAll();
     void runChooser(LoadFileOpener opener);
@@ -270,6 +285,7 @@ private:
     std::vector<QAction*> notBuilt_;
     Long pickerColour_ = 0; // the picker keeps the colour it showed last
     CanvasSize canvas_{};
+    ScrollRange hRange_, vRange_;
     bool unloaded_ = false;
     std::unique_ptr<GraphDrawing> draw_;
     bool loading_ = false;

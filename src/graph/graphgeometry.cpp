@@ -1,8 +1,10 @@
 #include "graph/graphgeometry.h"
 
 #include "core/numtext.h"
+#include "platform/twips.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tez::graph {
 
@@ -36,11 +38,11 @@ QString ScaleCaption(int mode) {
 }
 
 Box ViewportBox(bool withScrollBars, int SW, int SH) {
-    return Box{0, 34, withScrollBars ? SW - 15 : SW, SH - 129};
+    return Box{0, LegendOverlap, withScrollBars ? SW - 15 : SW, SH - 129};
 }
 
 Box VScrollBox(int FW, int FH) {
-    return Box{FW, 34, 17, FH - 34};
+    return Box{FW, LegendOverlap, 17, FH - LegendOverlap};
 }
 
 Box LegendBox(int SW, int SH, int FH) {
@@ -51,31 +53,38 @@ Box LoadingBox(int SW, int SH) {
     return Box{SW / 2 - 216, SH / 2 - 64, 433, 81};
 }
 
-static std::int16_t ScrollRange(double x) {
-    // A huge zoom or a tiny viewport would leave the 16-bit range (or go negative): keep the
-    // maximum inside what a scroll bar holds.
-    const std::int64_t v = RoundEven(x);
-    return std::int16_t(std::clamp<std::int64_t>(v, 0, 32767));
+// viewport: the frame's length in pixels, of which `visible` are not covered; base: the step in
+// twips; classicFactor: the frame's pixels in steps as the bar was first laid out, which stops
+// a few pixels short across and, downwards, makes up for the legend over the frame's foot only
+// in a tall enough window.
+static ScrollRange RangeOver(double canvas, int viewport, int visible, double base,
+                             double classicFactor) {
+    const double classic = canvas / base - viewport * classicFactor;
+    // One pixel of allowance: the canvas's size and place are rounded to whole pixels.
+    const double exact = (canvas - double(std::max(0, visible - 1)) * TwipsPerPixel) / base;
+    constexpr double Huge = 1e15; // far beyond any widget; keeps the conversions defined
+    const std::int64_t steps =
+        std::max<std::int64_t>({0, RoundEven(std::clamp(classic, -Huge, Huge)),
+                                std::int64_t(std::ceil(std::clamp(exact, -Huge, Huge) - 1e-9))});
+    const std::int64_t k = std::max<std::int64_t>(1, (steps + MaxScrollSteps - 1) / MaxScrollSteps);
+    ScrollRange r;
+    r.step = base * double(k);
+    r.maximum = int((steps + k - 1) / k);
+    r.pageStep = std::max(1, int(std::max(1, visible) * TwipsPerPixel / r.step));
+    r.singleStep = std::max(1, r.pageStep / 20);
+    return r;
 }
 
-std::int16_t HScrollMax(double canvasWidth, int FW) {
-    return ScrollRange(canvasWidth / 8 - FW * 1.8820614);
+ScrollRange HScrollRange(double canvasWidth, int FW) {
+    return RangeOver(canvasWidth, FW, FW, 8, 1.8820614);
 }
 
-std::int16_t VScrollMax(double canvasHeight, int FH) {
-    return ScrollRange(canvasHeight / 4 - FH * 3.53);
-}
-
-std::int16_t CustomHScrollMax(double canvasWidth) {
-    return ScrollRange(canvasWidth / 8 - 1899);
-}
-
-std::int16_t CustomVScrollMax(double canvasHeight) {
-    return ScrollRange(canvasHeight / 4 - 2182);
+ScrollRange VScrollRange(double canvasHeight, int FH) {
+    return RangeOver(canvasHeight, FH, FH - LegendOverlap, 4, 3.53);
 }
 
 CanvasSize CustomCanvasSize(double W, double H, int scaleX, int scaleY) {
-    return CanvasSize{(W - 265) * scaleX, (H - 3200) * scaleY};
+    return CanvasSize{(W - 265) * std::max(1, scaleX), (H - 3200) * std::max(1, scaleY)};
 }
 
 CanvasSize FullCanvasSize(double W, double H) {

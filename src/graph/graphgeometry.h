@@ -33,6 +33,9 @@ QString ScaleCaption(int mode);
 inline const QString FullScaleCaption = QStringLiteral("&Graph Scale(Full)  ");
 inline const QString CustomScaleCaption = QStringLiteral("&Graph Scale(Custom)");
 
+// The viewport starts this far down the client area (below the toolbar) and the legend panel
+// starts where a viewport at the top would end: its lowest pixels lie under the legend.
+inline constexpr int LegendOverlap = 34;
 // The viewport Frame1 in the client area (pixels): one scroll bar's width narrower unless the
 // canvas fits the window.
 Box ViewportBox(bool withScrollBars, int SW, int SH);
@@ -42,14 +45,23 @@ Box VScrollBox(int FW, int FH);
 Box LegendBox(int SW, int SH, int FH);
 Box LoadingBox(int SW, int SH);
 
-// Scroll maxima: one horizontal step is 8 twips, one vertical step 4 twips. The result stays
-// within 0..32767 however large the canvas grows or however small the viewport gets.
-std::int16_t HScrollMax(double canvasWidth, int FW);
-std::int16_t VScrollMax(double canvasHeight, int FH);
-// The maxima of the custom scale when the window opens (fixed viewport allowances).
-std::int16_t CustomHScrollMax(double canvasWidth);
-std::int16_t CustomVScrollMax(double canvasHeight);
-// Custom canvas size from the stored multipliers.
+// The range of one scroll bar over the canvas: `maximum` steps of `step` twips, with the bar's
+// small and large moves (a wheel turn, a click beside the thumb) in steps.
+struct ScrollRange {
+    int maximum = 0; // 0..32767
+    double step = 0; // twips
+    int singleStep = 1, pageStep = 1;
+    bool operator==(const ScrollRange&) const = default;
+};
+inline constexpr int MaxScrollSteps = 32767;
+// The ranges over a canvas of the given size (twips) in a viewport FW or FH pixels long. A step
+// is 8 twips across and 4 down. At its maximum a bar always brings the canvas's far edge into
+// view (above the legend, downwards); a canvas too large for 32767 steps gets a step of a whole
+// multiple of these so that it still does.
+ScrollRange HScrollRange(double canvasWidth, int FW);
+ScrollRange VScrollRange(double canvasHeight, int FH);
+// Custom canvas size from the stored multipliers; a multiplier below 1 (a setup that never
+// had one) counts as 1.
 CanvasSize CustomCanvasSize(double W, double H, int scaleX, int scaleY);
 // Full-scale canvas size on a resize.
 CanvasSize FullCanvasSize(double W, double H);
@@ -67,12 +79,9 @@ struct RunExtent {
 };
 std::optional<RunExtent> HandedOverExtent(int dataType);
 
-// Scroll bar offsets of the canvas (twips) for scroll values.
-inline double CanvasLeftForScroll(int value) {
-    return -(value * 8.0);
-}
-inline double CanvasTopForScroll(int value) {
-    return -(value * 4.0);
+// Scroll bar offset of the canvas (twips) for a scroll value and its range's step.
+inline double CanvasOffsetForScroll(int value, const ScrollRange& range) {
+    return -(value * range.step);
 }
 
 } // namespace tez::graph

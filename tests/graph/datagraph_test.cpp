@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -547,4 +548,232 @@ TEST_F(GraphWindowTest, RepeatedZoomKeepsTheScrollRangeInBounds) {
         w->Toolbar1_ButtonClick("ZoomOut");
     EXPECT_EQ(w->HScroll->maximum(), 0);
     EXPECT_EQ(w->VScroll->maximum(), 0);
+}
+
+namespace {
+
+// Scrolls both bars to their ends and back: the canvas's far edges come into view at the
+// maxima (the right one inside the viewport, the foot above the legend), its near edges at 0.
+void ExpectWholeCanvasReachable(DataGraph& g, const char* when) {
+    QWidget* canvas = g.TrendWidget;
+    g.HScroll->setValue(g.HScroll->maximum());
+    g.VScroll->setValue(g.VScroll->maximum());
+    EXPECT_LE(canvas->x() + canvas->width(), g.Frame1->width()) << when;
+    EXPECT_LE(g.Frame1->y() + canvas->y() + canvas->height(), g.Frame2->y()) << when;
+    g.HScroll->setValue(0);
+    g.VScroll->setValue(0);
+    EXPECT_EQ(canvas->pos(), QPoint(0, 0)) << when;
+}
+
+// The cursor's sample as a pixel column of the viewport.
+int CursorColumnInViewport(DataGraph& g) {
+    const Trend& t = *g.TrendWidget;
+    return t.x() + int(g.CursorSample / t.scaleRight() * t.width());
+}
+
+void WheelDown(QWidget* bar, int notches) {
+    for (int i = 0; i < notches; ++i) {
+        const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
+        QWheelEvent e(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(bar, &e);
+    }
+}
+
+} // namespace
+
+TEST_F(GraphWindowTest, BothScrollBarsReachTheWholeCanvasAfterEveryChange) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 8);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 43);
+    chooser = {Choose(0)};
+    open();
+    w->resize(1000, 700);
+
+    w->Mnu_ScaleItem_Click(1);
+    EXPECT_GT(w->VScroll->maximum(), 0);
+    ExpectWholeCanvasReachable(*w, "half scale");
+    // The wheel on a bar reaches the lower end in a few turns, not in thousands.
+    WheelDown(w->VScroll, 40);
+    EXPECT_EQ(w->VScroll->value(), w->VScroll->maximum());
+
+    w->Mnu_ScaleItem_Click(2);
+    ExpectWholeCanvasReachable(*w, "quarter scale");
+    w->Toolbar1_ButtonClick("ZoomIn");
+    ExpectWholeCanvasReachable(*w, "zoomed in");
+    w->resize(800, 500);
+    ExpectWholeCanvasReachable(*w, "smaller window");
+    w->resize(1200, 800);
+    ExpectWholeCanvasReachable(*w, "larger window");
+    w->GraphChange_Click(1);
+    ExpectWholeCanvasReachable(*w, "another run");
+    w->Toolbar1_ButtonClick("CancelZoom");
+    ExpectWholeCanvasReachable(*w, "zoom cancelled");
+
+    // Full scale: nothing to scroll.
+    w->Mnu_ScaleItem_Click(0);
+    EXPECT_EQ(w->TrendWidget->pos(), QPoint(0, 0));
+}
+
+TEST_F(GraphWindowTest, AWindowOpenedAtASavedScaleScrollsBothWays) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 8);
+    for (int mode : {1, 2}) {
+        tez::Setup.GraphScaleMode = Integer(mode);
+        chooser = {Choose(0)};
+        open();
+        EXPECT_GT(w->HScroll->maximum(), 0) << mode;
+        EXPECT_GT(w->VScroll->maximum(), 0) << mode;
+        ExpectWholeCanvasReachable(*w, mode == 1 ? "saved half scale" : "saved quarter scale");
+        w.reset();
+    }
+}
+
+TEST_F(GraphWindowTest, DeepZoomReachesTheEndOfTheRunAndShowsTheCursor) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 43);
+    chooser = {Choose(0)};
+    open();
+    w->resize(1000, 700);
+    w->CursorSample = SampleCount; // the last sample
+    w->TimeLine();
+    for (int i = 0; i < 20; ++i)
+        w->Toolbar1_ButtonClick("ZoomIn");
+    // The canvas stops at what it can keep (the memory error zooms out again); beyond 32767
+    // steps of the bar it is still scrolled whole.
+    EXPECT_GT(w->canvasSize().width / 8, 32767);
+    const int column = CursorColumnInViewport(*w);
+    EXPECT_GE(column, 0);
+    EXPECT_LT(column, w->Frame1->width());
+    ExpectWholeCanvasReachable(*w, "20 zoom-ins");
+
+    // Wherever the cursor stands, the zoom brings it into view.
+    for (int sample : {161, 700, 1300}) {
+        w->CursorSample = Integer(sample);
+        w->Toolbar1_ButtonClick("ZoomOut");
+        w->Toolbar1_ButtonClick("ZoomIn");
+        const int c = CursorColumnInViewport(*w);
+        EXPECT_GE(c, 0) << sample;
+        EXPECT_LT(c, w->Frame1->width()) << sample;
+    }
+}
+
+TEST_F(GraphWindowTest, AStoredCustomScaleOfZeroDrawsAtLeastTheWindowsSize) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 8);
+    tez::Setup.GraphScaleMode = 3;
+    tez::Setup.CustomScaleX = 0;
+    tez::Setup.CustomScaleY = 0;
+    chooser = {Choose(0)};
+    open();
+    EXPECT_EQ(w->canvasSize(), CustomCanvasSize(w->outerWidthTwips(), w->outerHeightTwips(), 1, 1));
+    EXPECT_GT(w->TrendWidget->width(), w->Frame1->width() / 2);
+    EXPECT_GT(w->TrendWidget->height(), w->Frame1->height() / 2);
+
+    // "Custom" chosen with no dialog to set the multipliers, then the zoom cancelled.
+    w->Mnu_ScaleItem_Click(3);
+    w->Toolbar1_ButtonClick("ZoomIn");
+    w->Toolbar1_ButtonClick("CancelZoom");
+    EXPECT_EQ(w->canvasSize(), CustomCanvasSize(w->outerWidthTwips(), w->outerHeightTwips(), 1, 1));
+    ExpectWholeCanvasReachable(*w, "custom scale");
+}
+
+namespace {
+
+// Every toolbar key that mirrors a menu item is enabled exactly when the item is; the zoom keys
+// come with a shown run.
+void ExpectKeysFollowTheirMenuItems(DataGraph& g, const char* when) {
+    auto on = [&g](const char* key) { return g.toolKey(QString::fromLatin1(key))->isEnabled(); };
+    const bool shown = g.windowTitle() != "Data Graph";
+    EXPECT_TRUE(on("LoadData")) << when;
+    EXPECT_EQ(on("OverlayData"), g.Mnu_Overlay->isEnabled()) << when;
+    EXPECT_EQ(on("Statistics"), g.Mnu_Statistics->isEnabled()) << when;
+    EXPECT_EQ(on("Info"), g.Mnu_Info->isEnabled()) << when;
+    EXPECT_EQ(on("PrintScreen"),
+              g.Mnu_Printer->menuAction()->isEnabled() && g.Mnu_Print[0]->isEnabled())
+        << when;
+    EXPECT_EQ(on("TimeGraph"), g.Mnu_TimeGraph->isEnabled()) << when;
+    EXPECT_EQ(on("PreviousData"), g.GraphChange[0]->isEnabled()) << when;
+    EXPECT_EQ(on("NextData"), g.GraphChange[1]->isEnabled()) << when;
+    EXPECT_EQ(on("ZoomIn"), shown) << when;
+    EXPECT_EQ(on("ZoomOut"), shown) << when;
+    EXPECT_EQ(g.Mnu_Overlay->isEnabled(), shown) << when;
+}
+
+} // namespace
+
+TEST_F(GraphWindowTest, ToolbarKeysFollowTheirMenuItemsOnBothOpeningPaths) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17);
+    addRun("26030714.15d", "Sat 07 Mar 2026 Run: 3 downloaded", 17);
+    auto keyOf = [this](const char* key) { return keyOn(key); };
+
+    // Handed over by the download: the chooser's list ends with the new run.
+    GraphOpenedWithRun = true;
+    DataFilePath = DataFolder() + "/26030714.15d";
+    InfoFilePath = DataFolder() + "/26030714.15i";
+    DataIndex[1].Description.set("Sat 07 Mar 2026 Run: 3 downloaded");
+    LoadFile::instance().Data_File();
+    open();
+    ExpectKeysFollowTheirMenuItems(*w, "handed over");
+    EXPECT_TRUE(keyOf("OverlayData"));
+    EXPECT_TRUE(keyOf("ZoomIn"));
+    EXPECT_TRUE(keyOf("PreviousData"));
+    EXPECT_FALSE(keyOf("NextData"));
+    w->Toolbar1_ButtonClick("PreviousData");
+    EXPECT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 2 second");
+    ExpectKeysFollowTheirMenuItems(*w, "stepped back");
+    EXPECT_TRUE(keyOf("NextData"));
+    w.reset();
+
+    // Through the chooser.
+    chooser = {Choose(1)};
+    open();
+    ExpectKeysFollowTheirMenuItems(*w, "chosen");
+    EXPECT_TRUE(keyOf("PreviousData"));
+    EXPECT_TRUE(keyOf("NextData"));
+    chooser = {Choose(0)};
+    w->Mnu_Overlay_Click();
+    ExpectKeysFollowTheirMenuItems(*w, "overlay");
+    w->Mnu_Overlay_Click();
+    ExpectKeysFollowTheirMenuItems(*w, "overlay removed");
+}
+
+TEST_F(GraphWindowTest, StepKeysFollowTheShownRunThroughDeletes) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17);
+    addRun("26030714.15d", "Sat 07 Mar 2026 Run: 3 third", 17);
+    chooser = {Choose(2)};
+    open();
+    EXPECT_TRUE(keyOn("PreviousData"));
+    EXPECT_FALSE(keyOn("NextData"));
+
+    // Another run goes: the shown run moves up the list and Previous still steps from it.
+    fakes.messageBox->answers = {MsgResult::Yes};
+    chooser = {DeleteRow(0)};
+    w->Mnu_DeleteRun_Click();
+    ExpectKeysFollowTheirMenuItems(*w, "another run deleted");
+    EXPECT_TRUE(keyOn("PreviousData"));
+    EXPECT_FALSE(keyOn("NextData"));
+    w->Toolbar1_ButtonClick("PreviousData");
+    EXPECT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 2 second");
+
+    // The shown run goes: nothing is shown to step from.
+    fakes.messageBox->answers = {MsgResult::Yes};
+    chooser = {DeleteRow(0)};
+    w->Mnu_DeleteRun_Click();
+    EXPECT_EQ(caption(), "Data Graph");
+    ExpectKeysFollowTheirMenuItems(*w, "shown run deleted");
+    EXPECT_FALSE(keyOn("PreviousData"));
+    EXPECT_FALSE(keyOn("NextData"));
+    EXPECT_FALSE(keyOn("OverlayData"));
+}
+
+TEST(StepKeys, OnlyWhereAStepWouldLoadARun) {
+    struct Case {
+        int position, count;
+        StepKeys want;
+    } cases[] = {
+        {0, 3, {false, true}},   {1, 3, {true, true}},   {2, 3, {true, false}},
+        {0, 1, {false, false}},  {-1, 3, {false, true}}, // no selection: next loads the first
+        {-1, 0, {false, false}}, {0, 0, {false, false}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StepKeysAt(c.position, c.count), c.want) << c.position << " of " << c.count;
 }

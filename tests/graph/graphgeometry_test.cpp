@@ -4,6 +4,13 @@
 
 using namespace tez::graph;
 
+namespace tez::graph {
+void PrintTo(const ScrollRange& r, std::ostream* os) {
+    *os << "{max " << r.maximum << ", step " << r.step << ", single " << r.singleStep << ", page "
+        << r.pageStep << "}";
+}
+} // namespace tez::graph
+
 TEST(GraphGeometry, CanvasSizeByScaleMode) {
     const CanvasSize cur{10000, 5000};
     struct Case {
@@ -38,28 +45,47 @@ TEST(GraphGeometry, FramesAndBars) {
     EXPECT_EQ(LoadingBox(1000, 700), (Box{284, 286, 433, 81}));
     EXPECT_EQ(FullCanvasSize(15000, 12000), (CanvasSize{14970, 8800}));
     EXPECT_EQ(CustomCanvasSize(15265, 12000, 3, 2), (CanvasSize{45000, 17600}));
+    // Multipliers never set (an empty setup, or "Custom" chosen with no dialog) count as 1.
+    EXPECT_EQ(CustomCanvasSize(15265, 12000, 0, 0), (CanvasSize{15000, 8800}));
+    EXPECT_EQ(CustomCanvasSize(15265, 12000, 0, 2), (CanvasSize{15000, 17600}));
 }
 
-TEST(GraphGeometry, ScrollMaximaAreClampedToTheBarsRange) {
+TEST(GraphGeometry, ScrollRangesReachTheFarEdgeOfAnyCanvas) {
     struct Case {
+        const char* what;
         double canvas;
         int frame;
-        int wantH, wantV;
+        ScrollRange wantH, wantV;
     } cases[] = {
-        // Half scale of a 1000 x 700 pixel window: ordinary ranges.
-        {30000, 985, 1896, 4023},
-        // A canvas smaller than the viewport gives no negative maximum.
-        {1000, 985, 0, 0},
-        // Many zooms: the range stops at the largest 16-bit value.
-        {4.0e6, 985, 32767, 32767},
+        // Half scale of a 1000 x 700 pixel window. Across, the classic 1.8820614 would stop
+        // four pixels short (1896); down, 3.53 reaches past the legend over the frame's foot.
+        {"half", 30000, 985, {1905, 8, 92, 1846}, {4023, 4, 178, 3566}},
+        // A low window: there 3.53 would leave the canvas's foot under the legend (6441).
+        {"low", 30000, 300, {3190, 8, 28, 562}, {6507, 4, 49, 997}},
+        // A canvas no larger than the viewport has (next to) nothing to scroll.
+        {"fits", 1000, 985, {0, 8, 92, 1846}, {0, 4, 178, 3566}},
+        {"equal", 985 * 15, 985, {2, 8, 92, 1846}, {217, 4, 178, 3566}},
+        // The largest canvas the window keeps (32767 pixels) needs more than 32767 steps of 8
+        // or 4 twips: the steps grow to 16 twips.
+        {"largest", 32767.0 * 15, 985, {29797, 16, 46, 923}, {29850, 16, 44, 891}},
+        // Far beyond: the steps grow as far as needed and the range stays in 16 bits.
+        {"huge", 4.0e6, 985, {31135, 128, 5, 115}, {32146, 124, 5, 115}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HScrollMax(c.canvas, c.frame), c.wantH) << c.canvas;
-        EXPECT_EQ(VScrollMax(c.canvas, c.frame), c.wantV) << c.canvas;
+        EXPECT_EQ(HScrollRange(c.canvas, c.frame), c.wantH) << c.what;
+        EXPECT_EQ(VScrollRange(c.canvas, c.frame), c.wantV) << c.what;
+        // At the maximum the canvas's far edge is in view (downwards above the legend), and
+        // the range never leaves 16 bits.
+        const ScrollRange h = HScrollRange(c.canvas, c.frame), v = VScrollRange(c.canvas, c.frame);
+        EXPECT_LE(h.maximum, MaxScrollSteps) << c.what;
+        EXPECT_LE(v.maximum, MaxScrollSteps) << c.what;
+        EXPECT_LE(c.canvas + CanvasOffsetForScroll(h.maximum, h), c.frame * 15.0) << c.what;
+        EXPECT_LE(c.canvas + CanvasOffsetForScroll(v.maximum, v), (c.frame - LegendOverlap) * 15.0)
+            << c.what;
     }
-    EXPECT_EQ(CustomHScrollMax(45000), 3726);
-    EXPECT_EQ(CustomVScrollMax(17600), 2218);
-    EXPECT_EQ(CustomVScrollMax(100), 0);
+    // A tiny viewport or an empty canvas gives no negative maximum.
+    EXPECT_EQ(HScrollRange(0, 985).maximum, 0);
+    EXPECT_EQ(VScrollRange(5000, 0).maximum, 1250);
 }
 
 TEST(GraphGeometry, ResyncPutsTheCursorAtItsProportionalPlace) {
