@@ -3,6 +3,7 @@
 #include "core/fileio.h"
 
 #include "core/binio.h"
+#include "core/datatypes.h"
 #include "core/helpers.h"
 #include "core/loadfile.h"
 #include "core/runinfo.h"
@@ -143,31 +144,10 @@ QByteArray TitleToBytes(const QString& title) {
 // --- Data types -------------------------------------------------------------------------------
 
 bool LookUpDataType(int dataType, DataTypeInfo* info) {
-    DataTypeInfo d;
-    switch (dataType) {
-    case 8:
-    case 12:
-        d = {2520, 2521, 160};
-        break;
-    case 17:
-        d = {1724, 1725, 160};
-        break;
-    case 20:
-        d = {2048, 2049, 160};
-        break;
-    case 25:
-        d = {1213, 1214, 80};
-        break;
-    case 32:
-    case 43:
-        d = {1360, 1361, 160};
-        break;
-    default:
-        return false;
-    }
-    if (info)
-        *info = d;
-    return true;
+    const DataTypeRow* row = ReadableDataType(dataType);
+    if (row && info)
+        *info = {row->samples, row->rightEdge, row->timeZero};
+    return row != nullptr;
 }
 
 int TitleDataType(const QString& title) {
