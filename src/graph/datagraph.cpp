@@ -1,10 +1,12 @@
 #include "graph/datagraph.h"
 
 #include "core/about.h"
+#include "core/datatypes.h"
 #include "core/helpers.h"
 #include "core/launchers.h"
 #include "core/numtext.h"
 #include "core/runfile.h"
+#include "core/runinfo.h"
 #include "core/setupfile.h"
 #include "core/state.h"
 #include "graph/readouts.h"
@@ -83,7 +85,6 @@ DataGraph::DataGraph(QWidget* opener) : QMainWindow(nullptr), opener_(opener) {
     buildToolbar();
     buildCanvas();
     buildLegend();
-    setRunView(this);
 }
 
 DataGraph::~DataGraph() {
@@ -111,21 +112,10 @@ void DataGraph::setAnalogCaption(int channel, const QString& text) {
         Text_Analog[std::size_t(channel)]->setText(end < 0 ? text : text.left(end));
 }
 
-void DataGraph::setRunScale(int right) {
-    canvasSetScale(right);
-}
-
-void DataGraph::beginLoading(bool showPanel) {
-    TrendWidget->setMousePointer(Trend::PointerHourglass);
-    if (showPanel) {
-        LoadingFrame->show();
-        LoadingFrame->raise();
-    }
-}
-
-void DataGraph::setTimeLabel(int label, const QString& text) {
-    if (label >= 0 && label < 6)
-        timeValues()[std::size_t(label)]->setText(text);
+void DataGraph::ShowInfoLabels() {
+    if (const auto texts = ReadInfoLabels(InfoFilePath))
+        for (std::size_t i = 0; i < 6; ++i)
+            timeValues()[i]->setText((*texts)[i]);
 }
 
 void DataGraph::buildMenus() {
@@ -502,8 +492,6 @@ void DataGraph::Form_Unload() {
         opener_->show();
     if (g_current == this)
         g_current = nullptr;
-    if (runView() == this)
-        setRunView(nullptr);
 }
 
 void DataGraph::closeEvent(QCloseEvent* e) {
@@ -532,13 +520,34 @@ void DataGraph::focusCanvas() {
         TrendWidget->setFocus();
 }
 
-void DataGraph::loadShownRun() {
+bool DataGraph::loadShownRun() {
     // A run without an info file has no track times: never show the last run's.
     for (QLabel* l : timeValues())
         l->clear();
     loading_ = true;
-    LoadDataFile();
+    const bool loaded = LoadDataFile();
+    if (loaded) {
+        // The chooser names the run; made here when it does not exist yet, it lists the index
+        // and selects its last entry.
+        setWindowTitle(QStringLiteral("Data File: ") + RTrim(LoadFile::instance().FilesListText()));
+        canvasSetScale(FindDataType(DataType)->rightEdge);
+        TrendWidget->setMousePointer(Trend::PointerHourglass);
+        LoadingFrame->show();
+        LoadingFrame->raise();
+        for (int i = 1; i <= 8; ++i)
+            setAnalogCaption(i, TrailerA.AnalogName[std::size_t(i)].text());
+        ShowInfoLabels();
+    }
     loading_ = false;
+    return loaded;
+}
+
+bool DataGraph::loadOverlayRun() {
+    if (!LoadOverlayFile())
+        return false;
+    setWindowTitle(windowTitle() + OverlayMarker + RTrim(LoadFile::instance().FilesListText()));
+    TrendWidget->setMousePointer(Trend::PointerHourglass);
+    return true;
 }
 
 void DataGraph::Mnu_LoadData_Click() {
@@ -710,10 +719,10 @@ void DataGraph::Mnu_Overlay_Click() {
         focusCanvas();
         return;
     }
-    LoadOverlayFile();
+    const bool loaded = loadOverlayRun();
     DataFilePath = data;
     InfoFilePath = info;
-    if (OperationCancelled)
+    if (!loaded)
         return;
     if (Integer(DataType) != OverlayDataType) {
         const auto answer =
@@ -1227,8 +1236,7 @@ void DataGraph::TimeLine() {
 
     setLegendText(LoggerTime, TimeReadout(RunData[std::size_t(c)], TrailerC.TimeZero));
     setRoCoSOverlay(0);
-    const LegendTexts t = RunReadouts(
-        ReadoutRun{&RunData, &LoggerSettings, &TrailerB, &TrailerC, DataType}, c, roCoSText(c));
+    const LegendTexts t = RunReadouts(ShownRun(), c, roCoSText(c));
     setLegendText(Rpm, t.Rpm);
     setLegendText(Clutch, t.Clutch);
     setLegendText(InputRpm, t.InputRpm);
@@ -1247,10 +1255,7 @@ void DataGraph::TimeLine() {
         if (auto o = OverlaySampleAt(c, OverlayTrailerC.TimeZero, TrailerC.TimeZero, SampleCount);
             o && *o <= MaxSamples) {
             setRoCoSOverlay(-1);
-            const LegendTexts ot =
-                RunReadouts(ReadoutRun{&OverlayData, &OverlayLoggerSettings, &OverlayTrailerB,
-                                       &OverlayTrailerC, OverlayDataType},
-                            *o, roCoSText(*o));
+            const LegendTexts ot = RunReadouts(OverlayRun(), *o, roCoSText(*o));
             setLegendText(OverlayRpm, ot.Rpm);
             setLegendText(OverlayClutch, ot.Clutch);
             setLegendText(OverlayInputRpm, ot.InputRpm);

@@ -258,7 +258,7 @@ void GraphDrawing::DrawEventMarkers() {
     trend_.setDrawStyle(Trend::Solid);
     trend_.setDrawWidth(1);
     const int h = Wrap16(std::int64_t(OverlayTrailerC.TimeZero) - TrailerC.TimeZero);
-    const RunInputs overlay = OverlayRun();
+    const Run& overlay = OverlayRun();
     // Bit, top of the shown run's band, colour: two-step, shift light, throttle, trans brake.
     struct Band {
         Byte bit;
@@ -306,7 +306,7 @@ template <class ValueAt> void walk(GraphDrawing& g, Trend& t, int step, Long col
 
 void GraphDrawing::DrawEngine() {
     trend_.setDrawStyle(Trend::Solid);
-    const RunInputs run = ShownRun();
+    const Run& run = ShownRun();
     walk(*this, trend_, step(), Setup.EngineColour, [&](int i) -> std::optional<double> {
         return RpmY(*RpmValue(run, RpmChannel::Engine, i, SampleCount, smoothed(Smooth::Engine)),
                     RpmDivisor, offsetOf(Chan::Engine));
@@ -314,7 +314,7 @@ void GraphDrawing::DrawEngine() {
 }
 
 void GraphDrawing::DrawClutch() {
-    const RunInputs run = ShownRun();
+    const Run& run = ShownRun();
     walk(*this, trend_, step(), Setup.ClutchColour, [&](int i) -> std::optional<double> {
         const auto v = RpmValue(run, RpmChannel::Clutch, i, SampleCount, smoothed(Smooth::Clutch));
         if (!v)
@@ -324,7 +324,7 @@ void GraphDrawing::DrawClutch() {
 }
 
 void GraphDrawing::DrawInput() {
-    const RunInputs run = ShownRun();
+    const Run& run = ShownRun();
     walk(*this, trend_, step(), Setup.InputColour, [&](int i) -> std::optional<double> {
         return RpmY(*RpmValue(run, RpmChannel::Input, i, SampleCount, smoothed(Smooth::Input)),
                     RpmDivisor, offsetOf(Chan::Input));
@@ -332,7 +332,7 @@ void GraphDrawing::DrawInput() {
 }
 
 void GraphDrawing::DrawPinion() {
-    const RunInputs run = ShownRun();
+    const Run& run = ShownRun();
     walk(*this, trend_, step(), Setup.OutputColour, [&](int i) -> std::optional<double> {
         return RpmY(*RpmValue(run, RpmChannel::Output, i, SampleCount, smoothed(Smooth::Output)),
                     RpmDivisor, offsetOf(Chan::Output));
@@ -340,7 +340,7 @@ void GraphDrawing::DrawPinion() {
 }
 
 void GraphDrawing::DrawMph() {
-    const RunInputs run = ShownRun();
+    const Run& run = ShownRun();
     walk(*this, trend_, step(), Setup.MphColour, [&](int i) -> std::optional<double> {
         return SpeedY(*RpmValue(run, RpmChannel::Speed, i, SampleCount, smoothed(Smooth::Speed)),
                       MphMultiplier, offsetOf(Chan::Speed));
@@ -349,8 +349,8 @@ void GraphDrawing::DrawMph() {
 
 void GraphDrawing::DrawRatio() {
     RepairZeroMagnify(Setup, Chan::Ratio);
-    const RunInputs run = ShownRun();
-    const auto q = PrimaryQuotient(*run.settings);
+    const Run& run = ShownRun();
+    const auto q = PrimaryQuotient(run.Settings);
     walk(*this, trend_, step(), Setup.RatioColour, [&](int i) -> std::optional<double> {
         if (!q)
             return std::nullopt;
@@ -362,8 +362,8 @@ void GraphDrawing::DrawRatio() {
 
 void GraphDrawing::DrawSlip() {
     RepairZeroMagnify(Setup, Chan::Slip);
-    const RunInputs run = ShownRun();
-    const auto q = PrimaryQuotient(*run.settings);
+    const Run& run = ShownRun();
+    const auto q = PrimaryQuotient(run.Settings);
     walk(*this, trend_, step(), Setup.SlipColour, [&](int i) -> std::optional<double> {
         if (!q)
             return std::nullopt;
@@ -375,7 +375,7 @@ void GraphDrawing::DrawSlip() {
 
 void GraphDrawing::DrawRoCoS() {
     RepairZeroMagnify(Setup, Chan::RoCoS);
-    const RunInputs run = ShownRun();
+    const Run& run = ShownRun();
     walk(*this, trend_, step(), Setup.RoCoSColour, [&](int i) -> std::optional<double> {
         const auto v = RoCoSTraceValue(run, i, SampleCount);
         if (!v)
@@ -386,7 +386,7 @@ void GraphDrawing::DrawRoCoS() {
 
 void GraphDrawing::DrawTyreGrowth() {
     RepairZeroMagnify(Setup, Chan::TyreGrowth);
-    const RunInputs run = ShownRun();
+    const Run& run = ShownRun();
     walk(*this, trend_, step(), Setup.TyreGrowthColour, [&](int i) -> std::optional<double> {
         const auto v = TyreGrowthTrace(run, i);
         if (!v)
@@ -400,7 +400,7 @@ void GraphDrawing::DrawAnalog(Integer channel) {
     if (k < 1 || k > 8)
         return;
     RepairZeroMagnify(Setup, k + 7);
-    const RunInputs run = ShownRun();
+    const Run& run = ShownRun();
     const int extra = TrailerC.AnalogType[u(k)] == 3 ? 20 : 0;
     walk(*this, trend_, step(), Setup.AnalogColour[u(k)], [&](int i) -> std::optional<double> {
         const Long v = AnalogRaw(run, k, i, SampleCount, smoothed(Smooth::Analog1 + k - 1));
@@ -413,7 +413,7 @@ void GraphDrawing::DrawExhaust(Integer channel) {
     if (k < 1 || k > 8)
         return;
     RepairZeroMagnify(Setup, k + 15);
-    const RunInputs run = ShownRun();
+    const Run& run = ShownRun();
     const Long colour = Setup.ExhaustColour[u(k)];
     if (DataType == 20) {
         // The eight temperatures share analog input 7: every sample, only those that carry k.
@@ -456,7 +456,7 @@ namespace {
 // The overlay walk: overlay sample i is drawn at x = i + h; past the overlay run's own samples
 // there is nothing of it to draw.
 template <class ValueAt>
-void owalk(GraphDrawing& g, Trend& t, int step, Long colour, const RunInputs& run, ValueAt yAt) {
+void owalk(GraphDrawing& g, Trend& t, int step, Long colour, const Run& run, ValueAt yAt) {
     t.setCurrent(0, 0);
     const int h = Wrap16(std::int64_t(TrailerC.TimeZero) - OverlayTrailerC.TimeZero);
     for (int i = 1; i <= SampleCount; i += step) {
@@ -473,7 +473,7 @@ void owalk(GraphDrawing& g, Trend& t, int step, Long colour, const RunInputs& ru
 
 void GraphDrawing::ODrawEngine() {
     overlayColourFor(Setup.EngineColour, OLabel::Rpm, 0);
-    const RunInputs run = OverlayRun();
+    const Run& run = OverlayRun();
     owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
         return RpmY(*RpmValue(run, RpmChannel::Engine, i, SampleCount, smoothed(Smooth::Engine)),
                     RpmDivisor, offsetOf(Chan::Engine));
@@ -482,7 +482,7 @@ void GraphDrawing::ODrawEngine() {
 
 void GraphDrawing::ODrawClutch() {
     overlayColourFor(Setup.ClutchColour, OLabel::Clutch, 0);
-    const RunInputs run = OverlayRun();
+    const Run& run = OverlayRun();
     owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
         const auto v = RpmValue(run, RpmChannel::Clutch, i, SampleCount, smoothed(Smooth::Clutch));
         if (!v)
@@ -493,7 +493,7 @@ void GraphDrawing::ODrawClutch() {
 
 void GraphDrawing::ODrawInput() {
     overlayColourFor(Setup.InputColour, OLabel::InputRpm, 0);
-    const RunInputs run = OverlayRun();
+    const Run& run = OverlayRun();
     owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
         return RpmY(*RpmValue(run, RpmChannel::Input, i, SampleCount, smoothed(Smooth::Input)),
                     RpmDivisor, offsetOf(Chan::Input));
@@ -502,7 +502,7 @@ void GraphDrawing::ODrawInput() {
 
 void GraphDrawing::ODrawPinion() {
     overlayColourFor(Setup.OutputColour, OLabel::OutputRpm, 0);
-    const RunInputs run = OverlayRun();
+    const Run& run = OverlayRun();
     owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
         return RpmY(*RpmValue(run, RpmChannel::Output, i, SampleCount, smoothed(Smooth::Output)),
                     RpmDivisor, offsetOf(Chan::Output));
@@ -511,7 +511,7 @@ void GraphDrawing::ODrawPinion() {
 
 void GraphDrawing::ODrawMph() {
     overlayColourFor(Setup.MphColour, OLabel::Mph, 0);
-    const RunInputs run = OverlayRun();
+    const Run& run = OverlayRun();
     owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
         return SpeedY(*RpmValue(run, RpmChannel::Speed, i, SampleCount, smoothed(Smooth::Speed)),
                       MphMultiplier, offsetOf(Chan::Speed));
@@ -520,8 +520,8 @@ void GraphDrawing::ODrawMph() {
 
 void GraphDrawing::ODrawRatio() {
     overlayColourFor(Setup.RatioColour, OLabel::Ratio, 0);
-    const RunInputs run = OverlayRun();
-    const auto q = PrimaryQuotient(*run.settings);
+    const Run& run = OverlayRun();
+    const auto q = PrimaryQuotient(run.Settings);
     owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
         if (!q)
             return std::nullopt;
@@ -533,8 +533,8 @@ void GraphDrawing::ODrawRatio() {
 
 void GraphDrawing::ODrawSlip() {
     overlayColourFor(Setup.SlipColour, OLabel::Slip, 0);
-    const RunInputs run = OverlayRun();
-    const auto q = PrimaryQuotient(*run.settings);
+    const Run& run = OverlayRun();
+    const auto q = PrimaryQuotient(run.Settings);
     owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
         if (!q)
             return std::nullopt;
@@ -546,7 +546,7 @@ void GraphDrawing::ODrawSlip() {
 
 void GraphDrawing::ODrawRoCoS() {
     overlayColourFor(Setup.RoCoSColour, OLabel::RoCoS, 0);
-    const RunInputs run = OverlayRun();
+    const Run& run = OverlayRun();
     owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
         const auto v = RoCoSTraceValue(run, i, SampleCount);
         if (!v)
@@ -557,7 +557,7 @@ void GraphDrawing::ODrawRoCoS() {
 
 void GraphDrawing::ODrawTyreGrowth() {
     overlayColourFor(Setup.TyreGrowthColour, OLabel::TyreGrowth, 0);
-    const RunInputs run = OverlayRun();
+    const Run& run = OverlayRun();
     owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
         const auto v = TyreGrowthTrace(run, i);
         if (!v)
@@ -571,7 +571,7 @@ void GraphDrawing::ODrawAnalog(Integer channel) {
     if (k < 1 || k > 8)
         return;
     overlayColourFor(Setup.AnalogColour[u(k)], OLabel::Analog, k);
-    const RunInputs run = OverlayRun();
+    const Run& run = OverlayRun();
     const int extra = OverlayTrailerC.AnalogType[u(k)] == 3 ? 20 : 0;
     owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
         const Long v = AnalogRaw(run, k, i, SampleCount, smoothed(Smooth::Analog1 + k - 1));
@@ -584,7 +584,7 @@ void GraphDrawing::ODrawExhaust(Integer channel) {
     if (k < 1 || k > 8)
         return;
     overlayColourFor(Setup.ExhaustColour[u(k)], OLabel::Exhaust, k);
-    const RunInputs run = OverlayRun();
+    const Run& run = OverlayRun();
     if (OverlayDataType == 20) {
         owalk(*this, trend_, 1, OverlayColour, run, [&](int i) -> std::optional<double> {
             const RunSample& s = run.at(i);

@@ -11,8 +11,6 @@
 
 namespace tez {
 
-struct RunInputs;
-
 // What the drawing routines touch of the graph window around the canvas.
 class GraphWindowControls {
 public:
