@@ -459,7 +459,7 @@ void DataGraph::Form_Load() {
         setWindowTitle(DataIndex[1].Description.text());
         ApplySavedScale();
         setChannelsForModel(DataType);
-        drawTrend();
+        DrawTrend();
         TimeLine();
         if (opener_)
             opener_->hide();
@@ -562,7 +562,7 @@ void DataGraph::Mnu_LoadData_Click() {
             resetOverlayState();
             setChannelsForModel(DataType);
             setShowProgress(true);
-            drawTrend();
+            DrawTrend();
             setShowProgress(false);
             CursorSample = TrailerC.TimeZero;
             TimeLine();
@@ -632,7 +632,7 @@ void DataGraph::GraphChange_Click(int index) {
     } else {
         setShowProgress(true);
         setChannelsForModel(DataType);
-        drawTrend();
+        DrawTrend();
         setShowProgress(false);
         // The run keys too: after the shown run was deleted they are off.
         enableRunMenus();
@@ -709,7 +709,7 @@ void DataGraph::Mnu_Overlay_Click() {
         OverlayLoaded = false;
         removeOverlayCaption();
         setRoCoSOverlay(0);
-        drawTrend();
+        DrawTrend();
         TimeLine();
         focusCanvas();
         return;
@@ -740,7 +740,7 @@ void DataGraph::Mnu_Overlay_Click() {
     toolKey(QStringLiteral("OverlayData"))->setText(QStringLiteral("Unload"));
     OverlayLoaded = true;
     setShowProgress(true);
-    overLayDraw();
+    OverLayDraw();
     setShowProgress(false);
     TimeLine();
     focusCanvas();
@@ -1002,9 +1002,9 @@ void DataGraph::Graph_Colour_Invert_Click() {
 }
 
 void DataGraph::redrawAll() {
-    drawTrend();
+    DrawTrend();
     if (OverlayLoaded)
-        overLayDraw();
+        OverLayDraw();
 }
 
 // --- Scale, zoom, resolution and scrolling

@@ -227,8 +227,6 @@ private:
     void canvasCursorLine(int c, Long colour);
     void canvasSpanStartLine(float x, Long colour);
     float canvasCurrentX() const;
-    void drawTrend();
-    void overLayDraw();
     void setChannelsForModel(int model);
     void setShowProgress(bool on);
     void setRoCoSOverlay(Integer v);
