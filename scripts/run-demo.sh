@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, creates the demo application folder ./demo when it is not
-# there yet, starts the logger simulator on a pseudo-terminal as the demo's COM1 and starts the
-# program in the demo folder on the current display. The simulator stops when the program ends.
+# Installs what is missing, builds what the demo needs, creates the demo application folder
+# ./demo with its demonstration runs when it is not there yet, starts the logger simulator on a
+# pseudo-terminal as the demo's COM1 and starts the program in the demo folder on the current
+# display. The simulator stops when the program ends.
 #
 #   run-demo.sh [--block | --byte]   the download mode of the demo's setup (default: --byte,
 #                                    the safe mode; --block is the fast one)
@@ -18,12 +19,23 @@ for arg in "$@"; do
 done
 
 bash scripts/install-deps.sh
-bash scripts/build.sh build
+# Only what the demo runs: the program, the demo folder's makers and the logger simulator.
+bash scripts/build.sh build tez make-demo make-demo-runs logger-sim demo-download-mode
 if [ ! -d demo ]; then
-  ./build/tools/make-demo demo
+  # The folder gets its demonstration runs once, when it is made: a run the user deletes later
+  # stays deleted. It is made aside and moved into place whole, so a failed attempt leaves no
+  # folder without runs behind.
+  new=$(mktemp -d demo.new.XXXXXX)
+  chmod 755 "$new"
+  if ./build/tools/make-demo "$new" >/dev/null && ./build/tools/make-demo-runs "$new" >/dev/null; then
+    mv "$new" demo
+    echo "Demo folder created: $(pwd)/demo"
+  else
+    rm -rf -- "$new"
+    echo "Could not create the demo folder." >&2
+    exit 1
+  fi
 fi
-# A few stored runs to choose from; runs already there are kept.
-./build/tools/make-demo-runs demo >/dev/null
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: set DISPLAY (or run under xvfb-run) to see the program." >&2
   exit 1

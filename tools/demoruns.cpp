@@ -37,6 +37,20 @@ Integer TimeZeroOf(int dataType) {
     return LookUpDataType(dataType, &info) ? info.timeZero : Integer(160);
 }
 
+// Exhaust temperatures a logger of the data type keeps in the Exhaust fields of its samples.
+int ExhaustChannelsOf(int dataType) {
+    switch (dataType) {
+    case 17:
+        return 4;
+    case 25:
+    case 32:
+    case 43:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 Byte ClampByte(double v) {
     return Byte(std::clamp(std::lround(v), 0L, 255L));
 }
@@ -85,27 +99,106 @@ int DemoSampleCount(int dataType) {
     return LookUpDataType(dataType, &info) ? info.samples : 0;
 }
 
-void FillDemoSetup() {
-    const double ratios[] = {0, 2.5, 1.9, 1.55, 1.3, 1.15};
-    for (int g = 1; g <= 5; ++g)
-        Setup.GearRatio[g] = ratios[g];
-    Setup.GearRatio6 = 0;
-    Setup.NumberOfGears = 5;
-    Setup.RearWheelDiameter = 26.5;
-    Setup.WheelDiameter = 23.0f;
-    Setup.CrownTeeth = 40;
-    Setup.PinionTeeth = 16;
-    const char* names[] = {"", "Throttle", "Oil Pres", "Lambda", "", "", "", "", ""};
-    const float factors[] = {0, 100.0f / 255.0f, 0.5f, 0.01f, 0, 0, 0, 0, 0};
-    const float zeros[] = {0, 0, 0, 0.5f, 0, 0, 0, 0, 0};
-    const Byte decimals[] = {0, 0, 1, 2, 0, 0, 0, 0, 0};
+namespace {
+
+// A colour value as the setup file keeps it: red in the low byte.
+Long Rgb(int r, int g, int b) {
+    return Long(r | (g << 8) | (b << 16));
+}
+
+// Canvas line styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot.
+constexpr Byte DashedLine = 1;
+
+} // namespace
+
+void FillDemoSetup(SetupRecord& s) {
+    s = SetupRecord{};
+    s.EngineColour = Rgb(255, 0, 0);
+    s.InputColour = Rgb(0, 160, 0);
+    s.OutputColour = Rgb(0, 0, 255);
+    s.ClutchColour = Rgb(255, 128, 0);
+    s.MphColour = Rgb(128, 0, 128);
+    const Long analog[] = {Rgb(0, 128, 128), Rgb(128, 128, 0), Rgb(192, 0, 192),   Rgb(0, 96, 192),
+                           Rgb(96, 64, 0),   Rgb(0, 192, 96),  Rgb(160, 160, 160), Rgb(64, 64, 64)};
+    const Long exhaust[] = {Rgb(200, 40, 40),  Rgb(200, 120, 40), Rgb(200, 200, 40),
+                            Rgb(120, 200, 40), Rgb(40, 200, 120), Rgb(40, 200, 200),
+                            Rgb(40, 120, 200), Rgb(120, 40, 200)};
     for (int i = 1; i <= 8; ++i) {
-        Setup.AnalogName[i].set(QString::fromLatin1(names[i]));
-        Setup.AFactor[i] = factors[i];
-        Setup.Zero[i] = zeros[i];
-        Setup.Decimals[i] = decimals[i];
-        Setup.AnalogType[i] = i <= 3 ? 1 : 0;
+        s.AnalogColour[i] = analog[i - 1];
+        s.ExhaustColour[i] = exhaust[i - 1];
     }
+    s.SlipColour = Rgb(0, 128, 255);
+    s.RatioColour = Rgb(255, 0, 128);
+    s.RoCoSColour = Rgb(128, 64, 0);
+    s.TyreGrowthColour = Rgb(0, 64, 128);
+    s.GraphBackColour = Rgb(255, 255, 255);
+    // An overlaid run must not be mistaken for the shown one: its traces are drawn in the
+    // complements of the channel colours and dashed.
+    s.OverlayColours = 1;
+    s.OverlayStyle = DashedLine;
+
+    s.DriverName.set(QStringLiteral("Demo Rider"));
+    s.SerialNo = 1234;
+    const char* names[] = {"Throttle", "Boost", "Oil Temp", "Fuel Prs",
+                           "Lambda",   "Water", "Analog 7", "Analog 8"};
+    for (int i = 1; i <= 8; ++i) {
+        s.AnalogName[i].set(QString::fromLatin1(names[i - 1]));
+        s.AFactor[i] = 1.0f;
+        s.Zero[i] = 0.0f;
+        s.Decimals[i] = 0;
+        s.AnalogType[i] = 0;
+        s.RangeLow[i] = 0;
+    }
+    s.AnalogVisible[1] = True;
+    s.AnalogVisible[2] = True;
+    // The first four exhaust temperatures, so the runs that log them show them at once.
+    for (int i = 1; i <= 4; ++i)
+        s.ExhaustVisible[i] = True;
+    s.UseOnPitRun[1] = 1;
+    s.UseOnPitRun[2] = 1;
+
+    s.CommPort = 1;
+    s.NumberOfGears = 5;
+    const double ratios[] = {2.50, 1.85, 1.45, 1.20, 1.00};
+    for (int i = 1; i <= 5; ++i)
+        s.GearRatio[i] = ratios[i - 1];
+    s.GearRatio6 = 0;
+    s.Weight = 250;
+    s.WheelDiameter = 24.5f;
+    s.RearWheelDiameter = 26.0;
+    s.PinionTeeth = 15;
+    s.CrownTeeth = 42;
+    s.EngineCorrection = 1.0f;
+    s.ClutchCorrection = 1.0f;
+    s.PinionCorrection = 1.0f;
+    s.SpeedCorrection = 1.0f;
+    s.FlowRange = 1.0f;
+
+    s.EngineVisible = True;
+    s.ClutchVisible = True;
+    s.InputVisible = True;
+    s.OutputVisible = True;
+    s.MphVisible = True;
+
+    const char* info[] = {"Track",    "Lane",           "Weather", "Tyre Pressure", "Jetting",
+                          "Ignition", "Clutch Setting", "Fuel",    "Notes",         "Crew"};
+    for (int i = 1; i <= 10; ++i)
+        s.InfoName[i].set(QString::fromLatin1(info[i - 1]));
+
+    s.MaxRpmIndex = 6; // 12000 rpm
+    s.GraphResolution = 4;
+    s.DataType = 43;
+    s.GraphScaleMode = 0;
+    s.CustomScaleX = 1;
+    s.CustomScaleY = 1;
+    s.VehicleType = 0; // bike
+    s.DownloadMode[0] = True;
+    for (auto& m : s.ChannelMagnify)
+        m = 1;
+}
+
+int DemoMultiplexedChannel(int sampleIndex) {
+    return sampleIndex % 8;
 }
 
 void FillDemoRun(const DemoRun& run) {
@@ -256,8 +349,18 @@ void FillDemoRun(const DemoRun& run) {
         const double heat = t < 0     ? 380 + 60 * (1 + t / 1.6)
                             : t <= et ? 440 + 330 * (t / et)
                                       : 770 - 25 * (t - et);
-        for (int c = 1; c <= 4; ++c)
-            s.Exhaust[c] = ClampByte((heat + 12 * c + 8 * noise.next()) / 4.0);
+        auto exhaust = [&](int c) { return ClampByte((heat + 12 * c + 8 * noise.next()) / 4.0); };
+        if (run.dataType == 20) {
+            // This logger sends one exhaust temperature a sample on analog input 7 and names
+            // its channel in bits 4 to 6 of the event byte; its Exhaust fields stay empty.
+            const int channel = DemoMultiplexedChannel(i);
+            s.Events = Byte(s.Events | (channel << 4));
+            s.Analog[7] = exhaust(channel + 1);
+        } else {
+            const int exhausts = ExhaustChannelsOf(run.dataType);
+            for (int c = 1; c <= exhausts; ++c)
+                s.Exhaust[c] = exhaust(c);
+        }
         if (run.dataType == 17 || run.dataType == 25)
             s.Aux = Long(std::lround(mph * 10)) & 0xFFFF;
         else if (run.dataType == 32 || run.dataType == 43)

@@ -2,6 +2,8 @@
 // Realistic stored runs for a demonstration application folder: a quarter-mile pass through
 // the gears, written through the program's own run file and run index routines.
 
+#include "core/records.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -26,8 +28,13 @@ int DemoSampleCount(int dataType);
 // AppFolder/Data) with a pass of `run`. The setup record `Setup` gives the gearing.
 void FillDemoRun(const DemoRun& run);
 
-// Fills the demo setup's gearing, tyre and analog channels into `Setup`.
-void FillDemoSetup();
+// The demo's whole setup: colours, channels shown, gearing, tyres, analog channels, and an
+// overlay drawn in the complement colours with a dashed line so it stands apart from the run.
+void FillDemoSetup(SetupRecord& s);
+
+// Exhaust channels 1..8 that a sample of a data-type-20 run carries on analog input 7 take
+// turns sample by sample; the channel of sample i, 0..7 (the channel number minus 1).
+int DemoMultiplexedChannel(int sampleIndex);
 
 // Fills and saves one run as the download does (new run file and sorted index entry);
 // false when the run file or the index could not be written.

@@ -3,6 +3,8 @@
 //
 //   make-demo FOLDER
 
+#include "demoruns.h"
+
 #include "core/setupfile.h"
 #include "core/state.h"
 
@@ -19,90 +21,6 @@
 using namespace tez;
 
 namespace {
-
-// A colour value as the setup file keeps it: red in the low byte.
-Long Rgb(int r, int g, int b) {
-    return Long(r | (g << 8) | (b << 16));
-}
-
-void FillDemoSetup(SetupRecord& s) {
-    s = SetupRecord{};
-    s.EngineColour = Rgb(255, 0, 0);
-    s.InputColour = Rgb(0, 160, 0);
-    s.OutputColour = Rgb(0, 0, 255);
-    s.ClutchColour = Rgb(255, 128, 0);
-    s.MphColour = Rgb(128, 0, 128);
-    const Long analog[] = {Rgb(0, 128, 128), Rgb(128, 128, 0), Rgb(192, 0, 192),   Rgb(0, 96, 192),
-                           Rgb(96, 64, 0),   Rgb(0, 192, 96),  Rgb(160, 160, 160), Rgb(64, 64, 64)};
-    const Long exhaust[] = {Rgb(200, 40, 40),  Rgb(200, 120, 40), Rgb(200, 200, 40),
-                            Rgb(120, 200, 40), Rgb(40, 200, 120), Rgb(40, 200, 200),
-                            Rgb(40, 120, 200), Rgb(120, 40, 200)};
-    for (int i = 1; i <= 8; ++i) {
-        s.AnalogColour[i] = analog[i - 1];
-        s.ExhaustColour[i] = exhaust[i - 1];
-    }
-    s.SlipColour = Rgb(0, 128, 255);
-    s.RatioColour = Rgb(255, 0, 128);
-    s.RoCoSColour = Rgb(128, 64, 0);
-    s.TyreGrowthColour = Rgb(0, 64, 128);
-    s.GraphBackColour = Rgb(255, 255, 255);
-
-    s.DriverName.set(QStringLiteral("Demo Rider"));
-    s.SerialNo = 1234;
-    const char* names[] = {"Throttle", "Boost", "Oil Temp", "Fuel Prs",
-                           "Lambda",   "Water", "Analog 7", "Analog 8"};
-    for (int i = 1; i <= 8; ++i) {
-        s.AnalogName[i].set(QString::fromLatin1(names[i - 1]));
-        s.AFactor[i] = 1.0f;
-        s.Zero[i] = 0.0f;
-        s.Decimals[i] = 0;
-        s.AnalogType[i] = 0;
-        s.RangeLow[i] = 0;
-    }
-    s.AnalogVisible[1] = True;
-    s.AnalogVisible[2] = True;
-    s.UseOnPitRun[1] = 1;
-    s.UseOnPitRun[2] = 1;
-
-    s.CommPort = 1;
-    s.NumberOfGears = 5;
-    const double ratios[] = {2.50, 1.85, 1.45, 1.20, 1.00};
-    for (int i = 1; i <= 5; ++i)
-        s.GearRatio[i] = ratios[i - 1];
-    s.GearRatio6 = 0;
-    s.Weight = 250;
-    s.WheelDiameter = 24.5f;
-    s.RearWheelDiameter = 26.0;
-    s.PinionTeeth = 15;
-    s.CrownTeeth = 42;
-    s.EngineCorrection = 1.0f;
-    s.ClutchCorrection = 1.0f;
-    s.PinionCorrection = 1.0f;
-    s.SpeedCorrection = 1.0f;
-    s.FlowRange = 1.0f;
-
-    s.EngineVisible = True;
-    s.ClutchVisible = True;
-    s.InputVisible = True;
-    s.OutputVisible = True;
-    s.MphVisible = True;
-
-    const char* info[] = {"Track",    "Lane",           "Weather", "Tyre Pressure", "Jetting",
-                          "Ignition", "Clutch Setting", "Fuel",    "Notes",         "Crew"};
-    for (int i = 1; i <= 10; ++i)
-        s.InfoName[i].set(QString::fromLatin1(info[i - 1]));
-
-    s.MaxRpmIndex = 6; // 12000 rpm
-    s.GraphResolution = 4;
-    s.DataType = 43;
-    s.GraphScaleMode = 0;
-    s.CustomScaleX = 1;
-    s.CustomScaleY = 1;
-    s.VehicleType = 0; // bike
-    s.DownloadMode[0] = True;
-    for (auto& m : s.ChannelMagnify)
-        m = 1;
-}
 
 // The logo: the program's name over a drawing of a drag bike or a dragster.
 QImage DrawLogo(bool car) {
@@ -195,7 +113,7 @@ int main(int argc, char** argv) {
     }
 
     AppFolder = folder;
-    FillDemoSetup(Setup);
+    demo::FillDemoSetup(Setup);
     if (!WriteSetup()) {
         std::fprintf(stderr, "make-demo: cannot write %s/Tez.Cfg\n", qPrintable(folder));
         return 1;

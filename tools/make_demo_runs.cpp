@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     const bool ownSetup = cfg.open(QIODevice::ReadOnly) && SetupFromBytes(cfg.readAll(), Setup);
     if (!ownSetup) {
         Setup = SetupRecord{};
-        demo::FillDemoSetup();
+        demo::FillDemoSetup(Setup);
     }
 
     int failures = 0;

@@ -4,7 +4,6 @@
 #include <QDialog>
 
 class QLabel;
-class QPushButton;
 
 namespace tez {
 
@@ -16,10 +15,8 @@ public:
     void Form_Load();
     void Command1_Click();
 
-    QLabel* Label1;
-    QLabel* Label_Version;
-    QLabel* pic_icon;
-    QPushButton* Command1;
+private:
+    QLabel* Label_Version = nullptr;
 };
 
 } // namespace tez

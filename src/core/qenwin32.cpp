@@ -7,23 +7,19 @@
 #include "core/runcommands.h"
 #include "core/setupfile.h"
 #include "core/state.h"
-#include "core/twipsrect.h"
 #include "core/version.h"
 #include "platform/services.h"
+#include "platform/twips.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QThread>
 #include <QToolBar>
-
-#include <cmath>
 
 namespace tez {
 
@@ -31,20 +27,50 @@ using namespace platform;
 
 namespace {
 
-QenWin32* theMainWindow = nullptr;
+// The help topics the Help menu's keyboard and commands items open.
+constexpr kit::HelpTopics MainHelpTopics{.keyboard = 9, .commands = 10};
 
-// Help topics of the top-level menus, opened by F1 while the menu is open.
-constexpr const char* HelpContextProperty = "tezHelpContext";
-
-// The help topics the Help menu's items open.
-constexpr int KeyboardHelpContext = 9;
-constexpr int CommandsHelpContext = 10;
-
-bool has(const auto& launcher) {
-    return static_cast<bool>(launcher);
-}
+// The window's controls; the version frame sits on the toolbar. Form_Resize places the toolbar,
+// the rule, the frame's label and the logo after every size change.
+const kit::Control MainControls[] = {
+    {.kind = kit::Kind::Picture, .name = "Logo"},
+    {.kind = kit::Kind::Toolbar, .name = "Toolbar1", .place = {0, 0, 11685, 600}},
+    {.kind = kit::Kind::Line, .name = "Line1", .place = {0, 595, 7080, 30}},
+    {.kind = kit::Kind::Frame,
+     .name = "Frame_Version",
+     .place = {9720, 240, 2100, 375},
+     .in = "Toolbar1",
+     .style = kit::Sunken},
+    {.kind = kit::Kind::Label,
+     .name = "Label_Version",
+     .place = {0, 0, 2100, 375},
+     .in = "Frame_Version",
+     .style = kit::Bold | kit::Centred},
+};
 
 } // namespace
+
+kit::Conditions MainWindowConditions(const Launchers& l) {
+    using namespace MainNeeds;
+    kit::Conditions c = 0;
+    const std::pair<bool, kit::Conditions> opens[] = {
+        {bool(l.dataGraph), Graph},
+        {bool(l.timeGraph), TimeGraph},
+        {bool(l.copyRuns), CopyRuns},
+        {bool(l.importRuns), ImportRuns},
+        {bool(l.downloadData), Download},
+        {bool(l.pitRun), PitRun},
+        {bool(l.calculator), Calculator},
+        {bool(l.conversions), Conversions},
+        {bool(l.setupSoftware), SetupDialog},
+        {bool(l.configureLogger), ConfigureLogger},
+        {bool(l.info), RunInfo},
+    };
+    for (const auto& [there, bit] : opens)
+        if (there)
+            c |= bit;
+    return c;
+}
 
 MainWindowLayout MainWindowGeometry(double outerWidth, double outerHeight, double logoWidth,
                                     double logoHeight) {
@@ -58,50 +84,31 @@ MainWindowLayout MainWindowGeometry(double outerWidth, double outerHeight, doubl
 }
 
 void EnableMainMenus(bool enabled) {
-    QenWin32* w = QenWin32::instance();
-    if (!w)
-        return;
-    for (QMenu* m :
-         {w->Mnu_File, w->Mnu_Communications, w->QenTools, w->Mnu_Setup, w->Mnu_HelpList}) {
-        m->menuAction()->setEnabled(enabled);
-        m->setEnabled(enabled);
-    }
+    if (QenWin32* w = QenWin32::instance())
+        kit::EnableMenus(
+            w, {"Mnu_File", "Mnu_Communications", "QenTools", "Mnu_Setup", "Mnu_HelpList"},
+            enabled);
 }
 
 QenWin32::QenWin32(QWidget* parent) : QMainWindow(parent) {
-    theMainWindow = this;
+    kit::Single<QenWin32>::adopt(this);
     setWindowTitle(QStringLiteral("DATA ACQUISITION SYSTEM"));
     setWindowIcon(QIcon(ProgramIcon(32)));
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
+    kit::MakeControls(client, MainControls);
+    Logo = kit::Find<QLabel>(client, "Logo");
+    Toolbar1 = kit::Find<QToolBar>(client, "Toolbar1");
+    Line1 = kit::Find<QFrame>(client, "Line1");
+    Frame_Version = kit::Find<QFrame>(client, "Frame_Version");
+    Label_Version = kit::Find<QLabel>(client, "Label_Version");
 
-    Logo = new QLabel(client);
-
-    Toolbar1 = new QToolBar(client);
-    Toolbar1->setMovable(false);
-    Toolbar1->setFloatable(false);
     Toolbar1->setIconSize(QSize(16, 16));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Toolbar1->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
 
-    Line1 = new QFrame(client);
-    Line1->setAutoFillBackground(true);
-    QPalette shadow = Line1->palette();
-    shadow.setColor(QPalette::Window, shadow.color(QPalette::Dark));
-    Line1->setPalette(shadow);
-
-    Frame_Version = new QFrame(Toolbar1);
-    Frame_Version->setFrameShape(QFrame::Box);
-    Frame_Version->setFrameShadow(QFrame::Sunken);
-    Label_Version = new QLabel(Frame_Version);
-    QFont bold = Label_Version->font();
-    bold.setBold(true);
-    Label_Version->setFont(bold);
-    Label_Version->setAlignment(Qt::AlignCenter);
-
-    buildMenus();
-    buildToolbar();
+    buildCommands();
 
     resize(twipsToPixels(ClientWidthTwips),
            twipsToPixels(ClientHeightTwips) + menuBar()->sizeHint().height());
@@ -110,161 +117,199 @@ QenWin32::QenWin32(QWidget* parent) : QMainWindow(parent) {
 }
 
 QenWin32::~QenWin32() {
-    if (theMainWindow == this)
-        theMainWindow = nullptr;
+    kit::Single<QenWin32>::release(this);
 }
 
 QenWin32* QenWin32::instance() {
-    return theMainWindow;
+    return kit::Single<QenWin32>::current();
 }
 
-QAction* QenWin32::addItem(QMenu* menu, const QString& caption, void (QenWin32::*handler)(),
-                           const QKeySequence& shortcut) {
-    QAction* a = menu->addAction(caption);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    if (handler)
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    return a;
-}
+void QenWin32::buildCommands() {
+    using namespace MainNeeds;
+    using kit::Menu;
+    using kit::Separator;
+    commands_ = new kit::CommandSet(this, menuBar(), Toolbar1);
+    const kit::Conditions calc = Calculator;
+    std::vector<kit::Command> rows = {
+        Menu("Mnu_File", "&File  ", kit::MenuBar, 10),
+        {.name = "Mnu_ViewRun",
+         .caption = "&Open Data File",
+         .in = "Mnu_File",
+         .shortcut = Qt::Key_F3,
+         .run = [this] { Mnu_ViewRun_Click(); },
+         .needs = Graph},
+        {.name = "Mnu_TimeGraph",
+         .caption = "&Time Graph",
+         .in = "Mnu_File",
+         .shortcut = Qt::Key_F5,
+         .run = [this] { Mnu_TimeGraph_Click(); },
+         .needs = TimeGraph},
+        {.name = "spacer", .caption = "", .in = "Mnu_File"},
+        // Runs are deleted in the run chooser, which is always there.
+        {.name = "Mnu_DeleteRun",
+         .caption = "&Delete Data File/s",
+         .in = "Mnu_File",
+         .run = [this] { Mnu_DeleteRun_Click(); }},
+        Separator("Mnu_File"),
+        // Choosing a run for its information also needs the run information form: off until
+        // the form is built.
+        {.name = "Mnu_EnterRunInfo",
+         .caption = "&Enter Run Info...",
+         .in = "Mnu_File",
+         .shortcut = Qt::Key_F6,
+         .run = [this] { Mnu_EnterRunInfo_Click(); },
+         .needs = kit::NotBuilt},
+        Separator("Mnu_File"),
+        {.name = "Mnu_copydata",
+         .caption = "&Copy Data File/s",
+         .in = "Mnu_File",
+         .run = [this] { Mnu_copydata_Click(0); },
+         .needs = CopyRuns,
+         .index = 0},
+        {.name = "Mnu_copydata",
+         .caption = "Email Data File/s (Requires internet)",
+         .in = "Mnu_File",
+         .run = [this] { Mnu_copydata_Click(1); },
+         .needs = CopyRuns,
+         .index = 1},
+        Separator("Mnu_File"),
+        {.name = "Mnu_ImportFile",
+         .caption = "&Import Data File/s",
+         .in = "Mnu_File",
+         .entry = kit::Entry::Menu,
+         .followsItems = true},
+        {.name = "Mnu_Import",
+         .caption = "Tez  File/s",
+         .in = "Mnu_ImportFile",
+         .run = [this] { Mnu_Import_Click(0); },
+         .needs = ImportRuns,
+         .index = 0},
+        {.name = "Mnu_Import",
+         .caption = "Qen Dos File/s",
+         .in = "Mnu_ImportFile",
+         .run = [this] { Mnu_Import_Click(1); },
+         .needs = ImportRuns,
+         .index = 1},
+        Separator("Mnu_File"),
+        {.name = "Mnu_Exit",
+         .caption = "E&xit",
+         .in = "Mnu_File",
+         .run = [this] { Mnu_Exit_Click(); }},
 
-void QenWin32::buildMenus() {
-    QMenuBar* bar = menuBar();
+        Menu("Mnu_Communications", "&Communications  ", kit::MenuBar, 20),
+        {.name = "Mnu_DownloadData",
+         .caption = "&Download Data",
+         .in = "Mnu_Communications",
+         .shortcut = Qt::Key_F8,
+         .run = [this] { Mnu_DownloadData_Click(); },
+         .needs = Download},
+        {.name = "Mnu_PitRun",
+         .caption = "&Pit Run",
+         .in = "Mnu_Communications",
+         .run = [this] { Mnu_PitRun_Click(); },
+         .needs = PitRun},
 
-    Mnu_File = bar->addMenu(QStringLiteral("&File  "));
-    Mnu_File->setProperty(HelpContextProperty, 10);
-    Mnu_ViewRun = addItem(Mnu_File, QStringLiteral("&Open Data File"), &QenWin32::Mnu_ViewRun_Click,
-                          Qt::Key_F3);
-    Mnu_TimeGraph = addItem(Mnu_File, QStringLiteral("&Time Graph"), &QenWin32::Mnu_TimeGraph_Click,
-                            Qt::Key_F5);
-    spacer = addItem(Mnu_File, QString(), nullptr);
-    Mnu_DeleteRun =
-        addItem(Mnu_File, QStringLiteral("&Delete Data File/s"), &QenWin32::Mnu_DeleteRun_Click);
-    Mnu_File->addSeparator();
-    Mnu_EnterRunInfo = addItem(Mnu_File, QStringLiteral("&Enter Run Info..."),
-                               &QenWin32::Mnu_EnterRunInfo_Click, Qt::Key_F6);
-    Mnu_File->addSeparator();
-    Mnu_copydata[0] = Mnu_File->addAction(QStringLiteral("&Copy Data File/s"));
-    Mnu_copydata[1] = Mnu_File->addAction(QStringLiteral("Email Data File/s (Requires internet)"));
-    for (int i = 0; i < 2; ++i)
-        connect(Mnu_copydata[i], &QAction::triggered, this, [this, i] { Mnu_copydata_Click(i); });
-    Mnu_File->addSeparator();
-    Mnu_ImportFile = Mnu_File->addMenu(QStringLiteral("&Import Data File/s"));
-    Mnu_Import[0] = Mnu_ImportFile->addAction(QStringLiteral("Tez  File/s"));
-    Mnu_Import[1] = Mnu_ImportFile->addAction(QStringLiteral("Qen Dos File/s"));
-    for (int i = 0; i < 2; ++i)
-        connect(Mnu_Import[i], &QAction::triggered, this, [this, i] { Mnu_Import_Click(i); });
-    Mnu_File->addSeparator();
-    Mnu_Exit = addItem(Mnu_File, QStringLiteral("E&xit"), &QenWin32::Mnu_Exit_Click);
+        Menu("QenTools", "&Tools  "),
+        {.name = "Compression",
+         .caption = "&Compression Ratio",
+         .in = "QenTools",
+         .run = [this] { Compression_Click(); },
+         .needs = calc},
+        {.name = "Displacement",
+         .caption = "&Engine Displacement",
+         .in = "QenTools",
+         .run = [this] { Displacement_Click(); },
+         .needs = calc},
+        {.name = "HoursePowerCalc",
+         .caption = "&Horsepower",
+         .in = "QenTools",
+         .entry = kit::Entry::Menu,
+         .followsItems = true},
+        {.name = "MnuCFM",
+         .caption = "from &Cylinder Head CFM",
+         .in = "HoursePowerCalc",
+         .run = [this] { MnuCFM_Click(); },
+         .needs = calc},
+        {.name = "MnuMileEt",
+         .caption = "from 1/4 Mile &ET",
+         .in = "HoursePowerCalc",
+         .run = [this] { MnuMileEt_Click(); },
+         .needs = calc},
+        {.name = "MnuMileMph",
+         .caption = "from 1/4 Mile &Mph",
+         .in = "HoursePowerCalc",
+         .run = [this] { MnuMileMph_Click(); },
+         .needs = calc},
+        {.name = "Mnu_PistonSpeen",
+         .caption = "&Piston Speed",
+         .in = "QenTools",
+         .run = [this] { Mnu_PistonSpeen_Click(); },
+         .needs = calc},
+        {.name = "Speed",
+         .caption = "&Rpm to Mph",
+         .in = "QenTools",
+         .run = [this] { Speed_Click(); },
+         .needs = calc},
+        {.name = "Mnu_TDiameter",
+         .caption = "&Tyre Diameter",
+         .in = "QenTools",
+         .run = [this] { Mnu_TDiameter_Click(); },
+         .needs = calc},
+        Separator("QenTools"),
+        {.name = "MnuConversions",
+         .caption = "&Metric / Imperial Conversions",
+         .in = "QenTools",
+         .run = [this] { MnuConversions_Click(); },
+         .needs = Conversions},
 
-    Mnu_Communications = bar->addMenu(QStringLiteral("&Communications  "));
-    Mnu_Communications->setProperty(HelpContextProperty, 20);
-    Mnu_DownloadData = addItem(Mnu_Communications, QStringLiteral("&Download Data"),
-                               &QenWin32::Mnu_DownloadData_Click, Qt::Key_F8);
-    Mnu_PitRun =
-        addItem(Mnu_Communications, QStringLiteral("&Pit Run"), &QenWin32::Mnu_PitRun_Click);
+        Menu("Mnu_Setup", "&Setup  ", kit::MenuBar, 30),
+        {.name = "Mnu_SetupSoftware",
+         .caption = "Setup Software",
+         .in = "Mnu_Setup",
+         .run = [this] { Mnu_SetupSoftware_Click(); },
+         .needs = SetupDialog},
+        {.name = "Mnu_ConfigureComputer",
+         .caption = "Configure &On Board Computer",
+         .in = "Mnu_Setup",
+         .run = [this] { Mnu_ConfigureComputer_Click(); },
+         .needs = ConfigureLogger},
+        Separator("Mnu_Setup"),
+        {.name = "Mnu_EditVSetup",
+         .caption = "Edit Vehicle Setup Defaults",
+         .in = "Mnu_Setup",
+         .run = [this] { Mnu_EditVSetup_Click(); },
+         .needs = RunInfo},
 
-    QenTools = bar->addMenu(QStringLiteral("&Tools  "));
-    Compression =
-        addItem(QenTools, QStringLiteral("&Compression Ratio"), &QenWin32::Compression_Click);
-    Displacement =
-        addItem(QenTools, QStringLiteral("&Engine Displacement"), &QenWin32::Displacement_Click);
-    HoursePowerCalc = QenTools->addMenu(QStringLiteral("&Horsepower"));
-    MnuCFM = addItem(HoursePowerCalc, QStringLiteral("from &Cylinder Head CFM"),
-                     &QenWin32::MnuCFM_Click);
-    MnuMileEt =
-        addItem(HoursePowerCalc, QStringLiteral("from 1/4 Mile &ET"), &QenWin32::MnuMileEt_Click);
-    MnuMileMph =
-        addItem(HoursePowerCalc, QStringLiteral("from 1/4 Mile &Mph"), &QenWin32::MnuMileMph_Click);
-    Mnu_PistonSpeen =
-        addItem(QenTools, QStringLiteral("&Piston Speed"), &QenWin32::Mnu_PistonSpeen_Click);
-    Speed = addItem(QenTools, QStringLiteral("&Rpm to Mph"), &QenWin32::Speed_Click);
-    Mnu_TDiameter =
-        addItem(QenTools, QStringLiteral("&Tyre Diameter"), &QenWin32::Mnu_TDiameter_Click);
-    QenTools->addSeparator();
-    MnuConversions = addItem(QenTools, QStringLiteral("&Metric / Imperial Conversions"),
-                             &QenWin32::MnuConversions_Click);
-
-    Mnu_Setup = bar->addMenu(QStringLiteral("&Setup  "));
-    Mnu_Setup->setProperty(HelpContextProperty, 30);
-    Mnu_SetupSoftware =
-        addItem(Mnu_Setup, QStringLiteral("Setup Software"), &QenWin32::Mnu_SetupSoftware_Click);
-    Mnu_ConfigureComputer = addItem(Mnu_Setup, QStringLiteral("Configure &On Board Computer"),
-                                    &QenWin32::Mnu_ConfigureComputer_Click);
-    Mnu_Setup->addSeparator();
-    Mnu_EditVSetup = addItem(Mnu_Setup, QStringLiteral("Edit Vehicle Setup Defaults"),
-                             &QenWin32::Mnu_EditVSetup_Click);
-
-    Mnu_HelpList = bar->addMenu(QStringLiteral("&Help  "));
-    const QString helpCaptions[] = {QStringLiteral("&Index"), QStringLiteral("&Keyboard"),
-                                    QStringLiteral("&Commands"), QStringLiteral("&Using Help")};
-    for (int i = 1; i <= 4; ++i) {
-        Mnu_Help[i] = Mnu_HelpList->addAction(helpCaptions[i - 1]);
-        connect(Mnu_Help[i], &QAction::triggered, this, [this, i] { Mnu_Help_Click(i); });
-    }
-    Mnu_Help[1]->setShortcut(Qt::Key_F1);
-    Mnu_HelpList->addSeparator();
-    Mnu_AboutQen =
-        addItem(Mnu_HelpList, QStringLiteral("&About TEZ"), &QenWin32::Mnu_AboutQen_Click);
-
-    for (QMenu* m : {Mnu_File, Mnu_Communications, Mnu_Setup})
-        m->installEventFilter(this);
-    bar->installEventFilter(this);
-
-    const auto& L = launchers();
-    availability_ = {
-        {Mnu_ViewRun, [&L] { return has(L.dataGraph); }},
-        {Mnu_TimeGraph, [&L] { return has(L.timeGraph); }},
-        // Runs are deleted in the run chooser; choosing one for its information also needs
-        // the run information form, so that item stays off until the form is there.
-        {Mnu_DeleteRun, [] { return true; }},
-        {Mnu_EnterRunInfo, [] { return false; }},
-        {Mnu_copydata[0], [&L] { return has(L.copyRuns); }},
-        {Mnu_copydata[1], [&L] { return has(L.copyRuns); }},
-        {Mnu_Import[0], [&L] { return has(L.importRuns); }},
-        {Mnu_Import[1], [&L] { return has(L.importRuns); }},
-        {Mnu_DownloadData, [&L] { return has(L.downloadData); }},
-        {Mnu_PitRun, [&L] { return has(L.pitRun); }},
-        {Compression, [&L] { return has(L.calculator); }},
-        {Displacement, [&L] { return has(L.calculator); }},
-        {MnuCFM, [&L] { return has(L.calculator); }},
-        {MnuMileEt, [&L] { return has(L.calculator); }},
-        {MnuMileMph, [&L] { return has(L.calculator); }},
-        {Mnu_PistonSpeen, [&L] { return has(L.calculator); }},
-        {Speed, [&L] { return has(L.calculator); }},
-        {Mnu_TDiameter, [&L] { return has(L.calculator); }},
-        {MnuConversions, [&L] { return has(L.conversions); }},
-        {Mnu_SetupSoftware, [&L] { return has(L.setupSoftware); }},
-        {Mnu_ConfigureComputer, [&L] { return has(L.configureLogger); }},
-        {Mnu_EditVSetup, [&L] { return has(L.info); }},
+        Menu("Mnu_HelpList", "&Help  "),
     };
-}
+    for (kit::Command& help :
+         kit::HelpItems("Mnu_HelpList", "Mnu_Help", [this](int i) { Mnu_Help_Click(i); }))
+        rows.push_back(std::move(help));
+    rows.push_back(Separator("Mnu_HelpList"));
+    rows.push_back(
+        {.name = "Mnu_AboutQen", .caption = "&About TEZ", .in = "Mnu_HelpList", .run = [this] {
+             Mnu_AboutQen_Click();
+         }});
+    commands_->add(rows);
 
-void QenWin32::buildToolbar() {
-    struct Button {
-        const char* key;
-        const char* caption;
-        const char* toolTip;
-        QAction* item;
+    auto key = [](const char* key, const char* command, int index, const char* caption,
+                  const char* tip) {
+        return kit::ToolKey{key,     command, index,
+                            caption, tip,     ToolbarPicture(QString::fromLatin1(key))};
     };
-    const Button buttons[] = {
-        {"OpenDataFile", "Open Data File", "Open Data File", Mnu_ViewRun},
-        {"TimeGraph", "Time Graph", "Time Graph", Mnu_TimeGraph},
-        {"DownloadData", "Download OBC", "Download Data from On Board Computer", Mnu_DownloadData},
-        {"PitRun", "Pit Run", "Pit Run", Mnu_PitRun},
-        {"EnterRunInfo", "Enter Run Info", "Enter Run Info", Mnu_EnterRunInfo},
-        {"CopyData", "Copy Data File", "Copy Data File/s", Mnu_copydata[0]},
-        {"DeleteData", "Delete Data File", "Delete Data File/s", Mnu_DeleteRun},
-        {"Help", "", "TEZ Help", Mnu_Help[1]},
+    const kit::ToolKey keys[] = {
+        key("OpenDataFile", "Mnu_ViewRun", -1, "Open Data File", "Open Data File"),
+        key("TimeGraph", "Mnu_TimeGraph", -1, "Time Graph", "Time Graph"),
+        key("DownloadData", "Mnu_DownloadData", -1, "Download OBC",
+            "Download Data from On Board Computer"),
+        key("PitRun", "Mnu_PitRun", -1, "Pit Run", "Pit Run"),
+        key("EnterRunInfo", "Mnu_EnterRunInfo", -1, "Enter Run Info", "Enter Run Info"),
+        key("CopyData", "Mnu_copydata", 0, "Copy Data File", "Copy Data File/s"),
+        key("DeleteData", "Mnu_DeleteRun", -1, "Delete Data File", "Delete Data File/s"),
+        key("Help", "Mnu_Help", 1, "", "TEZ Help"),
     };
-    for (const Button& b : buttons) {
-        const QString key = QString::fromLatin1(b.key);
-        QAction* a = Toolbar1->addAction(ToolbarPicture(key), QString::fromLatin1(b.caption));
-        a->setObjectName(key);
-        a->setToolTip(QString::fromLatin1(b.toolTip));
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-        toolbarButtons_.emplace_back(key, b.item);
-    }
+    commands_->addKeys(keys);
+
     // Eight captioned buttons share the 648 pixels left of the version frame: a small, narrow
     // face and tight buttons keep them clear of it.
     QFont small = Toolbar1->font();
@@ -276,31 +321,17 @@ void QenWin32::buildToolbar() {
 }
 
 QAction* QenWin32::ToolbarButton(const QString& key) const {
-    for (QAction* a : Toolbar1->actions())
-        if (a->objectName() == key)
-            return a;
-    return nullptr;
+    return commands_->key(key);
 }
 
-void QenWin32::RefreshAvailability() {
-    for (const Availability& a : availability_)
-        a.action->setEnabled(a.available());
-    // A submenu none of whose items can be used is off as well.
-    for (QMenu* sub : {Mnu_ImportFile, HoursePowerCalc}) {
-        bool any = false;
-        for (QAction* a : sub->actions())
-            any = any || a->isEnabled();
-        sub->menuAction()->setEnabled(any);
-    }
-    for (const auto& [key, item] : toolbarButtons_)
-        if (QAction* button = ToolbarButton(key))
-            button->setEnabled(item->isEnabled());
+void QenWin32::EnableCommands() {
+    commands_->enable(MainWindowConditions(launchers()));
 }
 
 void QenWin32::Form_Load() {
     Label_Version->setText(VersionText());
     LoadLogo();
-    RefreshAvailability();
+    EnableCommands();
 }
 
 void QenWin32::LoadLogo() {
@@ -344,7 +375,7 @@ void QenWin32::resizeEvent(QResizeEvent* e) {
 }
 
 void QenWin32::showEvent(QShowEvent* e) {
-    RefreshAvailability();
+    EnableCommands();
     QMainWindow::showEvent(e);
 }
 
@@ -353,48 +384,8 @@ void QenWin32::closeEvent(QCloseEvent* e) {
     Form_Unload();
 }
 
-bool QenWin32::eventFilter(QObject* watched, QEvent* e) {
-    // F1 on an open or highlighted top-level menu opens that menu's help topic instead of the
-    // help index.
-    QObject* menu = watched;
-    if (watched == menuBar())
-        menu = menuBar()->activeAction() ? menuBar()->activeAction()->menu() : nullptr;
-    const QVariant context = menu ? menu->property(HelpContextProperty) : QVariant();
-    if (context.isValid() &&
-        (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-            e->accept();
-            if (e->type() == QEvent::KeyPress)
-                showHelpContext(context.toInt());
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, e);
-}
-
-void QenWin32::showHelpContext(int context) {
-    if (services().help)
-        services().help->showContext(context);
-}
-
 void QenWin32::Toolbar1_ButtonClick(const QString& key) {
-    if (key == QLatin1String("OpenDataFile"))
-        Mnu_ViewRun_Click();
-    else if (key == QLatin1String("TimeGraph"))
-        Mnu_TimeGraph_Click();
-    else if (key == QLatin1String("DownloadData"))
-        Mnu_DownloadData_Click();
-    else if (key == QLatin1String("PitRun"))
-        Mnu_PitRun_Click();
-    else if (key == QLatin1String("EnterRunInfo"))
-        Mnu_EnterRunInfo_Click();
-    else if (key == QLatin1String("CopyData"))
-        Mnu_copydata_Click(0);
-    else if (key == QLatin1String("DeleteData"))
-        Mnu_DeleteRun_Click();
-    else if (key == QLatin1String("Help"))
-        Mnu_Help_Click(1);
+    commands_->runKey(key);
 }
 
 void QenWin32::Mnu_ViewRun_Click() {
@@ -414,31 +405,28 @@ void QenWin32::Mnu_TimeGraph_Click() {
 }
 
 void QenWin32::Mnu_DeleteRun_Click() {
-    EnableMainMenus(false);
+    const kit::MenusOff menusOff(EnableMainMenus);
     DeleteRunsCommand();
-    EnableMainMenus(true);
 }
 
 void QenWin32::Mnu_EnterRunInfo_Click() {
-    // Off until the run chooser exists (see RefreshAvailability).
+    // Off until the run information form exists (see EnableCommands).
 }
 
 void QenWin32::Mnu_copydata_Click(int index) {
     if (!launchers().copyRuns)
         return;
-    EnableMainMenus(false);
+    const kit::MenusOff menusOff(EnableMainMenus);
     launchers().copyRuns(index == 1);
-    EnableMainMenus(true);
 }
 
 void QenWin32::Mnu_Import_Click(int index) {
     if (!launchers().importRuns)
         return;
-    EnableMainMenus(false);
+    const kit::MenusOff menusOff(EnableMainMenus);
     // The import form reads the kind of files from this flag: this program's own, or DOS files.
     SettingsChanged = index == 0;
     launchers().importRuns();
-    EnableMainMenus(true);
 }
 
 void QenWin32::Mnu_Exit_Click() {
@@ -448,7 +436,7 @@ void QenWin32::Mnu_Exit_Click() {
 void QenWin32::Mnu_DownloadData_Click() {
     if (!launchers().downloadData)
         return;
-    EnableMainMenus(false);
+    const kit::MenusOff menusOff(EnableMainMenus);
     if (Setup.DisableDatePrompt != 1) {
         // New runs are named and dated by the computer's clock.
         MsgBox(QStringLiteral(" If this DATE is Not Correct. Please Fix Before Downloading!\r\n"
@@ -457,7 +445,6 @@ void QenWin32::Mnu_DownloadData_Click() {
                QStringLiteral("Date: ") + FormatDate(Now(), QStringLiteral("dddd, d mmmm yyyy")));
     }
     launchers().downloadData();
-    EnableMainMenus(true);
 }
 
 void QenWin32::Mnu_PitRun_Click() {
@@ -507,11 +494,10 @@ void QenWin32::MnuConversions_Click() {
 void QenWin32::Mnu_SetupSoftware_Click() {
     if (!launchers().setupSoftware)
         return;
-    EnableMainMenus(false);
+    const kit::MenusOff menusOff(EnableMainMenus);
     // The dialog shows the setup as stored, not changes held only in memory.
     ReadSetup();
     launchers().setupSoftware();
-    EnableMainMenus(true);
 }
 
 void QenWin32::Mnu_ConfigureComputer_Click() {
@@ -524,41 +510,18 @@ void QenWin32::Mnu_ConfigureComputer_Click() {
 void QenWin32::Mnu_EditVSetup_Click() {
     if (!launchers().info)
         return;
-    EnableMainMenus(false);
+    const kit::MenusOff menusOff(EnableMainMenus);
     EditVSetupDefaults = true;
     launchers().info();
-    EnableMainMenus(true);
 }
 
 void QenWin32::Mnu_Help_Click(int index) {
-    HelpService* help = services().help.get();
-    if (!help)
-        return;
-    switch (index) {
-    case 1:
-        help->showIndex();
-        break;
-    case 2:
-        help->showContext(KeyboardHelpContext);
-        break;
-    case 3:
-        help->showContext(CommandsHelpContext);
-        break;
-    case 4:
-        help->showHelpOnHelp();
-        break;
-    default:
-        break;
-    }
+    kit::ShowHelp(index, MainHelpTopics);
 }
 
 void QenWin32::Mnu_AboutQen_Click() {
-    EnableMainMenus(false);
-    {
-        About about(this);
-        about.exec();
-    }
-    EnableMainMenus(true);
+    const kit::MenusOff menusOff(EnableMainMenus);
+    kit::ShowModal<About>(this);
 }
 
 } // namespace tez

@@ -1,16 +1,14 @@
 #pragma once
 // The main window: menu bar, toolbar, logo and version; every function of the program starts here.
 
-#include <QMainWindow>
+#include "core/launchers.h"
+#include "platform/windowkit.h"
 
-#include <array>
-#include <functional>
-#include <vector>
+#include <QMainWindow>
 
 class QAction;
 class QFrame;
 class QLabel;
-class QMenu;
 class QToolBar;
 
 namespace tez {
@@ -29,6 +27,26 @@ MainWindowLayout MainWindowGeometry(double outerWidth, double outerHeight, doubl
 
 // Switches the five top-level menus of the main window (not their items, not the toolbar).
 void EnableMainMenus(bool enabled);
+
+// What the main window's commands need: the window each one opens must be there in this build.
+namespace MainNeeds {
+enum : kit::Conditions {
+    Graph = 1u << 0,
+    TimeGraph = 1u << 1,
+    CopyRuns = 1u << 2,
+    ImportRuns = 1u << 3,
+    Download = 1u << 4,
+    PitRun = 1u << 5,
+    Calculator = 1u << 6,
+    Conversions = 1u << 7,
+    SetupDialog = 1u << 8,
+    ConfigureLogger = 1u << 9,
+    RunInfo = 1u << 10,
+};
+} // namespace MainNeeds
+
+// The conditions that hold with these window openers.
+kit::Conditions MainWindowConditions(const Launchers& openers);
 
 class QenWin32 : public QMainWindow {
     Q_OBJECT
@@ -52,10 +70,12 @@ public:
     void Form_Unload();
     // Loads the logo for the setup's vehicle type (the setup dialog calls it after a save).
     void LoadLogo();
-    // Enables each item whose window can be opened in this build; the others stay off.
-    void RefreshAvailability();
+    // Enables each command whose window can be opened in this build; the others stay off.
+    void EnableCommands();
 
+    // Runs the command of a toolbar key as its menu item would; an unknown key does nothing.
     void Toolbar1_ButtonClick(const QString& key);
+    // The toolbar key (its button's action), or null.
     QAction* ToolbarButton(const QString& key) const;
 
     // Menu item handlers.
@@ -83,67 +103,20 @@ public:
     void Mnu_Help_Click(int index);
     void Mnu_AboutQen_Click();
 
-    // Top-level menus and submenus.
-    QMenu* Mnu_File;
-    QMenu* Mnu_ImportFile;
-    QMenu* Mnu_Communications;
-    QMenu* QenTools;
-    QMenu* HoursePowerCalc;
-    QMenu* Mnu_Setup;
-    QMenu* Mnu_HelpList;
-
-    // Menu items.
-    QAction* Mnu_ViewRun;
-    QAction* Mnu_TimeGraph;
-    QAction* spacer;
-    QAction* Mnu_DeleteRun;
-    QAction* Mnu_EnterRunInfo;
-    std::array<QAction*, 2> Mnu_copydata{};
-    std::array<QAction*, 2> Mnu_Import{};
-    QAction* Mnu_Exit;
-    QAction* Mnu_DownloadData;
-    QAction* Mnu_PitRun;
-    QAction* Compression;
-    QAction* Displacement;
-    QAction* MnuCFM;
-    QAction* MnuMileEt;
-    QAction* MnuMileMph;
-    QAction* Mnu_PistonSpeen;
-    QAction* Speed;
-    QAction* Mnu_TDiameter;
-    QAction* MnuConversions;
-    QAction* Mnu_SetupSoftware;
-    QAction* Mnu_ConfigureComputer;
-    QAction* Mnu_EditVSetup;
-    std::array<QAction*, 5> Mnu_Help{}; // 1..4
-    QAction* Mnu_AboutQen;
-
-    // Controls.
-    QToolBar* Toolbar1;
-    QFrame* Line1;
-    QFrame* Frame_Version;
-    QLabel* Label_Version;
-    QLabel* Logo;
-
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void buildMenus();
-    void buildToolbar();
-    QAction* addItem(QMenu* menu, const QString& caption, void (QenWin32::*handler)(),
-                     const QKeySequence& shortcut = {});
-    void showHelpContext(int context);
+    void buildCommands();
 
-    struct Availability {
-        QAction* action;
-        std::function<bool()> available;
-    };
-    std::vector<Availability> availability_;
-    std::vector<std::pair<QString, QAction*>> toolbarButtons_; // key, the menu item it stands for
+    kit::CommandSet* commands_ = nullptr;
+    QToolBar* Toolbar1 = nullptr;
+    QFrame* Line1 = nullptr;
+    QFrame* Frame_Version = nullptr;
+    QLabel* Label_Version = nullptr;
+    QLabel* Logo = nullptr;
 };
 
 } // namespace tez

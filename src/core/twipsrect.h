@@ -1,15 +1,5 @@
 #pragma once
-// Window designs give positions and sizes in twips; widgets take pixels.
+// Former home of TwipsRect: it lives in platform/twips.h now, beside the pixel conversion.
+// Windows not yet built on the window kit still include this name.
 
 #include "platform/twips.h"
-
-#include <QRect>
-
-namespace tez {
-
-inline QRect TwipsRect(double left, double top, double width, double height) {
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                 twipsToPixels(height));
-}
-
-} // namespace tez

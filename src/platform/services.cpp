@@ -1,5 +1,6 @@
 #include "platform/services.h"
 
+#include "platform/qt_printer.h"
 #include "platform/qt_services.h"
 
 namespace tez::platform {
@@ -17,6 +18,7 @@ void installQtServices() {
     s.processor = std::make_shared<HostProcessorInfo>();
     s.clock = std::make_shared<SystemClock>();
     s.help = std::make_shared<QtHelp>();
+    s.printer = std::make_shared<QtPrinter>();
 }
 
 } // namespace tez::platform

@@ -2,6 +2,7 @@
 // The platform services the program uses, one instance each, swapped for fakes by tests.
 
 #include "platform/dialogs.h"
+#include "platform/printer.h"
 #include "platform/system.h"
 
 #include <memory>
@@ -15,6 +16,7 @@ struct Services {
     std::shared_ptr<ProcessorInfo> processor;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<HelpService> help;
+    std::shared_ptr<PrinterService> printer;
 };
 
 // The services in force; the Qt ones unless a test installed others.

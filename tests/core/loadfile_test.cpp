@@ -358,17 +358,17 @@ TEST_F(LoadFileTest, MainWindowDeleteItemAndButtonOpenTheChooserWithMenusOff) {
         QTimer::singleShot(0, [&] {
             LoadFile& f = chooser();
             sawDeleteMode = f.isVisible() && LoadFileMode == True && f.BTN_Ok->text() == "Delete" &&
-                            !w.Mnu_File->isEnabled();
+                            !kit::Find<QMenu>(&w, "Mnu_File")->isEnabled();
             f.BTN_Cancel->click();
         });
         if (way == 0) {
-            ASSERT_TRUE(w.Mnu_DeleteRun->isEnabled());
-            w.Mnu_DeleteRun->trigger();
+            ASSERT_TRUE(kit::Find<QAction>(&w, "Mnu_DeleteRun")->isEnabled());
+            kit::Find<QAction>(&w, "Mnu_DeleteRun")->trigger();
         } else {
             ASSERT_TRUE(w.ToolbarButton("DeleteData")->isEnabled());
             w.ToolbarButton("DeleteData")->trigger();
         }
         EXPECT_TRUE(sawDeleteMode) << way;
-        EXPECT_TRUE(w.Mnu_File->isEnabled());
+        EXPECT_TRUE(kit::Find<QMenu>(&w, "Mnu_File")->isEnabled());
     }
 }

@@ -2,6 +2,7 @@
 #include "core/setupfile.h"
 #include "core/version.h"
 #include "platform/twips.h"
+#include "platform/windowkit.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -15,6 +16,18 @@
 using namespace tez;
 
 namespace {
+
+// The main window's menu items, menus and controls, found by their object names.
+QAction* item(const QenWin32& w, const char* name, int index = -1) {
+    QAction* a = kit::Find<QAction>(&w, name, index);
+    EXPECT_NE(a, nullptr) << name;
+    return a;
+}
+QMenu* menu(const QenWin32& w, const char* name) {
+    QMenu* m = kit::Find<QMenu>(&w, name);
+    EXPECT_NE(m, nullptr) << name;
+    return m;
+}
 
 // The menu tree as lines "depth|caption|shortcut"; separators read "-".
 QStringList menuTree(const QList<QAction*>& actions, int depth) {
@@ -55,6 +68,17 @@ TEST(MainWindowGeometry, ResizeRules) {
         EXPECT_DOUBLE_EQ(l.logoLeft, c.logoLeft);
         EXPECT_DOUBLE_EQ(l.logoTop, c.logoTop);
     }
+}
+
+TEST(MainWindowConditions, EachOpenerThatIsThereIsACondition) {
+    Launchers openers;
+    EXPECT_EQ(MainWindowConditions(openers), 0u);
+    openers.dataGraph = [] {};
+    openers.calculator = [](const QString&) {};
+    openers.configureLogger = [] {};
+    EXPECT_EQ(MainWindowConditions(openers),
+              MainNeeds::Graph | MainNeeds::Calculator | MainNeeds::ConfigureLogger);
+    EXPECT_EQ(MainWindowConditions(openers) & kit::NotBuilt, 0u);
 }
 
 class MainWindowTest : public WindowTest {};
@@ -108,7 +132,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutsAndOrder) {
         "1|&About TEZ|",
     };
     EXPECT_EQ(menuTree(w.menuBar()->actions(), 0), expected);
-    EXPECT_TRUE(w.spacer->isVisible());
+    EXPECT_TRUE(item(w, "spacer")->isVisible());
 }
 
 TEST_F(MainWindowTest, ToolbarButtonsKeysCaptionsAndTips) {
@@ -124,32 +148,33 @@ TEST_F(MainWindowTest, ToolbarButtonsKeysCaptionsAndTips) {
         "Help||TEZ Help",
     };
     QStringList buttons;
-    for (QAction* a : w.Toolbar1->actions())
+    for (QAction* a : kit::Find<QToolBar>(&w, "Toolbar1")->actions())
         buttons << a->objectName() + "|" + a->text() + "|" + a->toolTip();
     EXPECT_EQ(buttons, expected);
 }
 
 TEST_F(MainWindowTest, ItemsWithoutTheirWindowAreOffUntilItIsThere) {
     QenWin32 w;
-    EXPECT_FALSE(w.Mnu_ViewRun->isEnabled());
+    EXPECT_FALSE(item(w, "Mnu_ViewRun")->isEnabled());
     EXPECT_FALSE(w.ToolbarButton("OpenDataFile")->isEnabled());
-    EXPECT_FALSE(w.Compression->isEnabled());
-    EXPECT_FALSE(w.Mnu_EnterRunInfo->isEnabled());
-    EXPECT_FALSE(w.HoursePowerCalc->menuAction()->isEnabled()); // none of its items can be used
+    EXPECT_FALSE(item(w, "Compression")->isEnabled());
+    EXPECT_FALSE(item(w, "Mnu_EnterRunInfo")->isEnabled());
+    EXPECT_FALSE(
+        menu(w, "HoursePowerCalc")->menuAction()->isEnabled()); // none of its items can be used
     // Always there: exit, help and the about box.
-    EXPECT_TRUE(w.Mnu_Exit->isEnabled());
-    EXPECT_TRUE(w.Mnu_Help[1]->isEnabled());
+    EXPECT_TRUE(item(w, "Mnu_Exit")->isEnabled());
+    EXPECT_TRUE(item(w, "Mnu_Help", 1)->isEnabled());
     EXPECT_TRUE(w.ToolbarButton("Help")->isEnabled());
-    EXPECT_TRUE(w.Mnu_AboutQen->isEnabled());
+    EXPECT_TRUE(item(w, "Mnu_AboutQen")->isEnabled());
 
     launchers().dataGraph = [] {};
     launchers().calculator = [](const QString&) {};
     w.show();
-    EXPECT_TRUE(w.Mnu_ViewRun->isEnabled());
+    EXPECT_TRUE(item(w, "Mnu_ViewRun")->isEnabled());
     EXPECT_TRUE(w.ToolbarButton("OpenDataFile")->isEnabled());
-    EXPECT_TRUE(w.MnuMileMph->isEnabled());
-    EXPECT_TRUE(w.HoursePowerCalc->menuAction()->isEnabled());
-    EXPECT_FALSE(w.Mnu_TimeGraph->isEnabled());
+    EXPECT_TRUE(item(w, "MnuMileMph")->isEnabled());
+    EXPECT_TRUE(menu(w, "HoursePowerCalc")->menuAction()->isEnabled());
+    EXPECT_FALSE(item(w, "Mnu_TimeGraph")->isEnabled());
 }
 
 TEST_F(MainWindowTest, EnableMainMenusSwitchesOnlyTheFiveTopLevelMenus) {
@@ -159,7 +184,7 @@ TEST_F(MainWindowTest, EnableMainMenusSwitchesOnlyTheFiveTopLevelMenus) {
     EnableMainMenus(false);
     for (QAction* a : top)
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_TRUE(w.Mnu_Exit->isEnabled());
+    EXPECT_TRUE(item(w, "Mnu_Exit")->isEnabled());
     EXPECT_TRUE(w.ToolbarButton("Help")->isEnabled());
     EnableMainMenus(true);
     for (QAction* a : top)
@@ -172,7 +197,7 @@ TEST_F(MainWindowTest, ToolbarKeysRunTheirMenuItems) {
     bool menusWereOff = false;
     launchers().copyRuns = [&](bool email) {
         calls.push_back(email ? "email" : "copy");
-        menusWereOff = !w.Mnu_File->menuAction()->isEnabled();
+        menusWereOff = !menu(w, "Mnu_File")->menuAction()->isEnabled();
     };
     launchers().dataGraph = [&] { calls.push_back("graph"); };
     launchers().timeGraph = [&] { calls.push_back("times"); };
@@ -183,7 +208,7 @@ TEST_F(MainWindowTest, ToolbarKeysRunTheirMenuItems) {
     w.show();
     w.Toolbar1_ButtonClick("CopyData");
     EXPECT_TRUE(menusWereOff);
-    EXPECT_TRUE(w.Mnu_File->menuAction()->isEnabled());
+    EXPECT_TRUE(menu(w, "Mnu_File")->menuAction()->isEnabled());
     w.Toolbar1_ButtonClick("OpenDataFile");
     EXPECT_FALSE(w.isVisible()); // the graph window takes the main window's place
     w.show();
@@ -198,20 +223,20 @@ TEST_F(MainWindowTest, ToolbarKeysRunTheirMenuItems) {
     EXPECT_EQ(fakes.help->calls, std::vector<QString>{"index"});
 
     // The e-mail item is only reached from the menu.
-    w.Mnu_copydata[1]->trigger();
+    item(w, "Mnu_copydata", 1)->trigger();
     EXPECT_EQ(calls.back(), "email");
 }
 
 TEST_F(MainWindowTest, HelpItemsAndMenuHelpTopics) {
     QenWin32 w;
     for (int i = 1; i <= 4; ++i)
-        w.Mnu_Help[i]->trigger();
+        item(w, "Mnu_Help", i)->trigger();
     EXPECT_EQ(fakes.help->calls,
               (std::vector<QString>{"index", "context 9", "context 10", "help on help"}));
 
     fakes.help->calls.clear();
     w.show();
-    for (QMenu* m : {w.Mnu_File, w.Mnu_Communications, w.Mnu_Setup}) {
+    for (QMenu* m : {menu(w, "Mnu_File"), menu(w, "Mnu_Communications"), menu(w, "Mnu_Setup")}) {
         m->popup(QPoint(0, 0));
         QTest::keyClick(m, Qt::Key_F1);
         m->close();
@@ -223,7 +248,7 @@ TEST_F(MainWindowTest, HelpItemsAndMenuHelpTopics) {
     w.activateWindow();
     QTest::keyPress(&w, Qt::Key_Alt);
     QTest::keyRelease(&w, Qt::Key_Alt);
-    for (QMenu* m : {w.Mnu_Setup, w.QenTools}) {
+    for (QMenu* m : {menu(w, "Mnu_Setup"), menu(w, "QenTools")}) {
         while (w.menuBar()->activeAction() && w.menuBar()->activeAction() != m->menuAction())
             QTest::keyClick(w.menuBar(), Qt::Key_Right);
         ASSERT_EQ(w.menuBar()->activeAction(), m->menuAction());
@@ -236,7 +261,7 @@ TEST_F(MainWindowTest, HelpItemsAndMenuHelpTopics) {
 TEST_F(MainWindowTest, ModalCommandsSwitchTheMenusAndSetTheirFlags) {
     QenWin32 w;
     std::vector<QString> seen;
-    auto menusOff = [&] { return !w.Mnu_Setup->menuAction()->isEnabled(); };
+    auto menusOff = [&] { return !menu(w, "Mnu_Setup")->menuAction()->isEnabled(); };
     launchers().importRuns = [&] {
         seen.push_back(QStringLiteral("import %1 %2").arg(SettingsChanged).arg(menusOff()));
     };
@@ -247,11 +272,11 @@ TEST_F(MainWindowTest, ModalCommandsSwitchTheMenusAndSetTheirFlags) {
         seen.push_back(QStringLiteral("setup %1 %2").arg(menusOff()).arg(tez::Setup.SerialNo));
     };
     w.show();
-    w.Mnu_Import[0]->trigger();
-    w.Mnu_Import[1]->trigger();
-    w.Mnu_EditVSetup->trigger();
+    item(w, "Mnu_Import", 0)->trigger();
+    item(w, "Mnu_Import", 1)->trigger();
+    item(w, "Mnu_EditVSetup")->trigger();
     EXPECT_EQ(seen, (std::vector<QString>{"import 1 1", "import 0 1", "info 1 1"}));
-    EXPECT_TRUE(w.Mnu_Setup->menuAction()->isEnabled());
+    EXPECT_TRUE(menu(w, "Mnu_Setup")->menuAction()->isEnabled());
 }
 
 TEST_F(MainWindowTest, SetupSoftwareShowsTheStoredSetup) {
@@ -259,14 +284,14 @@ TEST_F(MainWindowTest, SetupSoftwareShowsTheStoredSetup) {
     std::vector<QString> seen;
     launchers().setupSoftware = [&] {
         seen.push_back(QStringLiteral("setup %1 %2")
-                           .arg(!w.Mnu_Setup->menuAction()->isEnabled())
+                           .arg(!menu(w, "Mnu_Setup")->menuAction()->isEnabled())
                            .arg(tez::Setup.SerialNo));
     };
-    w.RefreshAvailability();
+    w.EnableCommands();
 
     // Without a setup file the reading itself tells the user and shows the dialog, then the
     // command shows it once more.
-    w.Mnu_SetupSoftware->trigger();
+    item(w, "Mnu_SetupSoftware")->trigger();
     EXPECT_EQ(seen, (std::vector<QString>{"setup 1 0", "setup 1 0"}));
     EXPECT_EQ(fakes.messageBox->shown.size(), 1u);
 
@@ -275,9 +300,9 @@ TEST_F(MainWindowTest, SetupSoftwareShowsTheStoredSetup) {
     tez::Setup.SerialNo = 77;
     ASSERT_TRUE(WriteSetup());
     tez::Setup.SerialNo = 99;
-    w.Mnu_SetupSoftware->trigger();
+    item(w, "Mnu_SetupSoftware")->trigger();
     EXPECT_EQ(seen, (std::vector<QString>{"setup 1 77"}));
-    EXPECT_TRUE(w.Mnu_Setup->menuAction()->isEnabled());
+    EXPECT_TRUE(menu(w, "Mnu_Setup")->menuAction()->isEnabled());
 }
 
 TEST_F(MainWindowTest, DownloadAsksToConfirmTheDateUnlessSwitchedOff) {
@@ -308,9 +333,10 @@ TEST_F(MainWindowTest, CalculatorItemsGiveTheirCaptions) {
     QenWin32 w;
     std::vector<QString> captions;
     launchers().calculator = [&](const QString& c) { captions.push_back(c); };
-    w.RefreshAvailability();
-    for (QAction* a : {w.Compression, w.Displacement, w.MnuCFM, w.MnuMileEt, w.MnuMileMph,
-                       w.Mnu_PistonSpeen, w.Speed, w.Mnu_TDiameter})
+    w.EnableCommands();
+    for (QAction* a : {item(w, "Compression"), item(w, "Displacement"), item(w, "MnuCFM"),
+                       item(w, "MnuMileEt"), item(w, "MnuMileMph"), item(w, "Mnu_PistonSpeen"),
+                       item(w, "Speed"), item(w, "Mnu_TDiameter")})
         a->trigger();
     EXPECT_EQ(captions, (std::vector<QString>{"Compression Ratio Calc", "Engine Displacement Calc",
                                               "Cylinder Head CFM to HP", "1/4 Mile ET to HP",
@@ -321,15 +347,15 @@ TEST_F(MainWindowTest, CalculatorItemsGiveTheirCaptions) {
 TEST_F(MainWindowTest, ResizeHidesAndPlacesTheVersionFrame) {
     QenWin32 w;
     w.show();
-    EXPECT_EQ(w.Label_Version->text(), VersionText());
+    EXPECT_EQ(kit::Find<QLabel>(&w, "Label_Version")->text(), VersionText());
     // The design size shows the frame.
-    EXPECT_TRUE(w.Frame_Version->isVisible());
+    EXPECT_TRUE(kit::Find<QFrame>(&w, "Frame_Version")->isVisible());
     w.resize(700, 400); // 10500 + 240 twips outside: below 11925
-    EXPECT_FALSE(w.Frame_Version->isVisible());
+    EXPECT_FALSE(kit::Find<QFrame>(&w, "Frame_Version")->isVisible());
     w.resize(1000, 400); // 15000 + 240
-    EXPECT_TRUE(w.Frame_Version->isVisible());
-    EXPECT_EQ(w.Frame_Version->x(), twipsToPixels(15240 - 2250));
-    EXPECT_EQ(w.Line1->width(), twipsToPixels(15240));
+    EXPECT_TRUE(kit::Find<QFrame>(&w, "Frame_Version")->isVisible());
+    EXPECT_EQ(kit::Find<QFrame>(&w, "Frame_Version")->x(), twipsToPixels(15240 - 2250));
+    EXPECT_EQ(kit::Find<QFrame>(&w, "Line1")->width(), twipsToPixels(15240));
 }
 
 TEST_F(MainWindowTest, LogoIsCentredEvenWhenLargerThanTheWindow) {
@@ -338,16 +364,16 @@ TEST_F(MainWindowTest, LogoIsCentredEvenWhenLargerThanTheWindow) {
     ASSERT_TRUE(bike.save(AppFolder + "/Tezbike.dll", "PNG"));
     QenWin32 w;
     w.show();
-    EXPECT_EQ(w.Logo->size(), QSize(900, 600));
-    EXPECT_LT(w.Logo->x(), 0);
-    EXPECT_LT(w.Logo->y(), 0);
+    EXPECT_EQ(kit::Find<QLabel>(&w, "Logo")->size(), QSize(900, 600));
+    EXPECT_LT(kit::Find<QLabel>(&w, "Logo")->x(), 0);
+    EXPECT_LT(kit::Find<QLabel>(&w, "Logo")->y(), 0);
 }
 
 TEST_F(MainWindowTest, ClosingChangesBackToTheApplicationFolder) {
     QenWin32 w;
     w.show();
     QDir::setCurrent(QDir::tempPath());
-    w.Mnu_Exit->trigger();
+    item(w, "Mnu_Exit")->trigger();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(QDir::currentPath(), AppFolder);
 }

@@ -38,6 +38,7 @@ FakeServices::FakeServices() : saved_(services()) {
     s.processor = processor;
     s.clock = clock;
     s.help = help;
+    s.printer = printer;
 }
 
 FakeServices::~FakeServices() { services() = saved_; }

@@ -1,6 +1,7 @@
 #pragma once
 // Scriptable stand-ins for the platform services: tests queue answers and read back what was shown.
 
+#include "platform/fake/fake_printer.h"
 #include "platform/services.h"
 
 #include <deque>
@@ -71,6 +72,7 @@ public:
     std::shared_ptr<FakeProcessor> processor = std::make_shared<FakeProcessor>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<FakeHelp> help = std::make_shared<FakeHelp>();
+    std::shared_ptr<FakePrinter> printer = std::make_shared<FakePrinter>();
 
 private:
     Services saved_;

@@ -1,0 +1,257 @@
+#pragma once
+// The window kit: what every window of the program is made of. A window describes its controls
+// and its commands in tables; the kit makes the widgets, menus and toolbar keys from them,
+// dispatches the commands, enables them from the window's state, switches the menus off around
+// a modal dialog and keeps the one instance of a window that is created on first use.
+
+#include "platform/twips.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QKeySequence>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+class QMenu;
+class QMenuBar;
+class QToolBar;
+
+namespace tez::kit {
+
+// --- Controls ---------------------------------------------------------------------------------
+
+enum class Kind {
+    Label,        // QLabel
+    TextBox,      // QLineEdit (QPlainTextEdit with MultiLine); selects its text on focus
+    Button,       // QPushButton
+    CheckBox,     // QCheckBox
+    OptionButton, // QRadioButton; option buttons in one container exclude each other
+    ComboBox,     // QComboBox (editable with Editable)
+    ListBox,      // QListWidget
+    Frame,        // QGroupBox with a caption, a boxed QFrame without one
+    Picture,      // QLabel that shows a picture
+    Canvas,       // plain QWidget: the place of a drawing surface the window puts in it
+    HScrollBar,   // QScrollBar
+    VScrollBar,   // QScrollBar
+    ProgressBar,  // QProgressBar, 0 to 100, no text
+    Line,         // a rule in the button-shadow colour (height of the place: its width)
+    Toolbar,      // QToolBar, fixed in its place; its keys come from the command table
+};
+
+// Style flags of a control; combine with |.
+enum Style : unsigned {
+    Plain = 0,
+    Bold = 1u << 0,
+    Centred = 1u << 1,
+    RightAligned = 1u << 2,
+    WordWrap = 1u << 3,
+    DefaultButton = 1u << 4, // Enter presses it
+    Hidden = 1u << 5,
+    Disabled = 1u << 6,
+    Sunken = 1u << 7,    // frames and labels: a sunken box
+    MultiLine = 1u << 8, // text boxes
+    Editable = 1u << 9,  // combo boxes: the user may type
+    Password = 1u << 10, // text boxes: shows stars
+};
+
+// One row of a control table.
+struct Control {
+    Kind kind = Kind::Label;
+    const char* name = nullptr;    // object name; for an element of a control array, the array's
+    const char* caption = nullptr; // text, "&" marking the access key
+    TwipsBox place{};              // in its container; width or height 0: the control's own size
+    const char* in = nullptr;      // the container control (frame, toolbar); null: the form
+    int index = -1;                // element of a control array; -1 for a single control
+    unsigned style = Plain;
+};
+
+// The object name of element `index` of a control (or menu) array, "Name(index)"; the plain
+// name when index is -1.
+QString ElementName(const char* name, int index = -1);
+
+// Makes the controls of `rows` on `form`, in order (a container before what sits in it).
+void MakeControls(QWidget* form, std::span<const Control> rows);
+
+// A control, menu, menu item or toolbar key of a window by its object name; null when absent.
+template <class T = QWidget> T* Find(const QObject* window, const char* name, int index = -1) {
+    return window->findChild<T*>(ElementName(name, index));
+}
+
+// --- Commands ---------------------------------------------------------------------------------
+
+// Bit mask of the conditions a command needs; each window names its own bits (below NotBuilt).
+using Conditions = std::uint32_t;
+// A condition that never holds: a command whose window is not built yet stays off.
+inline constexpr Conditions NotBuilt = Conditions(1) << 31;
+
+enum class Entry { Item, Menu, Separator };
+
+// The menu bar, as the `in` of a top-level menu or of an item right on the bar.
+inline constexpr const char* MenuBar = "";
+
+// One row of a command table: a menu, a separator, or a command with its menu item.
+struct Command {
+    const char* name = nullptr;    // object name of the menu or menu item
+    const char* caption = nullptr; // "&" marking the access key
+    const char* in = nullptr;      // the menu it sits in (MenuBar: the bar); null: no menu item
+    QKeySequence shortcut = {};
+    std::function<void()> run = {}; // the handler
+    Conditions needs = 0;           // the command is on while every one of these holds
+    int index = -1;                 // element of a menu array
+    int helpContext = 0;            // menus: the help topic F1 opens while the menu is open
+    Entry entry = Entry::Item;
+    bool checkable = false;
+    bool followsItems = false; // submenus: off while none of their items is on
+};
+
+inline Command Menu(const char* name, const char* caption, const char* in = MenuBar,
+                    int helpContext = 0) {
+    return {.name = name,
+            .caption = caption,
+            .in = in,
+            .helpContext = helpContext,
+            .entry = Entry::Menu};
+}
+inline Command Separator(const char* in) {
+    return {.in = in, .entry = Entry::Separator};
+}
+
+// One toolbar key: it runs a command of the table and is on exactly while that command is.
+struct ToolKey {
+    const char* key = nullptr;     // the key, also its object name; null: a separator
+    const char* command = nullptr; // the command it stands for
+    int index = -1;                // element of that command's menu array
+    const char* caption = "";
+    const char* tip = "";
+    QIcon icon = {};
+};
+
+// The menus, menu items and toolbar keys of one window, made from its tables.
+class CommandSet : public QObject {
+public:
+    // `bar` and `toolbar` may be null for a window without them.
+    CommandSet(QWidget* window, QMenuBar* bar, QToolBar* toolbar);
+    ~CommandSet() override;
+
+    // Adds the rows in order; a menu comes before what sits in it.
+    void add(std::span<const Command> rows);
+    // Adds toolbar keys, left to right, for commands added before.
+    void addKeys(std::span<const ToolKey> keys);
+
+    QMenu* menu(const char* name) const;
+    QAction* item(const char* name, int index = -1) const;
+    QAction* key(const QString& key) const;
+
+    // Runs a command as its menu item would.
+    void run(const char* name, int index = -1) const;
+    // Runs the command of a toolbar key; false (and nothing run) for a key not in the table.
+    bool runKey(const QString& key) const;
+
+    // Switches every command on whose needs all hold in `now` and the others off, its toolbar
+    // keys with it, then each submenu that follows its items.
+    void enable(Conditions now);
+    // Switches one command (and its keys) on or off, outside the conditions.
+    void setEnabled(const char* name, int index, bool on);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    struct Row;
+    Row* find(const char* name, int index) const;
+    void updateFollowers();
+
+    QWidget* window_;
+    QMenuBar* bar_;
+    QToolBar* toolbar_;
+    std::vector<std::unique_ptr<Row>> rows_;
+    std::vector<std::pair<QString, Row*>> keys_;
+};
+
+// Switches the named menus of a window (the menus themselves, not their items) on or off.
+void EnableMenus(const QWidget* window, std::initializer_list<const char*> names, bool on);
+
+// Switches a window's menus off for the life of the guard, and on again however the scope ends
+// (early return included). `enableMenus` is the window's own routine, e.g. EnableMainMenus.
+class MenusOff {
+public:
+    explicit MenusOff(std::function<void(bool)> enableMenus) : enable_(std::move(enableMenus)) {
+        enable_(false);
+    }
+    ~MenusOff() { enable_(true); }
+    MenusOff(const MenusOff&) = delete;
+    MenusOff& operator=(const MenusOff&) = delete;
+
+private:
+    std::function<void(bool)> enable_;
+};
+
+// --- Help -------------------------------------------------------------------------------------
+
+// The topics of the Help menu's keyboard and commands items, which differ by window.
+struct HelpTopics {
+    int keyboard = 0;
+    int commands = 0;
+};
+
+// The four items every Help menu starts with, elements 1 to 4 of the menu array `name` in menu
+// `in`: "&Index" (F1), "&Keyboard", "&Commands", "&Using Help"; `click` gets the element.
+std::vector<Command> HelpItems(const char* in, const char* name, std::function<void(int)> click);
+// Shows what element `index` (1 to 4) of a Help menu opens: the index, the keyboard topic,
+// the commands topic or the help viewer's own help. Nothing without a help service.
+void ShowHelp(int index, HelpTopics topics);
+// Shows one help topic (F1 on a menu). Nothing without a help service.
+void ShowHelpContext(int context);
+
+// --- Windows created on first use -------------------------------------------------------------
+
+// The one instance of window class W: created on first use, gone when it is unloaded (deleted),
+// so the next use creates it anew.
+template <class W> class Single {
+public:
+    // The window while it exists, else null.
+    static W* current() { return window_.data(); }
+    // The window, created with `args` when there is none.
+    template <class... A> static W& open(A&&... args) {
+        if (!window_)
+            window_ = new W(std::forward<A>(args)...);
+        return *window_;
+    }
+    // Takes a window created elsewhere as the one instance (call from its constructor).
+    static void adopt(W* w) { window_ = w; }
+    // Forgets the window (call from its destructor).
+    static void release(const W* w) {
+        if (window_.data() == w)
+            window_ = nullptr;
+    }
+    // Unloads the window: hidden now, deleted at the next turn of the event loop.
+    static void unload() {
+        if (W* w = window_.data()) {
+            window_ = nullptr;
+            w->hide();
+            w->deleteLater();
+        }
+    }
+
+private:
+    static inline QPointer<W> window_;
+};
+
+// Shows a dialog modally, created for this showing and unloaded when it closes; returns the
+// dialog's result.
+template <class D, class... A> int ShowModal(A&&... args) {
+    D dialog(std::forward<A>(args)...);
+    return dialog.exec();
+}
+
+} // namespace tez::kit

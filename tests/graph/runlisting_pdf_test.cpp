@@ -1,0 +1,128 @@
+// The listing and the window print through the real printer code, into PDF files.
+#include "core/state.h"
+#include "graph/graphprint.h"
+#include "platform/fake/fakes.h"
+#include "platform/qt_printer.h"
+#include "runfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tez;
+using namespace tez::graph;
+using namespace tez::platform;
+
+namespace {
+
+// Pages of a PDF file: its page objects (not the page tree nodes).
+int PdfPageCount(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QString pdf = QString::fromLatin1(f.readAll());
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![A-Za-z])"));
+    return int(pdf.count(page));
+}
+
+// The text of one page as pdftotext lays it out; empty when that tool is missing.
+QString PdfPageText(const QString& path, int page) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The first and last times of a page's rows: layout A's rows begin with two times.
+struct PageRows {
+    int page;
+    int count;
+    QString first, last;
+};
+
+struct PdfCase {
+    int type;
+    int pages;
+    std::vector<PageRows> rows;
+};
+
+class RunListingPdf : public ::testing::TestWithParam<PdfCase> {};
+
+TEST_P(RunListingPdf, PrintsTheWindowAndTheListingToPdfFiles) {
+    const PdfCase c = GetParam();
+    FakeServices fakes; // records the boxes; the printer is the real one
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Kept for looking at when asked for.
+    const QString keep = qEnvironmentVariable("TEZ_KEEP_PRINTS");
+    if (!keep.isEmpty())
+        dir.setAutoRemove(false);
+    const QString file = dir.filePath(QStringLiteral("type%1.pdf").arg(c.type));
+    auto printer = std::make_shared<QtPrinter>();
+    printer->setPdfFile(file);
+    services().printer = printer;
+
+    ResetSharedState();
+    fixture::MakeShownRun(c.type);
+    const QString caption =
+        QStringLiteral("Data File:  Sat 07 Mar 2026 Run: %1 type %2").arg(3).arg(c.type);
+    QLabel window(QStringLiteral("The graph window as it is shown"));
+    window.setWindowTitle(caption);
+    window.resize(640, 400);
+
+    PrintGraphCommand(PrintChoice::ScreenAndData, window, ShownRunListing(caption));
+
+    // No error, and the user is told where both documents went.
+    const QString listing = dir.filePath(QStringLiteral("type%1-2.pdf").arg(c.type));
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text,
+              QStringLiteral("Printed to the PDF files:\r\n") + file + "\r\n" + listing);
+    EXPECT_EQ(PdfPageCount(file), 1);
+    EXPECT_EQ(PdfPageCount(listing), c.pages);
+    if (!keep.isEmpty())
+        for (const QString& f : {file, listing})
+            QFile::copy(f, keep + QLatin1Char('/') + QFileInfo(f).fileName());
+
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the pages' text is not read";
+    for (const PageRows& r : c.rows) {
+        SCOPED_TRACE(r.page);
+        const QString text = PdfPageText(listing, r.page);
+        EXPECT_TRUE(text.simplified().contains(caption.simplified())); // the text tool joins blanks
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Time +Eng +CRpm +PRpm"))));
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Page: +%1\\b").arg(r.page))));
+        QStringList rows;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (line.contains(QRegularExpression(QStringLiteral("^\\s*-?\\d+\\.\\d\\d\\s"))))
+                rows << line.simplified();
+        ASSERT_EQ(rows.size(), r.count);
+        EXPECT_TRUE(rows.first().startsWith(r.first + QLatin1Char(' ')))
+            << rows.first().toStdString();
+        EXPECT_TRUE(rows.last().startsWith(r.last + QLatin1Char(' '))) << rows.last().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, RunListingPdf,
+                         ::testing::Values(PdfCase{12,
+                                                   19,
+                                                   {{1, 68, "-1.59", "-0.25"},
+                                                    {2, 68, "-0.23", "1.11"},
+                                                    {19, 36, "22.89", "23.59"}}},
+                                           PdfCase{43,
+                                                   20,
+                                                   {{1, 68, "-1.59", "-0.92"},
+                                                    {2, 68, "-0.91", "-0.24"},
+                                                    {20, 68, "11.33", "12.00"}}}),
+                         [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+
+} // namespace

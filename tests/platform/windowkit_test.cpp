@@ -1,0 +1,425 @@
+#include "platform/fake/fakes.h"
+#include "platform/windowkit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace tez;
+
+namespace {
+
+// A small settings page as the coming dialogs will describe theirs.
+const kit::Control PageControls[] = {
+    {.kind = kit::Kind::Toolbar, .name = "Toolbar1", .place = {0, 0, 6000, 600}},
+    {.kind = kit::Kind::Frame,
+     .name = "Frame_Version",
+     .place = {3000, 150, 1500, 375},
+     .in = "Toolbar1",
+     .style = kit::Sunken},
+    {.kind = kit::Kind::Frame,
+     .name = "Frame_Units",
+     .caption = "Units",
+     .place = {120, 720, 2400, 1200}},
+    {.kind = kit::Kind::OptionButton,
+     .name = "Option_Unit",
+     .caption = "&Metric",
+     .place = {120, 240, 1500, 255},
+     .in = "Frame_Units",
+     .index = 0},
+    {.kind = kit::Kind::OptionButton,
+     .name = "Option_Unit",
+     .caption = "&Imperial",
+     .place = {120, 600, 1500, 255},
+     .in = "Frame_Units",
+     .index = 1},
+    {.kind = kit::Kind::Label,
+     .name = "Label_Name",
+     .caption = "Driver:",
+     .place = {2700, 720},
+     .style = kit::Bold},
+    {.kind = kit::Kind::TextBox,
+     .name = "Text_Name",
+     .caption = "Sam",
+     .place = {3600, 720, 1800, 285},
+     .style = kit::RightAligned},
+    {.kind = kit::Kind::TextBox,
+     .name = "Text_Notes",
+     .place = {2700, 1080, 2700, 600},
+     .style = kit::MultiLine},
+    {.kind = kit::Kind::TextBox,
+     .name = "Text_Password",
+     .place = {2700, 1740, 1500, 285},
+     .style = kit::Password},
+    {.kind = kit::Kind::CheckBox,
+     .name = "Check_Smooth",
+     .caption = "Smooth",
+     .place = {120, 2040, 1500, 255},
+     .style = kit::Disabled},
+    {.kind = kit::Kind::ComboBox, .name = "Combo_Port", .place = {120, 2400, 1500, 315}},
+    {.kind = kit::Kind::ComboBox,
+     .name = "Combo_Title",
+     .caption = "Run",
+     .place = {1800, 2400, 1500, 315},
+     .style = kit::Editable},
+    {.kind = kit::Kind::ListBox, .name = "Files_List", .place = {120, 2880, 2655, 1500}},
+    {.kind = kit::Kind::HScrollBar, .name = "HScroll", .place = {0, 4500, 3000, 255}},
+    {.kind = kit::Kind::VScrollBar, .name = "VScroll", .place = {3000, 2880, 255, 1500}},
+    {.kind = kit::Kind::ProgressBar, .name = "ProgressBar1", .place = {120, 4800, 5000, 300}},
+    {.kind = kit::Kind::Picture, .name = "Logo", .place = {4500, 2880, 480, 480}},
+    {.kind = kit::Kind::Canvas, .name = "Trend", .place = {3300, 2880, 1000, 1000}},
+    {.kind = kit::Kind::Line, .name = "Line1", .place = {0, 595, 6000, 30}},
+    {.kind = kit::Kind::Button,
+     .name = "Ok",
+     .caption = "Ok",
+     .place = {4200, 5200, 1095, 375},
+     .style = kit::DefaultButton},
+    {.kind = kit::Kind::Button,
+     .name = "Cancel",
+     .caption = "Cancel",
+     .place = {4200, 5700, 1095, 375},
+     .style = kit::Hidden},
+};
+
+TEST(WindowKitControls, MadeFromTheTableWithNamesKindsPlacesAndContainers) {
+    QWidget form;
+    kit::MakeControls(&form, PageControls);
+
+    struct Expect {
+        const char* name;
+        int index;
+        const char* className;
+        QRect pixels; // null: not checked
+        const char* container;
+    };
+    const Expect cases[] = {
+        {"Toolbar1", -1, "QToolBar", QRect(0, 0, 400, 40), nullptr},
+        {"Frame_Version", -1, "QFrame", QRect(200, 10, 100, 25), "Toolbar1"},
+        {"Frame_Units", -1, "QGroupBox", QRect(8, 48, 160, 80), nullptr},
+        {"Option_Unit", 0, "QRadioButton", QRect(8, 16, 100, 17), "Frame_Units"},
+        {"Option_Unit", 1, "QRadioButton", QRect(8, 40, 100, 17), "Frame_Units"},
+        {"Text_Name", -1, "QLineEdit", QRect(240, 48, 120, 19), nullptr},
+        {"Text_Notes", -1, "QPlainTextEdit", QRect(180, 72, 180, 40), nullptr},
+        {"Check_Smooth", -1, "QCheckBox", QRect(8, 136, 100, 17), nullptr},
+        {"Combo_Port", -1, "QComboBox", QRect(8, 160, 100, 21), nullptr},
+        {"Files_List", -1, "QListWidget", QRect(8, 192, 177, 100), nullptr},
+        {"HScroll", -1, "QScrollBar", QRect(0, 300, 200, 17), nullptr},
+        {"ProgressBar1", -1, "QProgressBar", QRect(8, 320, 333, 20), nullptr},
+        {"Logo", -1, "QLabel", QRect(300, 192, 32, 32), nullptr},
+        {"Trend", -1, "QWidget", QRect(220, 192, 67, 67), nullptr},
+        {"Line1", -1, "QFrame", QRect(0, 40, 400, 2), nullptr},
+        {"Ok", -1, "QPushButton", QRect(280, 347, 73, 25), nullptr},
+    };
+    for (const Expect& c : cases) {
+        SCOPED_TRACE(kit::ElementName(c.name, c.index).toStdString());
+        QWidget* w = kit::Find<QWidget>(&form, c.name, c.index);
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->metaObject()->className(), c.className);
+        EXPECT_EQ(w->geometry(), c.pixels);
+        QWidget* container = c.container ? kit::Find<QWidget>(&form, c.container) : &form;
+        EXPECT_EQ(w->parentWidget(), container);
+    }
+
+    EXPECT_EQ(kit::Find<QRadioButton>(&form, "Option_Unit", 1)->text(), "&Imperial");
+    EXPECT_EQ(kit::Find<QGroupBox>(&form, "Frame_Units")->title(), "Units");
+    EXPECT_EQ(kit::Find<QFrame>(&form, "Frame_Version")->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(kit::Find<QLineEdit>(&form, "Text_Name")->text(), "Sam");
+    EXPECT_TRUE(kit::Find<QLineEdit>(&form, "Text_Name")->alignment() & Qt::AlignRight);
+    EXPECT_EQ(kit::Find<QLineEdit>(&form, "Text_Password")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(kit::Find<QComboBox>(&form, "Combo_Port")->isEditable());
+    EXPECT_EQ(kit::Find<QComboBox>(&form, "Combo_Title")->currentText(), "Run");
+    EXPECT_TRUE(kit::Find<QPushButton>(&form, "Ok")->isDefault());
+    EXPECT_FALSE(kit::Find<QCheckBox>(&form, "Check_Smooth")->isEnabled());
+    EXPECT_EQ(kit::Find<QScrollBar>(&form, "VScroll")->orientation(), Qt::Vertical);
+    EXPECT_EQ(kit::Find<QProgressBar>(&form, "ProgressBar1")->maximum(), 100);
+    // A label without a size takes its text's, at its place.
+    auto* label = kit::Find<QLabel>(&form, "Label_Name");
+    EXPECT_EQ(label->pos(), QPoint(180, 48));
+    EXPECT_GT(label->width(), 0);
+    EXPECT_TRUE(label->font().bold());
+
+    form.show();
+    EXPECT_FALSE(kit::Find<QPushButton>(&form, "Cancel")->isVisible());
+    EXPECT_TRUE(kit::Find<QPushButton>(&form, "Ok")->isVisible());
+    // Option buttons of one container exclude each other.
+    kit::Find<QRadioButton>(&form, "Option_Unit", 0)->setChecked(true);
+    kit::Find<QRadioButton>(&form, "Option_Unit", 1)->setChecked(true);
+    EXPECT_FALSE(kit::Find<QRadioButton>(&form, "Option_Unit", 0)->isChecked());
+}
+
+TEST(WindowKitControls, TextBoxesSelectTheirTextOnFocus) {
+    QWidget form;
+    kit::MakeControls(&form, PageControls);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* name = kit::Find<QLineEdit>(&form, "Text_Name");
+    kit::Find<QLineEdit>(&form, "Text_Password")->setFocus();
+    name->deselect();
+    name->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(name->selectedText(), "Sam");
+}
+
+TEST(WindowKitControls, ArrayElementsAreNamedWithTheirIndex) {
+    EXPECT_EQ(kit::ElementName("Text_Magnify", 3), "Text_Magnify(3)");
+    EXPECT_EQ(kit::ElementName("Text_Magnify", 0), "Text_Magnify(0)");
+    EXPECT_EQ(kit::ElementName("Label1"), "Label1");
+}
+
+// A window with menus, a submenu, a toolbar-only command and keys, as the graph window has.
+class CommandWindow : public ::testing::Test {
+protected:
+    enum : kit::Conditions { RunShown = 1u << 0, OverlayShown = 1u << 1 };
+
+    void SetUp() override {
+        toolbar = new QToolBar(&window);
+        window.addToolBar(toolbar);
+        commands = new kit::CommandSet(&window, window.menuBar(), toolbar);
+        auto log = [this](const char* what) { return [this, what] { ran.push_back(what); }; };
+        std::vector<kit::Command> rows = {
+            kit::Menu("Mnu_File", "&File  ", kit::MenuBar, 10),
+            {.name = "Mnu_LoadData",
+             .caption = "&Load Data File",
+             .in = "Mnu_File",
+             .shortcut = QKeySequence(Qt::CTRL | Qt::Key_L),
+             .run = log("load")},
+            {.name = "Mnu_Overlay",
+             .caption = "&Overlay Data File",
+             .in = "Mnu_File",
+             .run = log("overlay"),
+             .needs = RunShown},
+            kit::Separator("Mnu_File"),
+            {.name = "Mnu_Printer",
+             .caption = "Print",
+             .in = "Mnu_File",
+             .entry = kit::Entry::Menu,
+             .followsItems = true},
+            {.name = "Mnu_Print",
+             .caption = "Screen",
+             .in = "Mnu_Printer",
+             .run = log("print 0"),
+             .needs = RunShown,
+             .index = 0},
+            {.name = "Mnu_Print",
+             .caption = "Data",
+             .in = "Mnu_Printer",
+             .run = log("print 1"),
+             .needs = RunShown | kit::NotBuilt,
+             .index = 1},
+            {.name = "Mnu_RedoClutch",
+             .caption = "Redo Clutch Rpm",
+             .in = "Mnu_File",
+             .run = log("redo"),
+             .needs = RunShown | OverlayShown},
+            {.name = "Mnu_Options",
+             .caption = "&Visible Options",
+             .in = kit::MenuBar,
+             .run = log("options")},
+            // Toolbar only, as the graph's zoom.
+            {.name = "ZoomIn", .caption = "In", .run = log("zoom in"), .needs = RunShown},
+            kit::Menu("Mnu_Help", "&Help  "),
+        };
+        for (kit::Command& c : kit::HelpItems("Mnu_Help", "Mnu_HelpItem", [this](int i) {
+                 ran.push_back("help " + std::to_string(i));
+             }))
+            rows.push_back(std::move(c));
+        commands->add(rows);
+        const kit::ToolKey keys[] = {
+            {"LoadData", "Mnu_LoadData", -1, "Load", "Load Data File"},
+            {"OverlayData", "Mnu_Overlay", -1, "Overlay", "Overlay Data File"},
+            {},
+            {"ZoomIn", "ZoomIn", -1, "In", "Zoom In"},
+            {"Help", "Mnu_HelpItem", 1, "", "Help"},
+        };
+        commands->addKeys(keys);
+    }
+
+    QMainWindow window;
+    QToolBar* toolbar = nullptr;
+    kit::CommandSet* commands = nullptr;
+    std::vector<std::string> ran;
+    platform::FakeServices fakes;
+};
+
+TEST_F(CommandWindow, MenusItemsAndKeysComeFromTheTable) {
+    QStringList bar;
+    for (QAction* a : window.menuBar()->actions())
+        bar << a->text();
+    EXPECT_EQ(bar, (QStringList{"&File  ", "&Visible Options", "&Help  "}));
+
+    QMenu* file = kit::Find<QMenu>(&window, "Mnu_File");
+    ASSERT_NE(file, nullptr);
+    QStringList items;
+    for (QAction* a : file->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + "|" + a->text());
+    EXPECT_EQ(items, (QStringList{"Mnu_LoadData|&Load Data File", "Mnu_Overlay|&Overlay Data File",
+                                  "-", "|Print", "Mnu_RedoClutch|Redo Clutch Rpm"}));
+    EXPECT_EQ(commands->menu("Mnu_Printer"), kit::Find<QMenu>(&window, "Mnu_Printer"));
+    EXPECT_EQ(kit::Find<QAction>(&window, "Mnu_Print", 1)->text(), "Data");
+    EXPECT_EQ(commands->item("Mnu_LoadData")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(commands->item("Mnu_HelpItem", 1)->shortcut(), QKeySequence(Qt::Key_F1));
+    QStringList help;
+    for (QAction* a : kit::Find<QMenu>(&window, "Mnu_Help")->actions())
+        help << a->objectName() + "|" + a->text();
+    EXPECT_EQ(help, (QStringList{"Mnu_HelpItem(1)|&Index", "Mnu_HelpItem(2)|&Keyboard",
+                                 "Mnu_HelpItem(3)|&Commands", "Mnu_HelpItem(4)|&Using Help"}));
+    // The toolbar-only command has no menu item anyone sees.
+    EXPECT_FALSE(commands->item("ZoomIn")->isVisible());
+
+    QStringList keys;
+    for (QAction* a : toolbar->actions())
+        keys << (a->isSeparator() ? QStringLiteral("-")
+                                  : a->objectName() + "|" + a->text() + "|" + a->toolTip());
+    EXPECT_EQ(keys,
+              (QStringList{"LoadData|Load|Load Data File", "OverlayData|Overlay|Overlay Data File",
+                           "-", "ZoomIn|In|Zoom In", "Help||Help"}));
+}
+
+TEST_F(CommandWindow, ItemsKeysAndShortcutsRunTheSameHandler) {
+    commands->item("Mnu_LoadData")->trigger();
+    commands->key("LoadData")->trigger();
+    EXPECT_TRUE(commands->runKey("LoadData"));
+    EXPECT_TRUE(commands->runKey("Help"));
+    EXPECT_FALSE(commands->runKey("NoSuchKey"));
+    commands->run("Mnu_Options");
+    EXPECT_EQ(ran, (std::vector<std::string>{"load", "load", "load", "help 1", "options"}));
+
+    ran.clear();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_F1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"load", "help 1"}));
+}
+
+TEST_F(CommandWindow, EnablingFromTheStateSwitchesItemsAndTheirKeysTogether) {
+    struct Case {
+        kit::Conditions now;
+        bool overlay, redo, printScreen, printer, zoom;
+    };
+    const Case cases[] = {
+        {0, false, false, false, false, false},
+        {RunShown, true, false, true, true, true},
+        {RunShown | OverlayShown, true, true, true, true, true},
+        {OverlayShown, false, false, false, false, false},
+        {~kit::Conditions(0), true, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now);
+        commands->enable(c.now);
+        EXPECT_EQ(commands->item("Mnu_Overlay")->isEnabled(), c.overlay);
+        EXPECT_EQ(commands->key("OverlayData")->isEnabled(), c.overlay);
+        EXPECT_EQ(commands->item("Mnu_RedoClutch")->isEnabled(), c.redo);
+        EXPECT_EQ(commands->item("Mnu_Print", 0)->isEnabled(), c.printScreen);
+        EXPECT_FALSE(commands->item("Mnu_Print", 1)->isEnabled()); // not built: never on
+        EXPECT_EQ(commands->menu("Mnu_Printer")->menuAction()->isEnabled(), c.printer);
+        EXPECT_EQ(commands->key("ZoomIn")->isEnabled(), c.zoom);
+        EXPECT_TRUE(commands->item("Mnu_LoadData")->isEnabled());
+        EXPECT_TRUE(commands->key("Help")->isEnabled());
+    }
+
+    // One command switched outside the conditions takes its key along.
+    commands->setEnabled("Mnu_Overlay", -1, false);
+    EXPECT_FALSE(commands->key("OverlayData")->isEnabled());
+    commands->setEnabled("Mnu_Print", 0, false);
+    EXPECT_FALSE(commands->menu("Mnu_Printer")->menuAction()->isEnabled());
+}
+
+TEST_F(CommandWindow, EnablingLeavesTheMenusAsTheWindowSwitchedThem) {
+    kit::EnableMenus(&window, {"Mnu_File", "Mnu_Help"}, false);
+    commands->enable(RunShown);
+    EXPECT_FALSE(kit::Find<QMenu>(&window, "Mnu_File")->menuAction()->isEnabled());
+    EXPECT_FALSE(kit::Find<QMenu>(&window, "Mnu_Help")->menuAction()->isEnabled());
+    EXPECT_TRUE(commands->item("Mnu_Overlay")->isEnabled());
+    kit::EnableMenus(&window, {"Mnu_File", "Mnu_Help", "NoSuchMenu"}, true);
+    EXPECT_TRUE(kit::Find<QMenu>(&window, "Mnu_File")->menuAction()->isEnabled());
+}
+
+TEST_F(CommandWindow, HelpItemsAndF1OnAMenuWithATopic) {
+    for (int i = 1; i <= 5; ++i)
+        kit::ShowHelp(i, {.keyboard = 9, .commands = 50});
+    EXPECT_EQ(fakes.help->calls,
+              (std::vector<QString>{"index", "context 9", "context 50", "help on help"}));
+
+    fakes.help->calls.clear();
+    window.show();
+    for (const char* name : {"Mnu_File", "Mnu_Help"}) {
+        QMenu* m = kit::Find<QMenu>(&window, name);
+        m->popup(QPoint(0, 0));
+        QTest::keyClick(m, Qt::Key_F1);
+        m->close();
+    }
+    // The Help menu has no topic of its own: F1 there is the index item's shortcut.
+    EXPECT_EQ(fakes.help->calls, std::vector<QString>{"context 10"});
+}
+
+TEST(WindowKitMenusOff, SwitchesOffThenOnAgainHoweverTheScopeEnds) {
+    std::vector<bool> calls;
+    auto enableMenus = [&](bool on) { calls.push_back(on); };
+    auto command = [&](bool giveUp) {
+        const kit::MenusOff off(enableMenus);
+        EXPECT_EQ(calls, std::vector<bool>{false});
+        if (giveUp)
+            return 0;
+        calls.push_back(false);
+        return 1;
+    };
+    EXPECT_EQ(command(true), 0);
+    EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+    calls.clear();
+    EXPECT_EQ(command(false), 1);
+    EXPECT_EQ(calls, (std::vector<bool>{false, false, true}));
+}
+
+class Chooser : public QWidget {
+public:
+    explicit Chooser(int tag) : tag(tag) { ++made; }
+    int tag;
+    static inline int made = 0;
+};
+
+TEST(WindowKitSingle, CreatedOnFirstUseAndAnewAfterUnloading) {
+    using Slot = kit::Single<Chooser>;
+    Chooser::made = 0;
+    EXPECT_EQ(Slot::current(), nullptr);
+    Chooser& first = Slot::open(1);
+    EXPECT_EQ(&Slot::open(2), &first); // the one there is, not a second
+    EXPECT_EQ(first.tag, 1);
+    EXPECT_EQ(Chooser::made, 1);
+
+    Slot::unload();
+    EXPECT_EQ(Slot::current(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Slot::open(3).tag, 3);
+    EXPECT_EQ(Chooser::made, 2);
+
+    // A window deleted by anyone else is gone from the slot too.
+    delete Slot::current();
+    EXPECT_EQ(Slot::current(), nullptr);
+
+    Chooser adopted(4);
+    Slot::adopt(&adopted);
+    EXPECT_EQ(Slot::current(), &adopted);
+    Slot::release(&adopted);
+    EXPECT_EQ(Slot::current(), nullptr);
+}
+
+} // namespace
