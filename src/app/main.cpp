@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     tez::platform::installQtServices();
     tez::launchers().dataGraph = [] { tez::graph::DataGraph::Open(tez::QenWin32::instance()); };
+    tez::launchers().graphCaption = [](const QString& caption) {
+        if (auto* graph = tez::graph::DataGraph::current())
+            graph->setWindowTitle(caption);
+    };
     tez::launchers().downloadData = [] { tez::ShowDownloadData(tez::QenWin32::instance()); };
 
     const std::unique_ptr<tez::QenWin32> window = tez::Main();

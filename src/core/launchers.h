@@ -9,16 +9,17 @@
 namespace tez {
 
 struct Launchers {
-    std::function<void()> setupSoftware;   // modal setup dialog
-    std::function<void()> dataGraph;       // modeless graph window
-    std::function<void()> timeGraph;       // modeless track-times graph
-    std::function<void()> pitRun;          // modeless pit-run window
-    std::function<void()> downloadData;    // modal download dialog
-    std::function<void()> configureLogger; // configure command: probe, settings dialog
-    std::function<void()> info;            // modal run information form
-    std::function<void()> importRuns;      // modal import form
+    std::function<void()> setupSoftware;                      // modal setup dialog
+    std::function<void()> dataGraph;                          // modeless graph window
+    std::function<void(const QString& caption)> graphCaption; // caption of the open graph window
+    std::function<void()> timeGraph;                          // modeless track-times graph
+    std::function<void()> pitRun;                             // modeless pit-run window
+    std::function<void()> downloadData;                       // modal download dialog
+    std::function<void()> configureLogger;    // configure command: probe, settings dialog
+    std::function<void()> info;               // modal run information form
+    std::function<void()> importRuns;         // modal import form
     std::function<void(bool email)> copyRuns; // modal copy (false) or e-mail (true) dialog
-    std::function<void()> conversions;     // modeless conversions window
+    std::function<void()> conversions;        // modeless conversions window
     std::function<void(const QString& caption)> calculator; // modeless calculator window
 };
 

@@ -3,10 +3,8 @@
 #include "core/fileio.h"
 
 #include "core/binio.h"
+#include "core/datatypes.h"
 #include "core/helpers.h"
-#include "core/loadfile.h"
-#include "core/runinfo.h"
-#include "core/runview.h"
 #include "core/state.h"
 #include "platform/services.h"
 
@@ -16,7 +14,6 @@
 
 namespace tez {
 
-using platform::MsgButtons;
 using platform::MsgIcon;
 
 // --- Records ----------------------------------------------------------------------------------
@@ -143,31 +140,10 @@ QByteArray TitleToBytes(const QString& title) {
 // --- Data types -------------------------------------------------------------------------------
 
 bool LookUpDataType(int dataType, DataTypeInfo* info) {
-    DataTypeInfo d;
-    switch (dataType) {
-    case 8:
-    case 12:
-        d = {2520, 2521, 160};
-        break;
-    case 17:
-        d = {1724, 1725, 160};
-        break;
-    case 20:
-        d = {2048, 2049, 160};
-        break;
-    case 25:
-        d = {1213, 1214, 80};
-        break;
-    case 32:
-    case 43:
-        d = {1360, 1361, 160};
-        break;
-    default:
-        return false;
-    }
-    if (info)
-        *info = d;
-    return true;
+    const DataTypeRow* row = ReadableDataType(dataType);
+    if (row && info)
+        *info = {row->samples, row->rightEdge, row->timeZero};
+    return row != nullptr;
 }
 
 int TitleDataType(const QString& title) {
@@ -291,10 +267,6 @@ bool TitleFromBytes(const QByteArray& file, QString* title) {
     return true;
 }
 
-QString LoadFileDescription() {
-    return RTrim(LoadFile::instance().FilesListText());
-}
-
 } // namespace
 
 QByteArray RunFileBytes(const QString& title, const LoggerSettingsRecord& settings,
@@ -312,42 +284,73 @@ QByteArray RunFileBytes(const QString& title, const LoggerSettingsRecord& settin
     return file;
 }
 
-RunReadResult ReadRunFile(const QString& path, RunFileContent* content) {
+QByteArray RunFileBytes(const Run& run) {
+    const int count = std::clamp<int>(run.SampleCount, 0, MaxSamples);
+    return RunFileBytes(run.Title, run.Settings, &run.Samples[1], count, run.TrailerA, run.TrailerB,
+                        run.TrailerC);
+}
+
+RunReadResult ReadRunFile(const QString& path, Run* run) {
     QByteArray file;
     if (!ReadWholeFile(path, &file))
         return RunReadResult::NotFound;
-    RunFileContent r;
-    DataTypeInfo info;
-    if (!TitleFromBytes(file, &r.title))
+    Run r;
+    if (!TitleFromBytes(file, &r.Title))
         return RunReadResult::Refused;
-    r.dataType = TitleDataType(r.title);
-    if (!LookUpDataType(r.dataType, &info))
+    const DataTypeRow* type = ReadableDataType(TitleDataType(r.Title));
+    if (!type)
         return RunReadResult::Refused;
+    r.DataType = Integer(type->type);
+    r.SampleCount = Integer(type->samples);
 
     const QByteArray settings = Slot(file, 2);
     ByteReader sin(settings);
-    r.settings = LoggerSettingsFromBytes(sin);
+    r.Settings = LoggerSettingsFromBytes(sin);
 
-    r.samples.assign(std::size_t(info.samples), RunSample{});
-    for (int i = 1; i <= info.samples; ++i) {
+    for (int i = 1; i <= type->samples; ++i) {
         const QByteArray slot = Slot(file, i + 2);
         if (slot.size() < 33)
             break; // the file ends here: the rest stays zero
         ByteReader in(slot);
-        r.samples[std::size_t(i - 1)] = RunSampleFromBytes(in);
-        r.peakSpeed = std::max(r.peakSpeed, r.samples[std::size_t(i - 1)].Speed);
+        r.Samples[std::size_t(i)] = RunSampleFromBytes(in);
+        r.PeakSpeed = std::max(r.PeakSpeed, r.Samples[std::size_t(i)].Speed);
     }
-    const QByteArray a = Slot(file, info.samples + 3);
-    const QByteArray b = Slot(file, info.samples + 4);
-    const QByteArray c = Slot(file, info.samples + 5);
+    const QByteArray a = Slot(file, type->samples + 3);
+    const QByteArray b = Slot(file, type->samples + 4);
+    const QByteArray c = Slot(file, type->samples + 5);
     ByteReader ain(a), bin(b), cin(c);
-    r.trailerA = TrailerAFromBytes(ain);
-    r.trailerB = TrailerBFromBytes(bin);
-    r.trailerC = TrailerCFromBytes(cin);
-    if (r.trailerC.TimeZero < 1)
-        r.trailerC.TimeZero = info.timeZero;
-    *content = std::move(r);
+    r.TrailerA = TrailerAFromBytes(ain);
+    r.TrailerB = TrailerBFromBytes(bin);
+    r.TrailerC = TrailerCFromBytes(cin);
+    if (r.TrailerC.TimeZero < 1)
+        r.TrailerC.TimeZero = type->timeZero;
+    *run = std::move(r);
     return RunReadResult::Ok;
+}
+
+RunRead ReadShownRun(const QString& path) {
+    RunRead r;
+    r.result = ReadRunFile(path, &r.run);
+    if (r.result == RunReadResult::NotFound)
+        r.failure = {QStringLiteral("File no Found") + QString(18, QLatin1Char(' ')) +
+                         QStringLiteral("\r\n") + RTrim(path),
+                     MsgIcon::None, QString(), 2, true};
+    else if (r.result == RunReadResult::Refused)
+        r.failure = {RTrim(path).toUpper() + QStringLiteral("\r\n\r\nIs Corrupt or Not a Tez Data "
+                                                            "File\r\nand can't be lodded."),
+                     MsgIcon::Exclamation, QString(), 1, true};
+    return r;
+}
+
+RunRead ReadOverlayRun(const QString& path) {
+    RunRead r;
+    r.result = ReadRunFile(path, &r.run);
+    if (r.result == RunReadResult::NotFound)
+        r.failure = {path + QStringLiteral(" File no Found"), MsgIcon::None, QString(), 2, false};
+    else if (r.result == RunReadResult::Refused)
+        r.failure = {QStringLiteral("Not a Tez Data File"), MsgIcon::Exclamation, QString(), 1,
+                     false};
+    return r;
 }
 
 bool ReadRunTitle(const QString& path, QString* title) {
@@ -372,32 +375,36 @@ bool WriteRunTitle(const QString& path, const QString& title, QString* reason) {
     return ReplaceFile(path, file, reason);
 }
 
+void PrepareNewRun(Run& run) {
+    run.Title = BuildRunTitle();
+    for (int i = 1; i <= 5; ++i)
+        run.TrailerA.GearRatio[std::size_t(i)] = float(Setup.GearRatio[std::size_t(i)]);
+    run.TrailerC.GearRatio6 = float(Setup.GearRatio6);
+    for (std::size_t i = 1; i <= 8; ++i) {
+        run.TrailerA.AnalogName[i] = Setup.AnalogName[i];
+        run.TrailerC.AnalogType[i] = Setup.AnalogType[i];
+        run.TrailerB.AnalogCal[i] = {Setup.Decimals[i], Setup.AFactor[i], Setup.Zero[i]};
+    }
+    run.TrailerB.RearTyreDiameter = float(Setup.RearWheelDiameter);
+    run.TrailerB.CrownTeeth = Setup.CrownTeeth;
+    run.TrailerB.PinionTeeth = Setup.PinionTeeth;
+}
+
+bool WriteRunFile(const QString& path, const Run& run) {
+    return ReplaceFile(path, RunFileBytes(run));
+}
+
 bool SaveDataFile() {
     if (!MakePath(DataFolder()))
         return false;
+    Run& run = ShownRun();
     if (!RewriteRunFile) {
         DataFilePath = FreeRunFilePath(DataFilePath);
         InfoFilePath = InfoPathFor(DataFilePath);
-        FileHeader = BuildRunTitle();
-
-        for (int i = 1; i <= 5; ++i)
-            TrailerA.GearRatio[i] = float(Setup.GearRatio[i]);
-        TrailerC.GearRatio6 = float(Setup.GearRatio6);
-        for (int i = 1; i <= 8; ++i) {
-            TrailerA.AnalogName[i] = Setup.AnalogName[i];
-            TrailerC.AnalogType[i] = Setup.AnalogType[i];
-            TrailerB.AnalogCal[i] = {Setup.Decimals[i], Setup.AFactor[i], Setup.Zero[i]};
-        }
-        TrailerB.RearTyreDiameter = float(Setup.RearWheelDiameter);
-        TrailerB.CrownTeeth = Setup.CrownTeeth;
-        TrailerB.PinionTeeth = Setup.PinionTeeth;
+        PrepareNewRun(run);
     }
-    FileHeader = FileHeader.left(MaxTitleLength);
-
-    const int count = std::clamp<int>(SampleCount, 0, MaxSamples);
-    const QByteArray bytes =
-        RunFileBytes(FileHeader, LoggerSettings, &RunData[1], count, TrailerA, TrailerB, TrailerC);
-    if (!ReplaceFile(DataFilePath, bytes))
+    run.Title = run.Title.left(MaxTitleLength);
+    if (!WriteRunFile(DataFilePath, run))
         return false;
 
     if (!RewriteRunFile) {
@@ -407,82 +414,27 @@ bool SaveDataFile() {
     return true;
 }
 
-void LoadDataFile() {
-    RunFileContent run;
-    switch (ReadRunFile(DataFilePath, &run)) {
-    case RunReadResult::NotFound:
-        Beep();
-        MsgBox(QStringLiteral("File no Found") + QString(18, QLatin1Char(' ')) +
-                   QStringLiteral("\r\n") + RTrim(DataFilePath),
-               MsgButtons::OK, MsgIcon::None, QString(), 2);
+bool LoadDataFile() {
+    RunRead read = ReadShownRun(DataFilePath);
+    if (!read.ok()) {
+        Show(read.failure);
         OperationCancelled = true;
-        return;
-    case RunReadResult::Refused:
-        Beep();
-        MsgBox(
-            RTrim(DataFilePath).toUpper() +
-                QStringLiteral("\r\n\r\nIs Corrupt or Not a Tez Data File\r\nand can't be lodded."),
-            MsgButtons::OK, MsgIcon::Exclamation);
-        OperationCancelled = true;
-        return;
-    case RunReadResult::Ok:
-        break;
+        return false;
     }
-
     // The file is good: only now does the shown run change, and all of it at once.
-    DataTypeInfo info;
-    LookUpDataType(run.dataType, &info);
-    FileHeader = run.title;
-    DataType = Integer(run.dataType);
-    SampleCount = Integer(info.samples);
-    LoggerSettings = run.settings;
-    for (int i = 1; i <= MaxSamples; ++i)
-        RunData[std::size_t(i)] = i <= info.samples ? run.samples[std::size_t(i - 1)] : RunSample{};
-    PeakSpeed = run.peakSpeed;
-    TrailerA = run.trailerA;
-    TrailerB = run.trailerB;
-    TrailerC = run.trailerC;
-
-    if (RunView* view = runView()) {
-        view->setCaption(QStringLiteral("Data File: ") + LoadFileDescription());
-        view->setRunScale(info.scaleRight);
-        view->beginLoading(true);
-        for (int i = 1; i <= 8; ++i)
-            view->setAnalogCaption(i, TrailerA.AnalogName[i].text());
-    }
-    ShowInfoLabels();
+    ShownRun() = std::move(read.run);
+    return true;
 }
 
-void LoadOverlayFile() {
-    RunFileContent run;
-    switch (ReadRunFile(DataFilePath, &run)) {
-    case RunReadResult::NotFound:
-        MsgBox(DataFilePath + QStringLiteral(" File no Found"), MsgButtons::OK, MsgIcon::None,
-               QString(), 2);
+bool LoadOverlayFile() {
+    RunRead read = ReadOverlayRun(DataFilePath);
+    if (!read.ok()) {
+        Show(read.failure);
         OperationCancelled = true;
-        return;
-    case RunReadResult::Refused:
-        MsgBox(QStringLiteral("Not a Tez Data File"), MsgButtons::OK, MsgIcon::Exclamation);
-        OperationCancelled = true;
-        return;
-    case RunReadResult::Ok:
-        break;
+        return false;
     }
-
-    OverlayDataType = Integer(run.dataType);
-    OverlayLoggerSettings = run.settings;
-    for (int i = 1; i <= MaxSamples; ++i)
-        OverlayData[std::size_t(i)] =
-            i <= int(run.samples.size()) ? run.samples[std::size_t(i - 1)] : RunSample{};
-    OverlayTrailerA = run.trailerA;
-    OverlayTrailerB = run.trailerB;
-    OverlayTrailerC = run.trailerC;
-
-    if (RunView* view = runView()) {
-        view->setCaption(view->caption() + QStringLiteral("    Overlay File: ") +
-                         LoadFileDescription());
-        view->beginLoading(false);
-    }
+    OverlayRun() = std::move(read.run);
+    return true;
 }
 
 } // namespace tez

@@ -2,13 +2,13 @@
 // The run data file: its name, its 84-byte slots and records, the data-type table, the writer
 // SaveDataFile and the readers LoadDataFile (shown run) and LoadOverlayFile (overlay run).
 
+#include "core/message.h"
 #include "core/records.h"
+#include "core/run.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
-#include <vector>
 
 namespace tez {
 
@@ -69,21 +69,25 @@ QString DescriptionFromRunHeader(const QString& runHeader);
 QByteArray RunFileBytes(const QString& title, const LoggerSettingsRecord& settings,
                         const RunSample* samples, int count, const RunTrailerA& a,
                         const RunTrailerB& b, const RunTrailerC& c);
+// The same for a run value: its title, settings, samples 1..SampleCount and trailers.
+QByteArray RunFileBytes(const Run& run);
 
-// A run file as read. Samples past the end of a short file, and trailers it does not hold,
-// read as zero.
-struct RunFileContent {
-    QString title;
-    int dataType = 0;
-    LoggerSettingsRecord settings;
-    std::vector<RunSample> samples; // 0-based: samples[i - 1] is sample i
-    RunTrailerA trailerA;
-    RunTrailerB trailerB;
-    RunTrailerC trailerC;
-    Long peakSpeed = 0;
-};
+// Reads a run file whole. Samples past the end of a short file, and trailers it does not hold,
+// read as zero; a time zero below 1 takes the data type's default.
 enum class RunReadResult { Ok, NotFound, Refused };
-RunReadResult ReadRunFile(const QString& path, RunFileContent* content);
+RunReadResult ReadRunFile(const QString& path, Run* run);
+
+// What a run reader hands back: the run, or why it cannot be used and the message that tells
+// the user so.
+struct RunRead {
+    RunReadResult result = RunReadResult::NotFound;
+    Run run;         // whole when result is Ok
+    Message failure; // when it is not
+    bool ok() const { return result == RunReadResult::Ok; }
+};
+// The shown-run and the overlay readers differ only in their messages.
+RunRead ReadShownRun(const QString& path);
+RunRead ReadOverlayRun(const QString& path);
 
 // Slot 1 of a run file; false when the file or its title cannot be read.
 bool ReadRunTitle(const QString& path, QString* title);
@@ -91,12 +95,18 @@ bool ReadRunTitle(const QString& path, QString* title);
 // to a temporary file that then takes its place.
 bool WriteRunTitle(const QString& path, const QString& title, QString* reason = nullptr);
 
+// A new run's title (from the logger identity and RunHeader) and trailers (from the setup).
+void PrepareNewRun(Run& run);
+// Writes `run` whole to `path` (a temporary file that then takes its place).
+bool WriteRunFile(const QString& path, const Run& run);
+
 // Writes the shown run to DataFilePath (a new run unless RewriteRunFile). False when the file
 // could not be written; the index entry in DataIndex(1) is then not prepared.
 bool SaveDataFile();
-// Reads DataFilePath into the shown run; OperationCancelled set on failure, nothing replaced.
-void LoadDataFile();
-// Reads DataFilePath into the overlay run; OperationCancelled set on failure.
-void LoadOverlayFile();
+// Reads DataFilePath into the shown run. On failure tells the user, sets OperationCancelled and
+// returns false; nothing of the shown run is replaced then.
+bool LoadDataFile();
+// Reads DataFilePath into the overlay run, as LoadDataFile does for the shown run.
+bool LoadOverlayFile();
 
 } // namespace tez

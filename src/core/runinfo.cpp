@@ -4,7 +4,6 @@
 #include "core/fileio.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
-#include "core/runview.h"
 #include "core/state.h"
 
 #include <QFile>
@@ -92,13 +91,14 @@ QString TimesListPath() {
     return AppFolder + QStringLiteral("/TezTimes");
 }
 
-void ShowInfoLabels() {
+std::optional<std::array<QString, 6>> ReadInfoLabels(const QString& path) {
     QByteArray file;
-    if (!OpenAndRead(InfoFilePath, &file))
-        return;
-    if (RunView* view = runView())
-        for (int label = 0; label < 6; ++label)
-            view->setTimeLabel(label, InfoRecordText(file, 5 + label));
+    if (!OpenAndRead(path, &file))
+        return std::nullopt;
+    std::array<QString, 6> texts;
+    for (int label = 0; label < 6; ++label)
+        texts[std::size_t(label)] = InfoRecordText(file, 5 + label);
+    return texts;
 }
 
 bool LoadRunInfo(RunInfoTexts& form) {

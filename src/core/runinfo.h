@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace tez {
@@ -49,8 +50,10 @@ QByteArray TimesRecordToBytes(const TimesRecord& r);
 TimesRecord TimesRecordFromBytes(const QByteArray& bytes, qsizetype offset = 0);
 QString TimesListPath(); // AppFolder + "/TezTimes"
 
-// Shows records 5 to 10 of the info file at InfoFilePath on the graph window's time labels.
-void ShowInfoLabels();
+// The run's recorded track times, records 5 to 10 of the info file at `path` (60 ft, 330 ft,
+// 660 ft, 660 ft speed, 1000 ft, ET); a missing file is created empty. Nothing when the file
+// cannot be opened. The graph window's ShowInfoLabels shows them.
+std::optional<std::array<QString, 6>> ReadInfoLabels(const QString& path);
 // Fills `form` from the info file at InfoFilePath: fields 1..11 always, a free field's name or
 // value only when its stored text is not empty. False when the file cannot be read.
 bool LoadRunInfo(RunInfoTexts& form);

@@ -183,34 +183,36 @@ bool SetupFromBytes(const QByteArray& bytes, SetupRecord& s) {
     return !r.r.failed();
 }
 
-void ReadSetup() {
+std::optional<Message> ReadSetupFile(SetupRecord& setup) {
     QFile file(setupFilePath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        Beep();
-        MsgBox(QStringLiteral("      Tez.CfgG file not found\r\n\r\n"
-                              "You will have to fix the Setup before downloading data. \r\n"),
-               platform::MsgButtons::OK, platform::MsgIcon::Critical);
-        openSetupDialog();
-        return;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Message{
+            QStringLiteral("      Tez.CfgG file not found\r\n\r\n"
+                           "You will have to fix the Setup before downloading data. \r\n"),
+            platform::MsgIcon::Critical, QString(), 1, true};
     const QByteArray bytes = file.read(kMaxSetupFileSize);
     const bool readFailed = file.error() != QFileDevice::NoError;
     file.close();
 
     // A file too short for the whole record, or whose password runs past its end, is corrupt;
     // bytes after the record are ignored.
-    const bool ok = !readFailed && SetupFromBytes(bytes, Setup);
+    const bool ok = !readFailed && SetupFromBytes(bytes, setup);
 
     // A magnification of 0 would flatten the channel's trace.
-    for (auto& m : Setup.ChannelMagnify)
+    for (auto& m : setup.ChannelMagnify)
         if (m < 1)
             m = 1;
 
-    if (!ok) {
-        Beep();
-        MsgBox(QStringLiteral("    Your Tez.Cfg file is CORRUPT\r\n\r\n"
-                              "You Will have to Setup Tez again. \r\n"),
-               platform::MsgButtons::OK, platform::MsgIcon::Critical);
+    if (!ok)
+        return Message{QStringLiteral("    Your Tez.Cfg file is CORRUPT\r\n\r\n"
+                                      "You Will have to Setup Tez again. \r\n"),
+                       platform::MsgIcon::Critical, QString(), 1, true};
+    return std::nullopt;
+}
+
+void ReadSetup() {
+    if (const auto failure = ReadSetupFile(Setup)) {
+        Show(*failure);
         openSetupDialog();
     }
 }

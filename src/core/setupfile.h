@@ -1,10 +1,13 @@
 #pragma once
 // Reading and writing the setup file Tez.Cfg, and the log-in password's stored form.
 
+#include "core/message.h"
 #include "core/records.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace tez {
 
@@ -14,8 +17,11 @@ QByteArray SetupToBytes(const SetupRecord& s);
 // the failure stay set, as a failed read leaves them).
 bool SetupFromBytes(const QByteArray& bytes, SetupRecord& s);
 
-// Fills Setup from AppFolder/Tez.Cfg; on a missing or unreadable file tells the user and opens
-// the setup dialog.
+// Fills `setup` from AppFolder/Tez.Cfg. Nothing when it was read whole; otherwise the message
+// that says why (missing, or corrupt: the fields read before the fault stay set).
+std::optional<Message> ReadSetupFile(SetupRecord& setup);
+// Start-up and the download: fills Setup from the file; when it cannot be read tells the user
+// and opens the setup dialog, so that the setup is fixed before it is used.
 void ReadSetup();
 // Replaces AppFolder/Tez.Cfg with Setup; returns false (after telling the user) when it could not.
 bool WriteSetup();

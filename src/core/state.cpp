@@ -5,21 +5,36 @@ namespace tez {
 QString AppFolder;
 SetupRecord Setup;
 
+namespace {
+Run shownRun;
+Run overlayRun;
+} // namespace
+
+Run& ShownRun() {
+    return shownRun;
+}
+Run& OverlayRun() {
+    return overlayRun;
+}
+
 QString DataFilePath;
 QString InfoFilePath;
-Integer DataType = 0;
-Integer OverlayDataType = 0;
-Integer SampleCount = 0;
-std::array<RunSample, MaxSamples + 1> RunData{};
-std::array<RunSample, MaxSamples + 1> OverlayData{};
-LoggerSettingsRecord LoggerSettings;
-LoggerSettingsRecord OverlayLoggerSettings;
-RunTrailerA TrailerA, OverlayTrailerA;
-RunTrailerB TrailerB, OverlayTrailerB;
-RunTrailerC TrailerC, OverlayTrailerC;
-QString FileHeader;
 QString RunHeader;
-Long PeakSpeed = 0;
+Integer& DataType = shownRun.DataType;
+Integer& OverlayDataType = overlayRun.DataType;
+Integer& SampleCount = shownRun.SampleCount;
+std::array<RunSample, MaxSamples + 1>& RunData = shownRun.Samples;
+std::array<RunSample, MaxSamples + 1>& OverlayData = overlayRun.Samples;
+LoggerSettingsRecord& LoggerSettings = shownRun.Settings;
+LoggerSettingsRecord& OverlayLoggerSettings = overlayRun.Settings;
+RunTrailerA& TrailerA = shownRun.TrailerA;
+RunTrailerA& OverlayTrailerA = overlayRun.TrailerA;
+RunTrailerB& TrailerB = shownRun.TrailerB;
+RunTrailerB& OverlayTrailerB = overlayRun.TrailerB;
+RunTrailerC& TrailerC = shownRun.TrailerC;
+RunTrailerC& OverlayTrailerC = overlayRun.TrailerC;
+QString& FileHeader = shownRun.Title;
+Long& PeakSpeed = shownRun.PeakSpeed;
 
 Integer LoggerModelNo = 0;
 Integer FirmwareCode = 0;
@@ -57,16 +72,9 @@ void ResetSharedState() {
     Setup = SetupRecord{};
     DataFilePath.clear();
     InfoFilePath.clear();
-    DataType = OverlayDataType = SampleCount = 0;
-    RunData.fill(RunSample{});
-    OverlayData.fill(RunSample{});
-    LoggerSettings = OverlayLoggerSettings = LoggerSettingsRecord{};
-    TrailerA = OverlayTrailerA = RunTrailerA{};
-    TrailerB = OverlayTrailerB = RunTrailerB{};
-    TrailerC = OverlayTrailerC = RunTrailerC{};
-    FileHeader.clear();
+    shownRun = Run{};
+    overlayRun = Run{};
     RunHeader.clear();
-    PeakSpeed = 0;
     LoggerModelNo = FirmwareCode = MemoryCode = LoggerSerial = 0;
     OperationCancelled = SettingsChanged = GraphOpenedWithRun = RewriteRunFile = false;
     TimeGraphFromGraph = OverlayLoaded = EditVSetupDefaults = false;

@@ -1,7 +1,6 @@
 #include "graph/channelvalues.h"
 
 #include "core/numtext.h"
-#include "core/runfile.h"
 #include "core/state.h"
 
 #include <algorithm>
@@ -18,7 +17,7 @@ Long clamp32(std::int64_t v) {
                                          std::numeric_limits<Long>::max()));
 }
 
-Long rawRpm(const RunInputs& run, RpmChannel ch, int i, double q) {
+Long rawRpm(const Run& run, RpmChannel ch, int i, double q) {
     const RunSample& s = run.at(i);
     switch (ch) {
     case RpmChannel::Engine:
@@ -36,27 +35,6 @@ Long rawRpm(const RunInputs& run, RpmChannel ch, int i, double q) {
 }
 
 } // namespace
-
-const RunSample& RunInputs::at(int i) const {
-    static const RunSample blank{};
-    if (!data || i < 1 || i > MaxSamples)
-        return blank;
-    return (*data)[std::size_t(i)];
-}
-
-int SamplesOfDataType(int dataType) {
-    DataTypeInfo info;
-    return LookUpDataType(dataType, &info) ? info.samples : MaxSamples;
-}
-
-RunInputs ShownRun() {
-    return {&RunData, DataType, &LoggerSettings, &TrailerB, &TrailerC, MaxSamples};
-}
-
-RunInputs OverlayRun() {
-    return {&OverlayData,     OverlayDataType,  &OverlayLoggerSettings,
-            &OverlayTrailerB, &OverlayTrailerC, SamplesOfDataType(OverlayDataType)};
-}
 
 std::optional<double> PrimaryQuotient(const LoggerSettingsRecord& s) {
     if (s.ClutchTeeth == 0)
@@ -86,11 +64,10 @@ double SlipPercentReal(double p, Integer inputRpm) {
     return double(clamp32(RoundEven((p - inputRpm) * 100.0))) / p;
 }
 
-std::optional<Long> RpmValue(const RunInputs& run, RpmChannel ch, int i, int sampleCount,
-                             bool smooth) {
+std::optional<Long> RpmValue(const Run& run, RpmChannel ch, int i, int sampleCount, bool smooth) {
     double q = 0;
     if (ch == RpmChannel::Clutch) {
-        const auto pq = PrimaryQuotient(*run.settings);
+        const auto pq = PrimaryQuotient(run.Settings);
         if (!pq)
             return std::nullopt;
         q = *pq;
@@ -104,7 +81,7 @@ std::optional<Long> RpmValue(const RunInputs& run, RpmChannel ch, int i, int sam
     return rawRpm(run, ch, i, q);
 }
 
-Long AnalogRaw(const RunInputs& run, int k, int i, int sampleCount, bool smooth) {
+Long AnalogRaw(const Run& run, int k, int i, int sampleCount, bool smooth) {
     if (smooth && i < sampleCount - 10) {
         Long sum = 0;
         for (int j = i; j <= i + 9; ++j)
@@ -114,7 +91,7 @@ Long AnalogRaw(const RunInputs& run, int k, int i, int sampleCount, bool smooth)
     return run.at(i).Analog[std::size_t(k)];
 }
 
-double ExhaustRaw(const RunInputs& run, int k, int i, int sampleCount, bool smooth) {
+double ExhaustRaw(const Run& run, int k, int i, int sampleCount, bool smooth) {
     if (smooth && i < sampleCount - 10) {
         Long sum = 0;
         for (int j = i; j <= i + 9; ++j)
@@ -128,7 +105,7 @@ int MultiplexedExhaust(Byte events) {
     return int(Mod(events, 128) / 16);
 }
 
-std::optional<Integer> RoCoSTraceValue(const RunInputs& run, int i, int sampleCount) {
+std::optional<Integer> RoCoSTraceValue(const Run& run, int i, int sampleCount) {
     if (!(13 < i && i < sampleCount - 13))
         return std::nullopt;
     std::int64_t before = 0, after = 0;
@@ -142,7 +119,7 @@ std::optional<Integer> RoCoSTraceValue(const RunInputs& run, int i, int sampleCo
     return RoundToInt16Clamped(double(d) * 3.66666666);
 }
 
-QString RoCoSTextAt(const RunInputs& run, int i, int sampleCount) {
+QString RoCoSTextAt(const Run& run, int i, int sampleCount) {
     if (i <= 13 || i >= sampleCount - 13)
         return QString();
     std::int64_t before = 0, after = 0;
@@ -162,11 +139,11 @@ QString RoCoSTextAt(const RunInputs& run, int i, int sampleCount) {
            QString::number(r % 10);
 }
 
-std::optional<double> TyreGrowthTrace(const RunInputs& run, int i) {
+std::optional<double> TyreGrowthTrace(const Run& run, int i) {
     const RunSample& s = run.at(i);
     if (!(s.OutputRpm > 0 && s.Speed > 0))
         return 0.0;
-    const RunTrailerB& b = *run.trailerB;
+    const RunTrailerB& b = run.TrailerB;
     if (b.PinionTeeth == 0)
         return std::nullopt;
     const double g =

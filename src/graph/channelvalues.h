@@ -3,6 +3,7 @@
 // exhausts, analog kinds) and where a value is placed on the graph's vertical axis.
 
 #include "core/records.h"
+#include "core/run.h"
 
 #include <QString>
 
@@ -10,26 +11,6 @@
 #include <optional>
 
 namespace tez {
-
-// One run's inputs: the shown run or the overlay run.
-struct RunInputs {
-    const std::array<RunSample, MaxSamples + 1>* data = nullptr;
-    int dataType = 0;
-    const LoggerSettingsRecord* settings = nullptr;
-    const RunTrailerB* trailerB = nullptr;
-    const RunTrailerC* trailerC = nullptr;
-    // Samples that belong to the run; past them the array holds nothing of this run.
-    int ownSamples = MaxSamples;
-
-    // Sample i; outside 1..2520 a blank sample, so no reading ever leaves the array.
-    const RunSample& at(int i) const;
-    bool has(int i) const { return i >= 1 && i <= ownSamples && i <= MaxSamples; }
-};
-
-RunInputs ShownRun();
-RunInputs OverlayRun();
-// Samples of a run of the data type; the whole array for a type no reader accepts.
-int SamplesOfDataType(int dataType);
 
 // --- Values ------------------------------------------------------------------------------------
 
@@ -48,21 +29,20 @@ double SlipPercentReal(double p, Integer inputRpm);
 
 // Engine, clutch, input, output rpm or speed of sample i, with the 5-sample forward mean when
 // smoothed; none for the clutch when the run's clutch teeth are 0.
-std::optional<Long> RpmValue(const RunInputs& run, RpmChannel ch, int i, int sampleCount,
-                             bool smooth);
+std::optional<Long> RpmValue(const Run& run, RpmChannel ch, int i, int sampleCount, bool smooth);
 // Analog k (1..8) raw reading of sample i, or its 10-sample forward mean rounded.
-Long AnalogRaw(const RunInputs& run, int k, int i, int sampleCount, bool smooth);
+Long AnalogRaw(const Run& run, int k, int i, int sampleCount, bool smooth);
 // Exhaust k (1..8) raw reading of sample i, or its 10-sample forward mean unrounded.
-double ExhaustRaw(const RunInputs& run, int k, int i, int sampleCount, bool smooth);
+double ExhaustRaw(const Run& run, int k, int i, int sampleCount, bool smooth);
 // Exhaust channel (0..7) that a data-type-20 sample carries on analog input 7.
 int MultiplexedExhaust(Byte events);
 // RoCoS trace value at sample i; none near the ends (i <= 13 or i >= count - 13).
-std::optional<Integer> RoCoSTraceValue(const RunInputs& run, int i, int sampleCount);
+std::optional<Integer> RoCoSTraceValue(const Run& run, int i, int sampleCount);
 // The RoCoS text ("2.28"); empty near the ends.
-QString RoCoSTextAt(const RunInputs& run, int i, int sampleCount);
+QString RoCoSTextAt(const Run& run, int i, int sampleCount);
 // Tyre growth + 10 (0 when the output shaft stands or the speed is 0); none when the run's
 // pinion teeth are 0.
-std::optional<double> TyreGrowthTrace(const RunInputs& run, int i);
+std::optional<double> TyreGrowthTrace(const Run& run, int i);
 
 // --- Displayed values ------------------------------------------------------------------------
 

@@ -1,10 +1,12 @@
 #include "graph/datagraph.h"
 
 #include "core/about.h"
+#include "core/datatypes.h"
 #include "core/helpers.h"
 #include "core/launchers.h"
 #include "core/numtext.h"
 #include "core/runfile.h"
+#include "core/runinfo.h"
 #include "core/setupfile.h"
 #include "core/state.h"
 #include "graph/readouts.h"
@@ -85,7 +87,6 @@ DataGraph::DataGraph(QWidget* opener) : QMainWindow(nullptr), opener_(opener) {
     buildCanvas();
     buildLegend();
     enableCommands();
-    setRunView(this);
 }
 
 DataGraph::~DataGraph() {
@@ -113,21 +114,10 @@ void DataGraph::setAnalogCaption(int channel, const QString& text) {
         Text_Analog[std::size_t(channel)]->setText(end < 0 ? text : text.left(end));
 }
 
-void DataGraph::setRunScale(int right) {
-    canvasSetScale(right);
-}
-
-void DataGraph::beginLoading(bool showPanel) {
-    TrendWidget->setMousePointer(Trend::PointerHourglass);
-    if (showPanel) {
-        LoadingFrame->show();
-        LoadingFrame->raise();
-    }
-}
-
-void DataGraph::setTimeLabel(int label, const QString& text) {
-    if (label >= 0 && label < 6)
-        timeValues()[std::size_t(label)]->setText(text);
+void DataGraph::ShowInfoLabels() {
+    if (const auto texts = ReadInfoLabels(InfoFilePath))
+        for (std::size_t i = 0; i < 6; ++i)
+            timeValues()[i]->setText((*texts)[i]);
 }
 
 void DataGraph::buildMenus() {
@@ -465,7 +455,7 @@ void DataGraph::Form_Load() {
         enableCommands();
         ApplySavedScale();
         setChannelsForModel(DataType);
-        drawTrend();
+        DrawTrend();
         TimeLine();
         if (opener_)
             opener_->hide();
@@ -498,8 +488,6 @@ void DataGraph::Form_Unload() {
         opener_->show();
     if (g_current == this)
         g_current = nullptr;
-    if (runView() == this)
-        setRunView(nullptr);
 }
 
 void DataGraph::closeEvent(QCloseEvent* e) {
@@ -523,14 +511,35 @@ void DataGraph::focusCanvas() {
         TrendWidget->setFocus();
 }
 
-void DataGraph::loadShownRun() {
+bool DataGraph::loadShownRun() {
     // A run without an info file has no track times: never show the last run's.
     for (QLabel* l : timeValues())
         l->clear();
     loading_ = true;
-    LoadDataFile();
+    const bool loaded = LoadDataFile();
+    if (loaded) {
+        // The chooser names the run; made here when it does not exist yet, it lists the index
+        // and selects its last entry.
+        setWindowTitle(QStringLiteral("Data File: ") + RTrim(LoadFile::instance().FilesListText()));
+        canvasSetScale(FindDataType(DataType)->rightEdge);
+        TrendWidget->setMousePointer(Trend::PointerHourglass);
+        LoadingFrame->show();
+        LoadingFrame->raise();
+        for (int i = 1; i <= 8; ++i)
+            setAnalogCaption(i, TrailerA.AnalogName[std::size_t(i)].text());
+        ShowInfoLabels();
+    }
     loading_ = false;
     updateScrollRanges();
+    return loaded;
+}
+
+bool DataGraph::loadOverlayRun() {
+    if (!LoadOverlayFile())
+        return false;
+    setWindowTitle(windowTitle() + OverlayMarker + RTrim(LoadFile::instance().FilesListText()));
+    TrendWidget->setMousePointer(Trend::PointerHourglass);
+    return true;
 }
 
 void DataGraph::Mnu_LoadData_Click() {
@@ -545,7 +554,7 @@ void DataGraph::Mnu_LoadData_Click() {
             resetOverlayState();
             setChannelsForModel(DataType);
             setShowProgress(true);
-            drawTrend();
+            DrawTrend();
             setShowProgress(false);
             CursorSample = TrailerC.TimeZero;
             TimeLine();
@@ -658,7 +667,7 @@ void DataGraph::GraphChange_Click(int index) {
     } else {
         setShowProgress(true);
         setChannelsForModel(DataType);
-        drawTrend();
+        DrawTrend();
         setShowProgress(false);
         focusCanvas();
         // A shorter run would leave the cursor past its end, where nothing can be read.
@@ -732,7 +741,7 @@ void DataGraph::Mnu_Overlay_Click() {
         enableCommands();
         removeOverlayCaption();
         setRoCoSOverlay(0);
-        drawTrend();
+        DrawTrend();
         TimeLine();
         focusCanvas();
         return;
@@ -744,10 +753,10 @@ void DataGraph::Mnu_Overlay_Click() {
         focusCanvas();
         return;
     }
-    LoadOverlayFile();
+    const bool loaded = loadOverlayRun();
     DataFilePath = data;
     InfoFilePath = info;
-    if (OperationCancelled)
+    if (!loaded)
         return;
     if (Integer(DataType) != OverlayDataType) {
         const auto answer =
@@ -764,7 +773,7 @@ void DataGraph::Mnu_Overlay_Click() {
     OverlayLoaded = true;
     enableCommands();
     setShowProgress(true);
-    overLayDraw();
+    OverLayDraw();
     setShowProgress(false);
     TimeLine();
     focusCanvas();
@@ -1026,9 +1035,9 @@ void DataGraph::Graph_Colour_Invert_Click() {
 }
 
 void DataGraph::redrawAll() {
-    drawTrend();
+    DrawTrend();
     if (OverlayLoaded)
-        overLayDraw();
+        OverLayDraw();
 }
 
 // --- Scale, zoom, resolution and scrolling
@@ -1293,8 +1302,7 @@ void DataGraph::TimeLine() {
 
     setLegendText(LoggerTime, TimeReadout(RunData[std::size_t(c)], TrailerC.TimeZero));
     setRoCoSOverlay(0);
-    const LegendTexts t = RunReadouts(
-        ReadoutRun{&RunData, &LoggerSettings, &TrailerB, &TrailerC, DataType}, c, roCoSText(c));
+    const LegendTexts t = RunReadouts(ShownRun(), c, roCoSText(c));
     setLegendText(Rpm, t.Rpm);
     setLegendText(Clutch, t.Clutch);
     setLegendText(InputRpm, t.InputRpm);
@@ -1313,10 +1321,7 @@ void DataGraph::TimeLine() {
         if (auto o = OverlaySampleAt(c, OverlayTrailerC.TimeZero, TrailerC.TimeZero, SampleCount);
             o && *o <= MaxSamples) {
             setRoCoSOverlay(-1);
-            const LegendTexts ot =
-                RunReadouts(ReadoutRun{&OverlayData, &OverlayLoggerSettings, &OverlayTrailerB,
-                                       &OverlayTrailerC, OverlayDataType},
-                            *o, roCoSText(*o));
+            const LegendTexts ot = RunReadouts(OverlayRun(), *o, roCoSText(*o));
             setLegendText(OverlayRpm, ot.Rpm);
             setLegendText(OverlayClutch, ot.Clutch);
             setLegendText(OverlayInputRpm, ot.InputRpm);

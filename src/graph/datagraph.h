@@ -3,7 +3,6 @@
 
 #include "core/loadfile.h"
 #include "core/records.h"
-#include "core/runview.h"
 #include "graph/graphdrawing.h"
 #include "graph/graphgeometry.h"
 #include "graph/trend.h"
@@ -49,7 +48,7 @@ struct StepKeys {
 };
 StepKeys StepKeysAt(int position, int count);
 
-class DataGraph : public QMainWindow, public RunView, public GraphWindowControls {
+class DataGraph : public QMainWindow, public GraphWindowControls {
     Q_OBJECT
 public:
     // The open graph window, or nullptr.
@@ -64,13 +63,8 @@ public:
     // Shows the run chooser modally (set up for `opener` already); tests script it here.
     std::function<void(LoadFile&)> showChooser;
 
-    // What the run readers show here.
-    QString caption() const override { return windowTitle(); }
-    void setCaption(const QString& caption) override { setWindowTitle(caption); }
-    void setAnalogCaption(int channel, const QString& text) override;
-    void setRunScale(int right) override;
-    void beginLoading(bool showPanel) override;
-    void setTimeLabel(int label, const QString& text) override;
+    // The shown run's recorded track times from its info file, on the time labels.
+    void ShowInfoLabels();
 
     // --- Window spine ----------------------------------------------------------------------
     void Form_Load();
@@ -241,8 +235,6 @@ private:
     void canvasCursorLine(int c, Long colour);
     void canvasSpanStartLine(float x, Long colour);
     float canvasCurrentX() const;
-    void drawTrend();
-    void overLayDraw();
     void setChannelsForModel(int model);
     void setShowProgress(bool on);
     void setRoCoSOverlay(Integer v);
@@ -270,7 +262,12 @@ private:
     void focusCanvas();
     void redrawAll();
     void runChooser(LoadFileOpener opener);
-    void loadShownRun();
+    // LoadDataFile, and the window's own marks of a newly shown run: caption, canvas scale,
+    // loading frame, analog captions and track times. False when the run could not be read.
+    bool loadShownRun();
+    // LoadOverlayFile, and the overlay caption; false when the run could not be read.
+    bool loadOverlayRun();
+    void setAnalogCaption(int channel, const QString& text);
     std::array<QLabel*, 6> timeValues() const;
     std::optional<Long> runColourPicker(Long initial);
 

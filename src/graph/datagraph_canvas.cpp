@@ -77,12 +77,6 @@ void DataGraph::canvasSpanStartLine(float x, Long colour) {
 float DataGraph::canvasCurrentX() const {
     return float(TrendWidget->currentX());
 }
-void DataGraph::drawTrend() {
-    draw_->DrawTrend();
-}
-void DataGraph::overLayDraw() {
-    draw_->OverLayDraw();
-}
 void DataGraph::setChannelsForModel(int model) {
     draw_->SetChannelsForModel(Byte(model));
 }

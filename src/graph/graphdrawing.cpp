@@ -56,6 +56,19 @@ void ForEachShownAnalogAndExhaust(Integer type, Analog analog, Exhaust exhaust) 
         exhausts();
 }
 
+// Progress steps of every redraw: one, and one per shown channel among engine, input, output,
+// RoCoS, ratio, slip, tyre growth and analog 1 to 4 (speed and clutch are not counted).
+Long BaseProgressCount() {
+    Long n = 1;
+    for (Flag f :
+         {Setup.EngineVisible, Setup.InputVisible, Setup.OutputVisible, Setup.RoCoSVisible,
+          Setup.RatioVisible, Setup.SlipVisible, Setup.TyreGrowthVisible, Setup.AnalogVisible[1],
+          Setup.AnalogVisible[2], Setup.AnalogVisible[3], Setup.AnalogVisible[4]})
+        if (isSet(f))
+            ++n;
+    return n;
+}
+
 } // namespace
 
 GraphDrawing::GraphDrawing(Trend& trend, GraphWindowControls& window)
@@ -115,13 +128,7 @@ bool GraphDrawing::drawTrendOnce() {
     if (SampleCount != 0) {
         if (Setup.GraphResolution < 1 || Setup.GraphResolution > 8)
             Setup.GraphResolution = 4;
-        ProgressCount = 1;
-        for (Flag f : {Setup.EngineVisible, Setup.InputVisible, Setup.OutputVisible,
-                       Setup.RoCoSVisible, Setup.RatioVisible, Setup.SlipVisible,
-                       Setup.TyreGrowthVisible, Setup.AnalogVisible[1], Setup.AnalogVisible[2],
-                       Setup.AnalogVisible[3], Setup.AnalogVisible[4]})
-            if (isSet(f))
-                ++ProgressCount;
+        ProgressCount = BaseProgressCount();
 
         switch (DataType) {
         case 8:
@@ -184,26 +191,7 @@ bool GraphDrawing::drawTrendOnce() {
 
     trend_.setDrawStyle(Trend::Solid);
     trend_.setDrawWidth(1);
-    if (isSet(Setup.EngineVisible))
-        DrawEngine();
-    if (isSet(Setup.ClutchVisible) && window_.isClutchLabelVisible())
-        DrawClutch();
-    if (isSet(Setup.InputVisible))
-        DrawInput();
-    if (isSet(Setup.OutputVisible))
-        DrawPinion();
-    if (isSet(Setup.MphVisible))
-        DrawMph();
-    if (isSet(Setup.RatioVisible))
-        DrawRatio();
-    if (isSet(Setup.SlipVisible))
-        DrawSlip();
-    if (isSet(Setup.RoCoSVisible))
-        DrawRoCoS();
-    if (isSet(Setup.TyreGrowthVisible))
-        DrawTyreGrowth();
-    ForEachShownAnalogAndExhaust(
-        DataType, [this](Integer k) { DrawAnalog(k); }, [this](Integer k) { DrawExhaust(k); });
+    forEachShownTrace(DataType, [this](Trace t, Integer k) { drawTrace(t, k, false); });
 
     window_.setLoadingFrameVisible(false);
     trend_.setMousePointer(Trend::PointerDefault);
@@ -258,7 +246,7 @@ void GraphDrawing::DrawEventMarkers() {
     trend_.setDrawStyle(Trend::Solid);
     trend_.setDrawWidth(1);
     const int h = Wrap16(std::int64_t(OverlayTrailerC.TimeZero) - TrailerC.TimeZero);
-    const RunInputs overlay = OverlayRun();
+    const Run& overlay = OverlayRun();
     // Bit, top of the shown run's band, colour: two-step, shift light, throttle, trans brake.
     struct Band {
         Byte bit;
@@ -285,151 +273,233 @@ void GraphDrawing::DrawEventMarkers() {
     }
 }
 
-// --- Traces of the shown run
-// --------------------------------------------------------------------------
+// --- Traces of both runs
+// -----------------------------------------------------------------------------
 
 namespace {
 
-// Walks the samples of a trace: the first line runs from (0, 0); samples without a value draw
-// nothing and the next point joins the last one drawn.
-template <class ValueAt> void walk(GraphDrawing& g, Trend& t, int step, Long colour, ValueAt yAt) {
-    t.setCurrent(0, 0);
-    for (int i = 1; i <= SampleCount; i += step) {
-        g.Ind_Line(Integer(i));
-        const std::optional<double> y = yAt(i);
-        if (y)
-            t.lineTo(i, *y, colour);
-    }
+using Trace = GraphDrawing::Trace;
+
+// One channel's trace as both runs draw it: its switch and colour, the overlay legend label it
+// colours, the display index whose zero magnify the shown run's trace repairs (-1 none; analog
+// and exhaust add their channel), and the y of sample i of a run (none: no point there).
+struct TraceRow {
+    Flag (*visible)();
+    Long (*colour)(int k);
+    OLabel label;
+    int repairIndex;
+    std::optional<double> (*y)(const GraphDrawing& g, const Run& run, int k, int i, bool overlay);
+};
+
+std::optional<double> rpmY(const GraphDrawing& g, const Run& run, RpmChannel ch, int smooth,
+                           int display, int i) {
+    const auto v = RpmValue(run, ch, i, SampleCount, smoothed(smooth));
+    if (!v)
+        return std::nullopt;
+    return RpmY(*v, g.RpmDivisor, offsetOf(display));
 }
+
+// In the order of Trace.
+const TraceRow TraceRows[] = {
+    {[] { return Setup.EngineVisible; }, [](int) { return Setup.EngineColour; }, OLabel::Rpm, -1,
+     [](const GraphDrawing& g, const Run& run, int, int i, bool) {
+         return rpmY(g, run, RpmChannel::Engine, Smooth::Engine, Chan::Engine, i);
+     }},
+    {[] { return Setup.ClutchVisible; }, [](int) { return Setup.ClutchColour; }, OLabel::Clutch, -1,
+     [](const GraphDrawing& g, const Run& run, int, int i, bool) {
+         return rpmY(g, run, RpmChannel::Clutch, Smooth::Clutch, Chan::Clutch, i);
+     }},
+    {[] { return Setup.InputVisible; }, [](int) { return Setup.InputColour; }, OLabel::InputRpm, -1,
+     [](const GraphDrawing& g, const Run& run, int, int i, bool) {
+         return rpmY(g, run, RpmChannel::Input, Smooth::Input, Chan::Input, i);
+     }},
+    {[] { return Setup.OutputVisible; }, [](int) { return Setup.OutputColour; }, OLabel::OutputRpm,
+     -1,
+     [](const GraphDrawing& g, const Run& run, int, int i, bool) {
+         return rpmY(g, run, RpmChannel::Output, Smooth::Output, Chan::Output, i);
+     }},
+    {[] { return Setup.MphVisible; }, [](int) { return Setup.MphColour; }, OLabel::Mph, -1,
+     [](const GraphDrawing& g, const Run& run, int, int i, bool) -> std::optional<double> {
+         return SpeedY(*RpmValue(run, RpmChannel::Speed, i, SampleCount, smoothed(Smooth::Speed)),
+                       g.MphMultiplier, offsetOf(Chan::Speed));
+     }},
+    {[] { return Setup.RatioVisible; }, [](int) { return Setup.RatioColour; }, OLabel::Ratio,
+     Chan::Ratio,
+     [](const GraphDrawing&, const Run& run, int, int i, bool) -> std::optional<double> {
+         const auto q = PrimaryQuotient(run.Settings);
+         if (!q)
+             return std::nullopt;
+         const RunSample& s = run.at(i);
+         return RatioY(magnifyOf(Chan::Ratio), DriveRatio(*q * s.EngineRpm, s.OutputRpm),
+                       offsetOf(Chan::Ratio));
+     }},
+    {[] { return Setup.SlipVisible; }, [](int) { return Setup.SlipColour; }, OLabel::Slip,
+     Chan::Slip,
+     [](const GraphDrawing&, const Run& run, int, int i, bool overlay) -> std::optional<double> {
+         const auto q = PrimaryQuotient(run.Settings);
+         if (!q)
+             return std::nullopt;
+         const RunSample& s = run.at(i);
+         const double p = *q * s.EngineRpm;
+         // The overlay draws the slip unrounded, in real arithmetic.
+         if (overlay)
+             return magnifyOf(Chan::Slip) * SlipPercentReal(p, s.InputRpm) + offsetOf(Chan::Slip);
+         return SlipY(magnifyOf(Chan::Slip), SlipPercent(p, s.InputRpm), offsetOf(Chan::Slip));
+     }},
+    {[] { return Setup.RoCoSVisible; }, [](int) { return Setup.RoCoSColour; }, OLabel::RoCoS,
+     Chan::RoCoS,
+     [](const GraphDrawing&, const Run& run, int, int i, bool) -> std::optional<double> {
+         const auto v = RoCoSTraceValue(run, i, SampleCount);
+         if (!v)
+             return std::nullopt;
+         return RoCoSY(magnifyOf(Chan::RoCoS), *v, offsetOf(Chan::RoCoS));
+     }},
+    {[] { return Setup.TyreGrowthVisible; }, [](int) { return Setup.TyreGrowthColour; },
+     OLabel::TyreGrowth, Chan::TyreGrowth,
+     [](const GraphDrawing&, const Run& run, int, int i, bool) -> std::optional<double> {
+         const auto v = TyreGrowthTrace(run, i);
+         if (!v)
+             return std::nullopt;
+         return TyreGrowthY(magnifyOf(Chan::TyreGrowth), *v, offsetOf(Chan::TyreGrowth));
+     }},
+    {nullptr, [](int k) { return Setup.AnalogColour[u(k)]; }, OLabel::Analog, Chan::Analog1 - 1,
+     [](const GraphDrawing&, const Run& run, int k, int i, bool) -> std::optional<double> {
+         const int extra = run.TrailerC.AnalogType[u(k)] == 3 ? 20 : 0;
+         const Long v = AnalogRaw(run, k, i, SampleCount, smoothed(Smooth::Analog1 + k - 1));
+         return double(AnalogY(magnifyOf(k + 7), v + extra, offsetOf(k + 7)));
+     }},
+    {nullptr, [](int k) { return Setup.ExhaustColour[u(k)]; }, OLabel::Exhaust, Chan::Exhaust1 - 1,
+     [](const GraphDrawing&, const Run& run, int k, int i, bool) -> std::optional<double> {
+         if (run.DataType == 20) {
+             // The eight temperatures share analog input 7: only the samples that carry k.
+             const RunSample& s = run.at(i);
+             if (MultiplexedExhaust(s.Events) != k - 1)
+                 return std::nullopt;
+             return ExhaustY(magnifyOf(k + 15), s.Analog[7], offsetOf(k + 15));
+         }
+         return ExhaustY(magnifyOf(k + 15),
+                         ExhaustRaw(run, k, i, SampleCount, smoothed(Smooth::Exhaust1 + k - 1)),
+                         offsetOf(k + 15));
+     }},
+};
 
 } // namespace
 
-void GraphDrawing::DrawEngine() {
-    trend_.setDrawStyle(Trend::Solid);
-    const RunInputs run = ShownRun();
-    walk(*this, trend_, step(), Setup.EngineColour, [&](int i) -> std::optional<double> {
-        return RpmY(*RpmValue(run, RpmChannel::Engine, i, SampleCount, smoothed(Smooth::Engine)),
-                    RpmDivisor, offsetOf(Chan::Engine));
-    });
-}
-
-void GraphDrawing::DrawClutch() {
-    const RunInputs run = ShownRun();
-    walk(*this, trend_, step(), Setup.ClutchColour, [&](int i) -> std::optional<double> {
-        const auto v = RpmValue(run, RpmChannel::Clutch, i, SampleCount, smoothed(Smooth::Clutch));
-        if (!v)
-            return std::nullopt;
-        return RpmY(*v, RpmDivisor, offsetOf(Chan::Clutch));
-    });
-}
-
-void GraphDrawing::DrawInput() {
-    const RunInputs run = ShownRun();
-    walk(*this, trend_, step(), Setup.InputColour, [&](int i) -> std::optional<double> {
-        return RpmY(*RpmValue(run, RpmChannel::Input, i, SampleCount, smoothed(Smooth::Input)),
-                    RpmDivisor, offsetOf(Chan::Input));
-    });
-}
-
-void GraphDrawing::DrawPinion() {
-    const RunInputs run = ShownRun();
-    walk(*this, trend_, step(), Setup.OutputColour, [&](int i) -> std::optional<double> {
-        return RpmY(*RpmValue(run, RpmChannel::Output, i, SampleCount, smoothed(Smooth::Output)),
-                    RpmDivisor, offsetOf(Chan::Output));
-    });
-}
-
-void GraphDrawing::DrawMph() {
-    const RunInputs run = ShownRun();
-    walk(*this, trend_, step(), Setup.MphColour, [&](int i) -> std::optional<double> {
-        return SpeedY(*RpmValue(run, RpmChannel::Speed, i, SampleCount, smoothed(Smooth::Speed)),
-                      MphMultiplier, offsetOf(Chan::Speed));
-    });
-}
-
-void GraphDrawing::DrawRatio() {
-    RepairZeroMagnify(Setup, Chan::Ratio);
-    const RunInputs run = ShownRun();
-    const auto q = PrimaryQuotient(*run.settings);
-    walk(*this, trend_, step(), Setup.RatioColour, [&](int i) -> std::optional<double> {
-        if (!q)
-            return std::nullopt;
-        const RunSample& s = run.at(i);
-        return RatioY(magnifyOf(Chan::Ratio), DriveRatio(*q * s.EngineRpm, s.OutputRpm),
-                      offsetOf(Chan::Ratio));
-    });
-}
-
-void GraphDrawing::DrawSlip() {
-    RepairZeroMagnify(Setup, Chan::Slip);
-    const RunInputs run = ShownRun();
-    const auto q = PrimaryQuotient(*run.settings);
-    walk(*this, trend_, step(), Setup.SlipColour, [&](int i) -> std::optional<double> {
-        if (!q)
-            return std::nullopt;
-        const RunSample& s = run.at(i);
-        return SlipY(magnifyOf(Chan::Slip), SlipPercent(*q * s.EngineRpm, s.InputRpm),
-                     offsetOf(Chan::Slip));
-    });
-}
-
-void GraphDrawing::DrawRoCoS() {
-    RepairZeroMagnify(Setup, Chan::RoCoS);
-    const RunInputs run = ShownRun();
-    walk(*this, trend_, step(), Setup.RoCoSColour, [&](int i) -> std::optional<double> {
-        const auto v = RoCoSTraceValue(run, i, SampleCount);
-        if (!v)
-            return std::nullopt;
-        return RoCoSY(magnifyOf(Chan::RoCoS), *v, offsetOf(Chan::RoCoS));
-    });
-}
-
-void GraphDrawing::DrawTyreGrowth() {
-    RepairZeroMagnify(Setup, Chan::TyreGrowth);
-    const RunInputs run = ShownRun();
-    walk(*this, trend_, step(), Setup.TyreGrowthColour, [&](int i) -> std::optional<double> {
-        const auto v = TyreGrowthTrace(run, i);
-        if (!v)
-            return std::nullopt;
-        return TyreGrowthY(magnifyOf(Chan::TyreGrowth), *v, offsetOf(Chan::TyreGrowth));
-    });
-}
-
-void GraphDrawing::DrawAnalog(Integer channel) {
-    const int k = channel;
-    if (k < 1 || k > 8)
-        return;
-    RepairZeroMagnify(Setup, k + 7);
-    const RunInputs run = ShownRun();
-    const int extra = TrailerC.AnalogType[u(k)] == 3 ? 20 : 0;
-    walk(*this, trend_, step(), Setup.AnalogColour[u(k)], [&](int i) -> std::optional<double> {
-        const Long v = AnalogRaw(run, k, i, SampleCount, smoothed(Smooth::Analog1 + k - 1));
-        return double(AnalogY(magnifyOf(k + 7), v + extra, offsetOf(k + 7)));
-    });
-}
-
-void GraphDrawing::DrawExhaust(Integer channel) {
-    const int k = channel;
-    if (k < 1 || k > 8)
-        return;
-    RepairZeroMagnify(Setup, k + 15);
-    const RunInputs run = ShownRun();
-    const Long colour = Setup.ExhaustColour[u(k)];
-    if (DataType == 20) {
-        // The eight temperatures share analog input 7: every sample, only those that carry k.
-        walk(*this, trend_, 1, colour, [&](int i) -> std::optional<double> {
-            const RunSample& s = run.at(i);
-            if (MultiplexedExhaust(s.Events) != k - 1)
-                return std::nullopt;
-            return ExhaustY(magnifyOf(k + 15), s.Analog[7], offsetOf(k + 15));
-        });
-        return;
+void GraphDrawing::forEachShownTrace(Integer dataType,
+                                     const std::function<void(Trace, Integer)>& draw) {
+    for (int t = int(Trace::Engine); t <= int(Trace::TyreGrowth); ++t) {
+        if (!isSet(TraceRows[t].visible()))
+            continue;
+        if (Trace(t) == Trace::Clutch && !window_.isClutchLabelVisible())
+            continue;
+        draw(Trace(t), 0);
     }
-    walk(*this, trend_, step(), colour, [&](int i) -> std::optional<double> {
-        return ExhaustY(magnifyOf(k + 15),
-                        ExhaustRaw(run, k, i, SampleCount, smoothed(Smooth::Exhaust1 + k - 1)),
-                        offsetOf(k + 15));
-    });
+    ForEachShownAnalogAndExhaust(
+        dataType, [&](Integer k) { draw(Trace::Analog, k); },
+        [&](Integer k) { draw(Trace::Exhaust, k); });
+}
+
+void GraphDrawing::drawTrace(Trace t, Integer channel, bool overlay) {
+    const TraceRow& row = TraceRows[int(t)];
+    const bool perChannel = t == Trace::Analog || t == Trace::Exhaust;
+    const int k = perChannel ? channel : 0;
+    if (perChannel && (k < 1 || k > 8))
+        return;
+    const Run& run = overlay ? OverlayRun() : ShownRun();
+    Long colour = 0;
+    if (overlay) {
+        overlayColourFor(row.colour(k), row.label, k);
+        colour = OverlayColour;
+    } else {
+        // Only the engine trace sets its line style; the others draw in the canvas's style.
+        if (t == Trace::Engine)
+            trend_.setDrawStyle(Trend::Solid);
+        if (row.repairIndex >= 0)
+            RepairZeroMagnify(Setup, row.repairIndex + k);
+        colour = row.colour(k);
+    }
+    // The multiplexed exhausts visit every sample: each carries only one of them.
+    const int by = t == Trace::Exhaust && run.DataType == 20 ? 1 : step();
+    // Overlay sample i is drawn at x = i + h; past its own samples there is nothing to draw.
+    const int h = overlay ? OverlayShift() : 0;
+    // The first line runs from (0, 0); samples without a value draw nothing and the next point
+    // joins the last one drawn.
+    trend_.setCurrent(0, 0);
+    for (int i = 1; i <= SampleCount; i += by) {
+        Ind_Line(Integer(i));
+        if (overlay && !run.has(i))
+            continue;
+        if (const std::optional<double> y = row.y(*this, run, k, i, overlay))
+            trend_.lineTo(i + h, *y, colour);
+    }
+}
+
+void GraphDrawing::DrawEngine() {
+    drawTrace(Trace::Engine, 0, false);
+}
+void GraphDrawing::DrawClutch() {
+    drawTrace(Trace::Clutch, 0, false);
+}
+void GraphDrawing::DrawInput() {
+    drawTrace(Trace::Input, 0, false);
+}
+void GraphDrawing::DrawPinion() {
+    drawTrace(Trace::Pinion, 0, false);
+}
+void GraphDrawing::DrawMph() {
+    drawTrace(Trace::Mph, 0, false);
+}
+void GraphDrawing::DrawRatio() {
+    drawTrace(Trace::Ratio, 0, false);
+}
+void GraphDrawing::DrawSlip() {
+    drawTrace(Trace::Slip, 0, false);
+}
+void GraphDrawing::DrawRoCoS() {
+    drawTrace(Trace::RoCoS, 0, false);
+}
+void GraphDrawing::DrawTyreGrowth() {
+    drawTrace(Trace::TyreGrowth, 0, false);
+}
+void GraphDrawing::DrawAnalog(Integer channel) {
+    drawTrace(Trace::Analog, channel, false);
+}
+void GraphDrawing::DrawExhaust(Integer channel) {
+    drawTrace(Trace::Exhaust, channel, false);
+}
+
+void GraphDrawing::ODrawEngine() {
+    drawTrace(Trace::Engine, 0, true);
+}
+void GraphDrawing::ODrawClutch() {
+    drawTrace(Trace::Clutch, 0, true);
+}
+void GraphDrawing::ODrawInput() {
+    drawTrace(Trace::Input, 0, true);
+}
+void GraphDrawing::ODrawPinion() {
+    drawTrace(Trace::Pinion, 0, true);
+}
+void GraphDrawing::ODrawMph() {
+    drawTrace(Trace::Mph, 0, true);
+}
+void GraphDrawing::ODrawRatio() {
+    drawTrace(Trace::Ratio, 0, true);
+}
+void GraphDrawing::ODrawSlip() {
+    drawTrace(Trace::Slip, 0, true);
+}
+void GraphDrawing::ODrawRoCoS() {
+    drawTrace(Trace::RoCoS, 0, true);
+}
+void GraphDrawing::ODrawTyreGrowth() {
+    drawTrace(Trace::TyreGrowth, 0, true);
+}
+void GraphDrawing::ODrawAnalog(Integer channel) {
+    drawTrace(Trace::Analog, channel, true);
+}
+void GraphDrawing::ODrawExhaust(Integer channel) {
+    drawTrace(Trace::Exhaust, channel, true);
 }
 
 // --- The overlay run
@@ -451,164 +521,8 @@ void GraphDrawing::overlayColourFor(Long channelColour, OLabel label, int index)
     window_.setOverlayLabelColour(label, index, OverlayColour);
 }
 
-namespace {
-
-// The overlay walk: overlay sample i is drawn at x = i + h; past the overlay run's own samples
-// there is nothing of it to draw.
-template <class ValueAt>
-void owalk(GraphDrawing& g, Trend& t, int step, Long colour, const RunInputs& run, ValueAt yAt) {
-    t.setCurrent(0, 0);
-    const int h = Wrap16(std::int64_t(TrailerC.TimeZero) - OverlayTrailerC.TimeZero);
-    for (int i = 1; i <= SampleCount; i += step) {
-        g.Ind_Line(Integer(i));
-        if (!run.has(i))
-            continue;
-        const std::optional<double> y = yAt(i);
-        if (y)
-            t.lineTo(i + h, *y, colour);
-    }
-}
-
-} // namespace
-
-void GraphDrawing::ODrawEngine() {
-    overlayColourFor(Setup.EngineColour, OLabel::Rpm, 0);
-    const RunInputs run = OverlayRun();
-    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
-        return RpmY(*RpmValue(run, RpmChannel::Engine, i, SampleCount, smoothed(Smooth::Engine)),
-                    RpmDivisor, offsetOf(Chan::Engine));
-    });
-}
-
-void GraphDrawing::ODrawClutch() {
-    overlayColourFor(Setup.ClutchColour, OLabel::Clutch, 0);
-    const RunInputs run = OverlayRun();
-    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
-        const auto v = RpmValue(run, RpmChannel::Clutch, i, SampleCount, smoothed(Smooth::Clutch));
-        if (!v)
-            return std::nullopt;
-        return RpmY(*v, RpmDivisor, offsetOf(Chan::Clutch));
-    });
-}
-
-void GraphDrawing::ODrawInput() {
-    overlayColourFor(Setup.InputColour, OLabel::InputRpm, 0);
-    const RunInputs run = OverlayRun();
-    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
-        return RpmY(*RpmValue(run, RpmChannel::Input, i, SampleCount, smoothed(Smooth::Input)),
-                    RpmDivisor, offsetOf(Chan::Input));
-    });
-}
-
-void GraphDrawing::ODrawPinion() {
-    overlayColourFor(Setup.OutputColour, OLabel::OutputRpm, 0);
-    const RunInputs run = OverlayRun();
-    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
-        return RpmY(*RpmValue(run, RpmChannel::Output, i, SampleCount, smoothed(Smooth::Output)),
-                    RpmDivisor, offsetOf(Chan::Output));
-    });
-}
-
-void GraphDrawing::ODrawMph() {
-    overlayColourFor(Setup.MphColour, OLabel::Mph, 0);
-    const RunInputs run = OverlayRun();
-    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
-        return SpeedY(*RpmValue(run, RpmChannel::Speed, i, SampleCount, smoothed(Smooth::Speed)),
-                      MphMultiplier, offsetOf(Chan::Speed));
-    });
-}
-
-void GraphDrawing::ODrawRatio() {
-    overlayColourFor(Setup.RatioColour, OLabel::Ratio, 0);
-    const RunInputs run = OverlayRun();
-    const auto q = PrimaryQuotient(*run.settings);
-    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
-        if (!q)
-            return std::nullopt;
-        const RunSample& s = run.at(i);
-        return RatioY(magnifyOf(Chan::Ratio), DriveRatio(*q * s.EngineRpm, s.OutputRpm),
-                      offsetOf(Chan::Ratio));
-    });
-}
-
-void GraphDrawing::ODrawSlip() {
-    overlayColourFor(Setup.SlipColour, OLabel::Slip, 0);
-    const RunInputs run = OverlayRun();
-    const auto q = PrimaryQuotient(*run.settings);
-    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
-        if (!q)
-            return std::nullopt;
-        const RunSample& s = run.at(i);
-        return magnifyOf(Chan::Slip) * SlipPercentReal(*q * s.EngineRpm, s.InputRpm) +
-               offsetOf(Chan::Slip);
-    });
-}
-
-void GraphDrawing::ODrawRoCoS() {
-    overlayColourFor(Setup.RoCoSColour, OLabel::RoCoS, 0);
-    const RunInputs run = OverlayRun();
-    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
-        const auto v = RoCoSTraceValue(run, i, SampleCount);
-        if (!v)
-            return std::nullopt;
-        return RoCoSY(magnifyOf(Chan::RoCoS), *v, offsetOf(Chan::RoCoS));
-    });
-}
-
-void GraphDrawing::ODrawTyreGrowth() {
-    overlayColourFor(Setup.TyreGrowthColour, OLabel::TyreGrowth, 0);
-    const RunInputs run = OverlayRun();
-    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
-        const auto v = TyreGrowthTrace(run, i);
-        if (!v)
-            return std::nullopt;
-        return TyreGrowthY(magnifyOf(Chan::TyreGrowth), *v, offsetOf(Chan::TyreGrowth));
-    });
-}
-
-void GraphDrawing::ODrawAnalog(Integer channel) {
-    const int k = channel;
-    if (k < 1 || k > 8)
-        return;
-    overlayColourFor(Setup.AnalogColour[u(k)], OLabel::Analog, k);
-    const RunInputs run = OverlayRun();
-    const int extra = OverlayTrailerC.AnalogType[u(k)] == 3 ? 20 : 0;
-    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
-        const Long v = AnalogRaw(run, k, i, SampleCount, smoothed(Smooth::Analog1 + k - 1));
-        return double(AnalogY(magnifyOf(k + 7), v + extra, offsetOf(k + 7)));
-    });
-}
-
-void GraphDrawing::ODrawExhaust(Integer channel) {
-    const int k = channel;
-    if (k < 1 || k > 8)
-        return;
-    overlayColourFor(Setup.ExhaustColour[u(k)], OLabel::Exhaust, k);
-    const RunInputs run = OverlayRun();
-    if (OverlayDataType == 20) {
-        owalk(*this, trend_, 1, OverlayColour, run, [&](int i) -> std::optional<double> {
-            const RunSample& s = run.at(i);
-            if (MultiplexedExhaust(s.Events) != k - 1)
-                return std::nullopt;
-            return ExhaustY(magnifyOf(k + 15), s.Analog[7], offsetOf(k + 15));
-        });
-        return;
-    }
-    owalk(*this, trend_, step(), OverlayColour, run, [&](int i) -> std::optional<double> {
-        return ExhaustY(magnifyOf(k + 15),
-                        ExhaustRaw(run, k, i, SampleCount, smoothed(Smooth::Exhaust1 + k - 1)),
-                        offsetOf(k + 15));
-    });
-}
-
 void GraphDrawing::OverLayDraw() {
-    ProgressCount = 1;
-    for (Flag f :
-         {Setup.EngineVisible, Setup.InputVisible, Setup.OutputVisible, Setup.RoCoSVisible,
-          Setup.RatioVisible, Setup.SlipVisible, Setup.TyreGrowthVisible, Setup.AnalogVisible[1],
-          Setup.AnalogVisible[2], Setup.AnalogVisible[3], Setup.AnalogVisible[4]})
-        if (isSet(f))
-            ++ProgressCount;
+    ProgressCount = BaseProgressCount();
     if (OverlayDataType > 16) {
         if (OverlayDataType == 20) {
             for (int k : {5, 6})
@@ -637,27 +551,7 @@ void GraphDrawing::OverLayDraw() {
     trend_.setDrawStyle(Setup.OverlayStyle);
     trend_.setDrawWidth(1);
 
-    if (isSet(Setup.EngineVisible))
-        ODrawEngine();
-    if (isSet(Setup.ClutchVisible) && window_.isClutchLabelVisible())
-        ODrawClutch();
-    if (isSet(Setup.InputVisible))
-        ODrawInput();
-    if (isSet(Setup.OutputVisible))
-        ODrawPinion();
-    if (isSet(Setup.MphVisible))
-        ODrawMph();
-    if (isSet(Setup.RatioVisible))
-        ODrawRatio();
-    if (isSet(Setup.SlipVisible))
-        ODrawSlip();
-    if (isSet(Setup.RoCoSVisible))
-        ODrawRoCoS();
-    if (isSet(Setup.TyreGrowthVisible))
-        ODrawTyreGrowth();
-    ForEachShownAnalogAndExhaust(
-        OverlayDataType, [this](Integer k) { ODrawAnalog(k); },
-        [this](Integer k) { ODrawExhaust(k); });
+    forEachShownTrace(OverlayDataType, [this](Trace t, Integer k) { drawTrace(t, k, true); });
 
     window_.setLoadingFrameVisible(false);
     ProgressCount = 0;

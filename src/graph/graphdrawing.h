@@ -8,10 +8,9 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace tez {
-
-struct RunInputs;
 
 // What the drawing routines touch of the graph window around the canvas.
 class GraphWindowControls {
@@ -89,8 +88,6 @@ public:
     Trend& canvas() { return trend_; }
 
     // --- Variables of the graph window shared by its routines ---
-    Integer CursorSample = 0;
-    float SpanStartX = 0;
     bool ShowProgress = false;
     Long ProgressCount = 0;
     Integer RpmDivisor = 0;
@@ -142,7 +139,27 @@ public:
     // The memory-error message is shown at most this many times for one redraw request.
     static constexpr int MaxScaleRetries = 3;
 
+    // The channels' traces, in drawing order; every trace has its row in one table that both
+    // the shown run and the overlay run draw from.
+    enum class Trace {
+        Engine,
+        Clutch,
+        Input,
+        Pinion,
+        Mph,
+        Ratio,
+        Slip,
+        RoCoS,
+        TyreGrowth,
+        Analog,
+        Exhaust
+    };
+
 private:
+    // Draws one trace of the shown run or the overlay run (channel 1..8 of analog and exhaust).
+    void drawTrace(Trace trace, Integer channel, bool overlay);
+    // Calls `draw` for every shown trace of a run of the data type, in drawing order.
+    void forEachShownTrace(Integer dataType, const std::function<void(Trace, Integer)>& draw);
     bool drawTrendOnce(); // false when the canvas cannot keep an image of its size
     void overlayColourFor(Long channelColour, GraphWindowControls::OverlayLabel label, int index);
     int step() const;

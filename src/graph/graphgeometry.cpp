@@ -1,5 +1,6 @@
 #include "graph/graphgeometry.h"
 
+#include "core/datatypes.h"
 #include "core/numtext.h"
 #include "platform/twips.h"
 
@@ -99,23 +100,9 @@ std::optional<std::int16_t> ResyncScrollValue(int hMax, int sampleCount, int cur
 }
 
 std::optional<RunExtent> HandedOverExtent(int dataType) {
-    switch (dataType) {
-    case 8:
-    case 12:
-        return RunExtent{2520, 2521, 160};
-    case 17:
-        return RunExtent{1724, 1725, 160};
-    case 20:
-        return RunExtent{2048, 2049, 160};
-    case 23:
-    case 25:
-        return RunExtent{1213, 1214, 80};
-    case 32:
-    case 43:
-        return RunExtent{1360, 1361, 160};
-    default:
-        return std::nullopt;
-    }
+    if (const DataTypeRow* row = FindDataType(dataType))
+        return RunExtent{row->samples, row->rightEdge, row->timeZero};
+    return std::nullopt;
 }
 
 std::optional<int> CanvasRightEdge(int dataType) {

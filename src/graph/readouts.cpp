@@ -42,13 +42,13 @@ bool IsCalibratedKind(int kind) {
 
 } // namespace
 
-LegendTexts RunReadouts(const ReadoutRun& run, int c, const QString& rocosText) {
+LegendTexts RunReadouts(const Run& run, int c, const QString& rocosText) {
     LegendTexts t;
-    const auto& data = *run.data;
+    const auto& data = run.Samples;
     const RunSample& s = data[std::size_t(c)];
-    const LoggerSettingsRecord& ls = *run.settings;
-    const RunTrailerB& tb = *run.trailerB;
-    const RunTrailerC& tc = *run.trailerC;
+    const LoggerSettingsRecord& ls = run.Settings;
+    const RunTrailerB& tb = run.TrailerB;
+    const RunTrailerC& tc = run.TrailerC;
 
     t.Rpm = SignText(s.EngineRpm);
     // The primary gear ratio cannot be formed without clutch teeth: those readouts stay.
@@ -90,9 +90,9 @@ LegendTexts RunReadouts(const ReadoutRun& run, int c, const QString& rocosText) 
         } else if (kind == 3) {
             t.Analog[std::size_t(i)] = MixtureReadout(raw);
         } else if (IsCalibratedKind(kind)) {
-            if (CalibratedChannelPresent(i, run.dataType)) {
+            if (CalibratedChannelPresent(i, run.DataType)) {
                 t.Analog[std::size_t(i)] = CalibratedText(i, raw, tb.AnalogCal[std::size_t(i)]);
-            } else if (i == 7 && run.dataType == 20) {
+            } else if (i == 7 && run.DataType == 20) {
                 // Channel 7 of this model carries the eight exhaust temperatures in turn; the
                 // event byte's bits 4 to 6 name the channel. Samples past the array end are
                 // not read.
@@ -105,7 +105,7 @@ LegendTexts RunReadouts(const ReadoutRun& run, int c, const QString& rocosText) 
         }
     }
 
-    if (run.dataType == 25 || run.dataType == 32 || run.dataType == 43)
+    if (run.DataType == 25 || run.DataType == 32 || run.DataType == 43)
         for (int i = 1; i <= 8; ++i)
             t.Exhaust[std::size_t(i)] = TempText(s.Exhaust[std::size_t(i)]);
     return t;

@@ -2,6 +2,7 @@
 // The texts of the legend readouts at the cursor: every channel of one run at one sample.
 
 #include "core/records.h"
+#include "core/run.h"
 
 #include <QString>
 
@@ -9,15 +10,6 @@
 #include <optional>
 
 namespace tez::graph {
-
-// One run as the readouts see it (the shown run or the overlay run).
-struct ReadoutRun {
-    const std::array<RunSample, MaxSamples + 1>* data = nullptr; // 1..2520
-    const LoggerSettingsRecord* settings = nullptr;
-    const RunTrailerB* trailerB = nullptr;
-    const RunTrailerC* trailerC = nullptr;
-    int dataType = 0;
-};
 
 // New texts for the legend labels of one run; an empty optional leaves that label as it is
 // (no readout for the channel, or a computation that cannot be made, such as zero teeth).
@@ -29,7 +21,7 @@ struct LegendTexts {
 
 // Readouts of sample `c` (1..2520) of a run; `rocosText` is the RoCoS text already worked out
 // for the same sample. Decimals, fuel and exhaust unit come from the setup.
-LegendTexts RunReadouts(const ReadoutRun& run, int c, const QString& rocosText);
+LegendTexts RunReadouts(const Run& run, int c, const QString& rocosText);
 
 // "Time: 1.23 sec" for a sample; nothing when the time does not fit the 16-bit difference.
 std::optional<QString> TimeReadout(const RunSample& s, int timeZero);

@@ -148,7 +148,7 @@ bool ListsExhaust(int dataType, int k) {
 
 ListingTexts ListingRowTexts(const ListingRun& r, int i) {
     ListingTexts t;
-    const int type = r.run.dataType;
+    const int type = r.run.DataType;
     const RunSample& s = r.run.at(i);
     t.Time = FormatNumber((i - ListingTimeBase(type)) / 100.0, QStringLiteral("#0.00"));
     t.Eng = PlainText(s.EngineRpm);
@@ -158,7 +158,7 @@ ListingTexts ListingRowTexts(const ListingRun& r, int i) {
     if (s.OutputRpm >= 1)
         t.Ratio = FormatNumber(double(s.EngineRpm) / s.OutputRpm, QStringLiteral("##0.00"));
     // Slip against the engine rpm; without clutch teeth there is no slip to show.
-    const LoggerSettingsRecord& ls = *r.run.settings;
+    const LoggerSettingsRecord& ls = r.run.Settings;
     if (s.EngineRpm > 0 && ls.ClutchTeeth != 0) {
         const std::int64_t slip =
             RoundEven((double(s.EngineRpm) * ls.CrankTeeth / ls.ClutchTeeth - s.InputRpm) * 100.0);
@@ -170,7 +170,7 @@ ListingTexts ListingRowTexts(const ListingRun& r, int i) {
     for (int k = 1; k <= 8; ++k)
         if (ListsAnalog(type, k))
             t.Analog[std::size_t(k)] =
-                AnalogText(s.Analog[std::size_t(k)], r.run.trailerB->AnalogCal[std::size_t(k)]);
+                AnalogText(s.Analog[std::size_t(k)], r.run.TrailerB.AnalogCal[std::size_t(k)]);
     for (int k = 1; k <= 8; ++k)
         if (ListsExhaust(type, k))
             t.Exhaust[std::size_t(k)] = ExhaustFahrenheitText(s.Exhaust[std::size_t(k)]);
@@ -178,7 +178,7 @@ ListingTexts ListingRowTexts(const ListingRun& r, int i) {
 }
 
 bool PrintRunListing(const ListingRun& r, platform::PrintDevice& device) {
-    const ListingLayout layout = LayoutOf(r.run.dataType);
+    const ListingLayout layout = LayoutOf(r.run.DataType);
     const int perRow = layout == ListingLayout::A ? 2 : 1;
     Page p(device);
     PageHeader(p, layout, r.caption);

@@ -13,7 +13,7 @@ namespace tez::graph {
 
 // The run a listing prints and the caption its pages carry.
 struct ListingRun {
-    RunInputs run; // samples, data type, logger settings, analog calibration
+    const Run& run; // samples, data type, logger settings, analog calibration
     int sampleCount = 0;
     QString caption; // the graph window's caption
 };

@@ -4,7 +4,6 @@
 #include "core/loadfile.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
-#include "core/runview.h"
 #include "core/state.h"
 #include "core/twipsrect.h"
 #include "logger/runnaming.h"
@@ -221,8 +220,8 @@ void DownloadData::StoreRun() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         InfoFilePath = InfoPathFor(DataFilePath);
         launchers().dataGraph(); // loads DataFilePath, as GraphOpenedWithRun asks
-        if (RunView* graph = runView())
-            graph->setCaption(RunHeader.left(RunHeader.size() - 1));
+        if (launchers().graphCaption)
+            launchers().graphCaption(RunHeader.left(RunHeader.size() - 1));
         GraphOpenedWithRun = false;
         Unload();
         QApplication::restoreOverrideCursor();

@@ -1,6 +1,7 @@
 #include "logger/sampledownload.h"
 
 #include "core/analogtables.h"
+#include "core/datatypes.h"
 #include "core/numtext.h"
 #include "core/state.h"
 #include "logger/seriallink.h"
@@ -118,23 +119,10 @@ void RawPeriods::clear() {
 }
 
 DataTypeShape ShapeOf(int dataType) {
-    switch (dataType) {
-    case 8:
-    case 12:
-        return {2520, 160, 13, 4};
-    case 17:
-        return {1724, 160, 19, 8};
-    case 20:
-        return {2048, 160, 16, 6};
-    case 25:
-        return {1213, 80, 27, 8};
-    case 32:
-        return {1360, 160, 32, 8};
-    case 43:
-        return {1360, 160, 44, 8};
-    default:
+    const DataTypeRow* row = FindDataType(dataType);
+    if (!row || row->recordLength == 0)
         return {};
-    }
+    return {row->samples, row->timeZero, row->recordLength, row->mappedChannels};
 }
 
 const std::vector<WireField>& RecordFields(int dataType) {
@@ -300,7 +288,7 @@ void ConvertSamples(const RawPeriods& raw) {
 }
 
 void MapAnalogChannels() {
-    const int n = DataType < 17 ? 4 : DataType == 20 ? 6 : 8;
+    const int n = ShapeOf(DataType).mappedChannels;
     for (int k = 1; k <= n; ++k) {
         if (Setup.AnalogType[k] != 2)
             continue;

@@ -1,9 +1,7 @@
 #pragma once
-// A temporary application folder with fresh shared state and fake services, and a graph-window
-// stand-in that records what the run readers show.
+// A temporary application folder with fresh shared state and fake services.
 
 #include "core/loadfile.h"
-#include "core/runview.h"
 #include "core/state.h"
 #include "platform/fake/fakes.h"
 
@@ -17,26 +15,6 @@
 
 namespace tez::test {
 
-class RecordingRunView : public RunView {
-public:
-    QString caption() const override { return caption_; }
-    void setCaption(const QString& c) override { caption_ = c; }
-    void setAnalogCaption(int channel, const QString& text) override { analog[channel] = text; }
-    void setRunScale(int right) override { scaleRight = right; }
-    void beginLoading(bool showPanel) override {
-        ++loadings;
-        panelShown = showPanel;
-    }
-    void setTimeLabel(int label, const QString& text) override { timeLabels[label] = text; }
-
-    QString caption_ = QStringLiteral("Data Graph");
-    std::map<int, QString> analog;
-    std::map<int, QString> timeLabels;
-    int scaleRight = 0;
-    int loadings = 0;
-    bool panelShown = false;
-};
-
 class RunFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,7 +26,6 @@ protected:
     }
     void TearDown() override {
         LoadFile::Unload();
-        setRunView(nullptr);
         ResetSharedState();
     }
     QString dataPath(const QString& name) const { return AppFolder + "/Data/" + name; }

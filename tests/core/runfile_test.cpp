@@ -1,4 +1,5 @@
 #include "core/binio.h"
+#include "core/datatypes.h"
 #include "core/run_fixture.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
@@ -211,7 +212,6 @@ class RunSaveLoad : public RunFolderTest {
 protected:
     void SetUp() override {
         RunFolderTest::SetUp();
-        setRunView(&view);
         DataType = 25;
         SampleCount = 1213;
         LoggerModelNo = 7;
@@ -241,8 +241,6 @@ protected:
         InfoFilePath = dataPath("09071014.05i");
     }
     void TearDown() override { RunFolderTest::TearDown(); }
-
-    RecordingRunView view;
 };
 
 TEST_F(RunSaveLoad, NewRunRoundTripsThroughTheFile) {
@@ -272,11 +270,8 @@ TEST_F(RunSaveLoad, NewRunRoundTripsThroughTheFile) {
     EXPECT_EQ(RunData[1213].EngineRpm, 3000 + 1213);
     EXPECT_EQ(LoggerSettingsToBytes(LoggerSettings), LoggerSettingsToBytes(SampleSettings()));
     EXPECT_EQ(TrailerC.TimeZero, 80);
-    EXPECT_EQ(view.scaleRight, 1214);
-    EXPECT_EQ(view.loadings, 1);
-    EXPECT_TRUE(view.panelShown);
-    EXPECT_EQ(view.analog[2], "Boost   ");
-    EXPECT_EQ(view.caption_, "Data File: "); // the chooser lists nothing yet
+    EXPECT_EQ(FindDataType(DataType)->rightEdge, 1214);
+    EXPECT_EQ(TrailerA.AnalogName[2].text(), "Boost   ");
 
     // A rewrite keeps title and trailers and writes the same bytes.
     RewriteRunFile = true;
@@ -324,7 +319,19 @@ TEST_F(RunSaveLoad, MissingFileMessages) {
     EXPECT_TRUE(OperationCancelled);
     EXPECT_EQ(fakes.messageBox->shown.back().text, DataFilePath + " File no Found");
     EXPECT_EQ(fakes.beep->count, 1);
-    EXPECT_EQ(view.caption_, "Data Graph");
+
+    // The readers themselves only say what went wrong; the caller tells the user.
+    fakes.messageBox->shown.clear();
+    const RunRead shown = ReadShownRun(DataFilePath);
+    EXPECT_EQ(shown.result, RunReadResult::NotFound);
+    EXPECT_EQ(shown.failure.text,
+              "File no Found" + QString(18, ' ') + "\r\n" + dataPath("nothere.11d"));
+    EXPECT_TRUE(shown.failure.beep);
+    const RunRead overlay = ReadOverlayRun(DataFilePath);
+    EXPECT_EQ(overlay.failure.text, DataFilePath + " File no Found");
+    EXPECT_FALSE(overlay.failure.beep);
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+    EXPECT_EQ(fakes.beep->count, 1);
 }
 
 TEST_F(RunSaveLoad, RefusedFileLeavesTheShownRunWhole) {
@@ -332,7 +339,6 @@ TEST_F(RunSaveLoad, RefusedFileLeavesTheShownRunWhole) {
     LoadFile::instance().Data_File();
     LoadDataFile();
     ASSERT_FALSE(OperationCancelled);
-    const QString shownCaption = view.caption_;
 
     for (const char* title : {"23 QEN1", "0 QEN1", "", "QEN"}) {
         const QString bad = dataPath("bad.00d");
@@ -352,13 +358,11 @@ TEST_F(RunSaveLoad, RefusedFileLeavesTheShownRunWhole) {
         EXPECT_EQ(DataType, 25);
         EXPECT_TRUE(FileHeader.startsWith("25 QEN7"));
         EXPECT_EQ(RunData[5].EngineRpm, 3005);
-        EXPECT_EQ(view.caption_, shownCaption);
 
         OperationCancelled = false;
         LoadOverlayFile();
         EXPECT_TRUE(OperationCancelled);
         EXPECT_EQ(fakes.messageBox->shown.back().text, "Not a Tez Data File");
-        EXPECT_EQ(view.caption_, shownCaption); // no overlay marker for a refused file
     }
 }
 
@@ -400,7 +404,7 @@ TEST_F(RunSaveLoad, ShortFileZeroFillsWhatItDoesNotHold) {
     EXPECT_EQ(OverlayData[2000].EngineRpm, 0);
 }
 
-TEST_F(RunSaveLoad, OverlayLeavesTheShownRunAndMarksTheCaption) {
+TEST_F(RunSaveLoad, OverlayLeavesTheShownRun) {
     ASSERT_TRUE(SaveDataFile());
     DataIndex[1].FileName.set("09071014.05d");
     DataIndex[1].Description.set("Fri 10 Jul 2009 Run: 3 Qualifier");
@@ -408,21 +412,17 @@ TEST_F(RunSaveLoad, OverlayLeavesTheShownRunAndMarksTheCaption) {
     ASSERT_TRUE(AddToDataIndex());
     LoadFile::instance().Data_File();
     LoadDataFile();
-    EXPECT_EQ(view.caption_, "Data File: Fri 10 Jul 2009 Run: 3 Qualifier");
 
     DataType = 20;
     SampleCount = 2048;
     PeakSpeed = 1;
     LoadOverlayFile();
     EXPECT_FALSE(OperationCancelled);
-    EXPECT_EQ(view.caption_, "Data File: Fri 10 Jul 2009 Run: 3 Qualifier    Overlay File: Fri 10 "
-                             "Jul 2009 Run: 3 Qualifier");
     EXPECT_EQ(OverlayDataType, 25);
     EXPECT_EQ(DataType, 20);
     EXPECT_EQ(SampleCount, 2048);
     EXPECT_EQ(PeakSpeed, 1);
     EXPECT_EQ(OverlayData[700].Speed, 40000);
-    EXPECT_FALSE(view.panelShown);
 }
 
 TEST_F(RunSaveLoad, SameMinuteTakesTheNextFreeName) {
@@ -463,7 +463,6 @@ TEST_F(RunSaveLoad, SaveFailsWithoutTouchingTheIndexEntry) {
 
 TEST_F(RunSaveLoad, ReadersWorkWithNoGraphWindow) {
     ASSERT_TRUE(SaveDataFile());
-    setRunView(nullptr);
     LoadDataFile();
     EXPECT_FALSE(OperationCancelled);
     EXPECT_EQ(SampleCount, 1213);

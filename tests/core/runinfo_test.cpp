@@ -223,19 +223,19 @@ TEST_F(RunInfoTest, LoadTimesListCounts) {
 }
 
 TEST_F(RunInfoTest, InfoLabelsShowRecordsFiveToTen) {
-    RecordingRunView view;
-    setRunView(&view);
     RunInfoTexts form;
     const char* texts[] = {"1.01", "4.2", "6.5", "101.2", "8.3", "10.1"};
     for (int k = 0; k < 6; ++k)
         form.fields[5 + k] = texts[k];
     ASSERT_TRUE(SaveRunInfo(form));
-    ShowInfoLabels();
+    auto labels = ReadInfoLabels(InfoFilePath);
+    ASSERT_TRUE(labels);
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(view.timeLabels[k], texts[k]);
+        EXPECT_EQ((*labels)[std::size_t(k)], texts[k]);
 
     InfoFilePath = dataPath("other.00i");
-    ShowInfoLabels();
-    EXPECT_EQ(view.timeLabels[5], "");
+    labels = ReadInfoLabels(InfoFilePath);
+    ASSERT_TRUE(labels);
+    EXPECT_EQ((*labels)[5], "");
     EXPECT_TRUE(QFileInfo::exists(InfoFilePath));
 }

@@ -294,6 +294,26 @@ TEST_F(SetupFileTest, ZeroMagnifyReadsAsOneOnEveryChannel) {
         EXPECT_EQ(tez::Setup.ChannelMagnify[ch], ch == 5 ? 7 : 1) << "channel " << ch;
 }
 
+TEST_F(SetupFileTest, TheReaderOnlySaysWhyAndLeavesTellingToItsCaller) {
+    SetupRecord s;
+    std::optional<Message> failure = ReadSetupFile(s);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text, kMissingText);
+    EXPECT_EQ(failure->icon, MsgIcon::Critical);
+    EXPECT_TRUE(failure->beep);
+
+    writeCfg(SetupToBytes(SetupRecord{}).left(100));
+    failure = ReadSetupFile(s);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->text.contains("CORRUPT"));
+
+    writeCfg(SetupToBytes(SetupRecord{}));
+    EXPECT_FALSE(ReadSetupFile(s));
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+    EXPECT_EQ(fakes.beep->count, 0);
+    EXPECT_EQ(dialogsOpened, 0);
+}
+
 TEST_F(SetupFileTest, MissingFileTellsTheUserAndOpensTheSetupDialogOnce) {
     tez::Setup.CommPort = 3;
     ReadSetup();

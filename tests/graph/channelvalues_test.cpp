@@ -96,7 +96,7 @@ TEST_F(ChannelValues, Smoothing) {
         at(200 + j).Analog[3] = Byte(j < 5 ? 2 : 3); // sum 25
         at(200 + j).Exhaust[3] = Byte(j < 5 ? 2 : 3);
     }
-    const RunInputs run = ShownRun();
+    const tez::Run& run = ShownRun();
     EXPECT_EQ(AnalogRaw(run, 3, 100, SampleCount, true), 1);  // 0.6
     EXPECT_EQ(AnalogRaw(run, 3, 200, SampleCount, true), 2);  // 2.5, halves to even
     EXPECT_EQ(AnalogRaw(run, 3, 109, SampleCount, false), 2); // unsmoothed
@@ -182,7 +182,7 @@ TEST_F(ChannelValues, OverlayShiftAndReadingsStayInsideTheArray) {
     EXPECT_EQ(OverlayShift(), Integer(160 + 32768 - 65536)); // 16-bit difference
     OverlayData[2520].Events = 9;
     OverlayDataType = 32;
-    const RunInputs overlay = OverlayRun();
+    const tez::Run& overlay = OverlayRun();
     EXPECT_EQ(overlay.at(2520).Events, 9);
     EXPECT_EQ(overlay.at(2521).Events, 0);
     EXPECT_EQ(overlay.at(0).Events, 0);

@@ -32,8 +32,9 @@ struct ReadoutFixture : ::testing::Test {
         s.Analog = {0, 100, 50, 102, 7, 9, 9, 9, 9};
         s.Exhaust = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     }
-    ReadoutRun view(int dataType) {
-        return ReadoutRun{&RunData, &LoggerSettings, &TrailerB, &TrailerC, dataType};
+    const tez::Run& view(int dataType) {
+        DataType = Integer(dataType);
+        return ShownRun();
     }
 };
 

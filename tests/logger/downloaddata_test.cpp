@@ -7,7 +7,6 @@
 
 #include "core/launchers.h"
 #include "core/loadfile.h"
-#include "core/runview.h"
 #include "core/setupfile.h"
 #include "core/state.h"
 #include "logger/downloaddata.h"
@@ -142,14 +141,7 @@ QByteArray readAll(const QString& path) {
 }
 
 // The graph window as the download sees it: its caption.
-class CaptionView : public RunView {
-public:
-    QString caption() const override { return text; }
-    void setCaption(const QString& c) override { text = c; }
-    void setAnalogCaption(int, const QString&) override {}
-    void setRunScale(int) override {}
-    void beginLoading(bool) override {}
-    void setTimeLabel(int, const QString&) override {}
+struct CaptionView {
     QString text;
 };
 
@@ -371,13 +363,13 @@ TEST_F(DownloadDialog, ViewingTheRunOpensTheGraphOnIt) {
     launchers().dataGraph = [&] {
         openedWithRun = GraphOpenedWithRun;
         openedOn = DataFilePath;
-        setRunView(&graph);
+        launchers().graphCaption = [&](const QString& c) { graph.text = c; };
     };
     startLogger(17, true);
     fakes.messageBox->answers = {MsgResult::Yes, MsgResult::Yes};
     DownloadData dialog;
     dialog.Command_Send_Click();
-    setRunView(nullptr);
+    launchers().graphCaption = {};
 
     EXPECT_TRUE(dialog.unloaded());
     EXPECT_TRUE(openedWithRun);

@@ -89,7 +89,7 @@ TEST_F(DemoFolder, TheType20RunCarriesItsEightExhaustTemperaturesOnAnalog7) {
     // Every channel comes round in turn, each with a real temperature, through the whole run.
     std::array<int, 8> samplesOf{}, coolest{}, hottest{};
     coolest.fill(99999);
-    const RunInputs run = ShownRun();
+    const tez::Run& run = ShownRun();
     for (int i = 1; i <= SampleCount; ++i) {
         const RunSample& s = run.at(i);
         const std::size_t n = std::size_t(MultiplexedExhaust(s.Events));
@@ -110,7 +110,7 @@ TEST_F(DemoFolder, TheType20RunCarriesItsEightExhaustTemperaturesOnAnalog7) {
     EXPECT_FALSE(RunData[std::size_t(TrailerC.TimeZero + 100)].Events & Event::TransBrake);
 
     // The readout at the cursor names a temperature on every exhaust label.
-    const graph::ReadoutRun readoutRun{&RunData, &LoggerSettings, &TrailerB, &TrailerC, DataType};
+    const tez::Run& readoutRun = ShownRun();
     for (int c : {1, int(TrailerC.TimeZero), 1500, SampleCount - 7}) {
         const graph::LegendTexts t = graph::RunReadouts(readoutRun, c, QString());
         for (int k = 1; k <= 8; ++k) {

@@ -43,35 +43,21 @@ QString renderTo(Trend& trend, const QSize& viewport, const QString& path) {
 }
 
 bool readRun(const QString& path, bool overlay) {
-    RunFileContent run;
+    Run run;
     if (ReadRunFile(path, &run) != RunReadResult::Ok) {
         std::fprintf(stderr, "%s: not a run file that can be read\n", qPrintable(path));
         return false;
     }
-    auto& data = overlay ? OverlayData : RunData;
-    for (auto& s : data)
-        s = RunSample{};
-    for (std::size_t i = 0; i < run.samples.size() && i < std::size_t(MaxSamples); ++i)
-        data[i + 1] = run.samples[i];
-    (overlay ? OverlayDataType : DataType) = Integer(run.dataType);
-    (overlay ? OverlayLoggerSettings : LoggerSettings) = run.settings;
-    (overlay ? OverlayTrailerA : TrailerA) = run.trailerA;
-    (overlay ? OverlayTrailerB : TrailerB) = run.trailerB;
-    (overlay ? OverlayTrailerC : TrailerC) = run.trailerC;
-    if (overlay) {
+    (overlay ? OverlayRun() : ShownRun()) = std::move(run);
+    if (overlay)
         OverlayLoaded = true;
-    } else {
-        SampleCount = Integer(run.samples.size());
-        PeakSpeed = run.peakSpeed;
-    }
     return true;
 }
 
 bool saveRun(const QString& path) {
     QFile f(path);
-    const QByteArray bytes =
-        RunFileBytes(QStringLiteral("%1 Made-up run").arg(DataType), LoggerSettings, &RunData[1],
-                     SampleCount, TrailerA, TrailerB, TrailerC);
+    FileHeader = QStringLiteral("%1 Made-up run").arg(DataType);
+    const QByteArray bytes = RunFileBytes(ShownRun());
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
