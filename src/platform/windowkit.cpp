@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -93,6 +94,23 @@ private:
     int limit_;
 };
 
+// The program's password boxes show "#" for every character, whatever the desktop's style.
+class HashPasswords : public QProxyStyle {
+public:
+    static HashPasswords* instance() {
+        static auto* style = new HashPasswords; // lives as long as the program
+        return style;
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '#';
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 Qt::Alignment alignment(unsigned style) {
     Qt::Alignment a = Qt::AlignVCenter;
     if (style & Centred)
@@ -125,8 +143,10 @@ QWidget* make(const Control& c, QWidget* parent) {
         } else {
             auto* edit = new QLineEdit(caption, parent);
             edit->setAlignment(alignment(c.style));
-            if (c.style & Password)
+            if (c.style & Password) {
                 edit->setEchoMode(QLineEdit::Password);
+                edit->setStyle(HashPasswords::instance());
+            }
             if (c.maxLength > 0)
                 new TypingLimit(edit, c.maxLength);
             w = edit;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -142,7 +143,11 @@ TEST(WindowKitControls, MadeFromTheTableWithNamesKindsPlacesAndContainers) {
     EXPECT_EQ(kit::Find<QFrame>(&form, "Frame_Version")->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(kit::Find<QLineEdit>(&form, "Text_Name")->text(), "Sam");
     EXPECT_TRUE(kit::Find<QLineEdit>(&form, "Text_Name")->alignment() & Qt::AlignRight);
-    EXPECT_EQ(kit::Find<QLineEdit>(&form, "Text_Password")->echoMode(), QLineEdit::Password);
+    auto* password = kit::Find<QLineEdit>(&form, "Text_Password");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(
+        password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
+        '#');
     EXPECT_FALSE(kit::Find<QComboBox>(&form, "Combo_Port")->isEditable());
     EXPECT_EQ(kit::Find<QComboBox>(&form, "Combo_Title")->currentText(), "Run");
     EXPECT_TRUE(kit::Find<QPushButton>(&form, "Ok")->isDefault());
