@@ -188,7 +188,7 @@ std::vector<kit::Control> graphPage() {
                         {120, y, 840, 285},
                         "FrameAnalog",
                         n});
-        addChannelRow(rows, Chan::Analog1 + n - 1, "FrameAnalog", y, 960, 1200, 2220, 900);
+        addChannelRow(rows, Chan::Analog1 + n - 1, "FrameAnalog", y, 1050, 1140, 2220, 900);
     }
     for (int k = 1; k <= 8; ++k)
         addChannelRow(rows, Chan::Exhaust1 + k - 1, "FrameExhaust", 300 + (k - 1) * 420, 120, 1440,
@@ -199,15 +199,15 @@ std::vector<kit::Control> graphPage() {
 std::vector<kit::Control> dataLoggerPage() {
     const char* in = "Data_Logger";
     std::vector<kit::Control> rows = {
-        {label, "Weight_Label", "Vehicle Weight :", {240, 240, 2000, 285}, in},
-        {box, "Weight_F", nullptr, {2280, 210, 900, 315}, in},
-        {label, "Label_Lbs", "Lbs", {3240, 240, 500, 285}, in},
-        {label, "Label_Wheel", "Speed Wheel Diameter :", {240, 630, 2000, 285}, in},
-        {box, "Wheel", nullptr, {2280, 600, 900, 315}, in},
-        {label, "Label_WheelIn", "In", {3240, 630, 500, 285}, in},
-        {label, "Label_RWheel", "Rear Wheel Diameter :", {240, 1020, 2000, 285}, in},
-        {box, "RWheel", nullptr, {2280, 990, 900, 315}, in},
-        {label, "Label_RWheelIn", "In", {3240, 1020, 500, 285}, in},
+        {label, "Weight_Label", "Vehicle Weight :", {240, 240, 2160, 285}, in},
+        {box, "Weight_F", nullptr, {2460, 210, 840, 315}, in},
+        {label, "Label_Lbs", "Lbs", {3360, 240, 500, 285}, in},
+        {label, "Label_Wheel", "Speed Wheel Diameter :", {240, 630, 2160, 285}, in},
+        {box, "Wheel", nullptr, {2460, 600, 840, 315}, in},
+        {label, "Label_WheelIn", "In", {3360, 630, 500, 285}, in},
+        {label, "Label_RWheel", "Rear Wheel Diameter :", {240, 1020, 2160, 285}, in},
+        {box, "RWheel", nullptr, {2460, 990, 840, 315}, in},
+        {label, "Label_RWheelIn", "In", {3360, 1020, 500, 285}, in},
     };
     const char* corrections[][2] = {{"Label_Engine", "Engine_Correction"},
                                     {"Label_Clutch", "Clutch_Correction"},
@@ -217,11 +217,11 @@ std::vector<kit::Control> dataLoggerPage() {
         "Engine Correction:", "Clutch Correction:", "Pinion Correction:", "MPH Correction:"};
     for (int c = 0; c < 4; ++c) {
         const int y = 1410 + c * 390;
-        rows.push_back({label, corrections[c][0], captions[c], {240, y, 2000, 285}, in});
+        rows.push_back({label, corrections[c][0], captions[c], {240, y, 2160, 285}, in});
         rows.push_back({box,
                         corrections[c][1],
                         nullptr,
-                        {2280, y - 30, 700, 315},
+                        {2460, y - 30, 700, 315},
                         in,
                         -1,
                         kit::Plain,
@@ -236,17 +236,17 @@ std::vector<kit::Control> dataLoggerPage() {
          in,
          -1,
          kit::Hidden},
-        {box, "FlowRange", nullptr, {2280, 2940, 900, 315}, in, -1, kit::Hidden},
+        {box, "FlowRange", nullptr, {2460, 2940, 840, 315}, in, -1, kit::Hidden},
         {Kind::Frame, "Frame_Teeth", "Number of Teeth", {120, 3120, 3600, 1560}, in},
         {label, "Cteeth_Label", "Crown Wheel:", {120, 330, 2100, 285}, "Frame_Teeth"},
         {box, "Crown_F", nullptr, {2280, 300, 600, 315}, "Frame_Teeth", -1, kit::Plain, 2},
         {label, "Pteeth_Label", "Pinion:", {120, 750, 2100, 285}, "Frame_Teeth"},
         {box, "Pinion_F", nullptr, {2280, 720, 600, 315}, "Frame_Teeth", -1, kit::Plain, 2},
         {label, "Label_Diff_Ratio", "Ratio =", {120, 1140, 3000, 285}, "Frame_Teeth"},
-        {Kind::Frame, "Frame_Gears", nullptr, {3840, 120, 2280, 3300}, in},
+        {Kind::Frame, "Frame_Gears", nullptr, {3960, 120, 2040, 3300}, in},
         {Kind::Button, "GearRatios", "Gear Ratios", {240, 180, 1800, 375}, "Frame_Gears"},
-        {label, "Gears", nullptr, {3840, 3480, 600, 285}, in, -1, kit::Hidden},
-        {Kind::Frame, "Frame_AnalogNames", "Analog Names", {6240, 120, 3480, 3840}, in},
+        {label, "Gears", nullptr, {3960, 3480, 600, 285}, in, -1, kit::Hidden},
+        {Kind::Frame, "Frame_AnalogNames", "Analog Names", {6120, 120, 3660, 3840}, in},
     };
     rows.insert(rows.end(), rest.begin(), rest.end());
     for (int g = 1; g <= 6; ++g) {
@@ -269,7 +269,7 @@ std::vector<kit::Control> dataLoggerPage() {
         rows.push_back({Kind::Button,
                         "AnalogSetup",
                         nullptr,
-                        {960, y - 45, 1080, 375},
+                        {960, y - 45, 900, 375},
                         "Frame_AnalogNames",
                         n});
         rows.push_back({Kind::CheckBox,
@@ -281,7 +281,7 @@ std::vector<kit::Control> dataLoggerPage() {
     }
     // The gear editor lies over the gear frame while it is open.
     rows.push_back(
-        {Kind::Frame, "Edit_Gears", "Gears", {3840, 120, 2280, 4080}, in, -1, kit::Hidden});
+        {Kind::Frame, "Edit_Gears", "Gears", {3960, 120, 2040, 4080}, in, -1, kit::Hidden});
     rows.push_back(
         {label, "Label_NumberOfGears", "Number of Gears:", {180, 300, 1900, 285}, "Edit_Gears"});
     rows.push_back({list, "Number_Of_Gears", nullptr, {180, 600, 900, 315}, "Edit_Gears"});
@@ -351,6 +351,9 @@ SetupSoftware::SetupSoftware(QWidget* parent) : QDialog(parent) {
         scale->addItems(RaiseScaleEntries());
         scale->setInsertPolicy(QComboBox::NoInsert);
     }
+
+    // The gear editor covers what lies under it.
+    kit::Find(this, "Edit_Gears")->setAutoFillBackground(true);
 
     bind();
     connectHandlers();
