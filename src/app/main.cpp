@@ -5,6 +5,7 @@
 #include "graph/datagraph.h"
 #include "logger/downloaddata.h"
 #include "platform/services.h"
+#include "setup/setupsoftware.h"
 
 #include <QApplication>
 
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
         if (auto* graph = tez::graph::DataGraph::current())
             graph->setWindowTitle(caption);
     };
+    // The setup dialog: the "Setup Software" item, and the setup reader on a missing or corrupt
+    // Tez.Cfg (at start-up before the main window exists, so without a parent then).
+    tez::launchers().setupSoftware = [] { tez::ShowSetupSoftware(tez::QenWin32::instance()); };
     tez::launchers().downloadData = [] { tez::ShowDownloadData(tez::QenWin32::instance()); };
 
     const std::unique_ptr<tez::QenWin32> window = tez::Main();
