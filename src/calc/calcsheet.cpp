@@ -84,6 +84,10 @@ void Configure(CalcSheet& s, const CalcConfig& c) {
     // be taken for inches and pounds.
     if (s.MetricMode)
         ToggleMetric(s);
+    // Another calculator's result would read as this one's, and the unit switch would convert
+    // a compression ratio into kilometres per hour.
+    if (s.caption != QLatin1String(c.caption))
+        s.result.clear();
     s.caption = QString::fromLatin1(c.caption);
     const CalcColumn* columns[] = {&c.column1, &c.column2, &c.column3};
     for (int i = 0; i < 3; ++i) {

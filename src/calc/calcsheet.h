@@ -44,8 +44,9 @@ std::span<const CalcConfig> CalcConfigs();
 const CalcConfig* CalcConfigFor(const QString& caption);
 
 // Configures the sheet for a calculator: its caption, the captions of its columns, columns 1
-// and 2 shown or hidden, the result heading. The boxes and the result keep their texts; a sheet
-// left in metric units is switched back to imperial first, since the captions are imperial.
+// and 2 shown or hidden, the result heading. The boxes keep their texts, the result only when
+// the calculator stays the same; a sheet left in metric units is switched back to imperial
+// first, since the captions are imperial.
 void Configure(CalcSheet& sheet, const CalcConfig& config);
 
 // "Calculate": computes the selected calculator in imperial units (a sheet in metric units is

@@ -199,3 +199,17 @@ TEST(Units, EveryLauncherStartsInImperialUnits) {
     EXPECT_EQ(r.result, " 134.05 Mph");
     EXPECT_EQ(r.boxes[0], "28");
 }
+
+TEST(Units, AnotherCalculatorsResultIsNotShownNorConverted) {
+    CalcSheet s = configured(CompressionCaption);
+    s.boxes = {QStringLiteral("4"), QStringLiteral("3.48"), QStringLiteral("64")};
+    Calculate(s);
+    ASSERT_EQ(s.result, "12.2 :1");
+    Configure(s, *CalcConfigFor(QString::fromLatin1(CompressionCaption)));
+    EXPECT_EQ(s.result, "12.2 :1"); // the same calculator keeps it
+    Configure(s, *CalcConfigFor(QString::fromLatin1(RpmToMphCaption)));
+    EXPECT_EQ(s.result, "");
+    EXPECT_EQ(s.boxes[0], "4"); // the boxes stay as they were
+    ToggleMetric(s);
+    EXPECT_EQ(s.result, ""); // not 12.2 taken for mph
+}
