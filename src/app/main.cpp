@@ -1,4 +1,6 @@
 // The program: installs the platform services and the window openers, then starts.
+#include "calc/calcform.h"
+#include "calc/conversions.h"
 #include "core/launchers.h"
 #include "core/qenwin32.h"
 #include "core/startup.h"
@@ -24,6 +26,13 @@ int main(int argc, char** argv) {
     // Tez.Cfg (at start-up before the main window exists, so without a parent then).
     tez::launchers().setupSoftware = [] { tez::ShowSetupSoftware(tez::QenWin32::instance()); };
     tez::launchers().downloadData = [] { tez::ShowDownloadData(tez::QenWin32::instance()); };
+    tez::launchers().calculator = [](const QString& caption) {
+        tez::calc::OpenCalculator(caption);
+    };
+    tez::launchers().conversions = [] { tez::calc::OpenConversions(); };
+    tez::launchers().conversionsModal = [](QWidget* parent) {
+        tez::calc::ShowConversionsModal(parent);
+    };
 
     const std::unique_ptr<tez::QenWin32> window = tez::Main();
     if (!window)

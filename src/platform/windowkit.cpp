@@ -111,6 +111,27 @@ public:
     }
 };
 
+// Text boxes that keep their caret where it was when they get the focus, even when tabbed to
+// (a line edit selects its whole text on a tab by itself).
+class KeepCaretOnFocus : public QObject {
+public:
+    static KeepCaretOnFocus* instance() {
+        static KeepCaretOnFocus filter;
+        return &filter;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+                const int caret = edit->cursorPosition();
+                QMetaObject::invokeMethod(
+                    edit, [edit, caret] { edit->setCursorPosition(caret); }, Qt::QueuedConnection);
+            }
+        return false;
+    }
+};
+
 Qt::Alignment alignment(unsigned style) {
     Qt::Alignment a = Qt::AlignVCenter;
     if (style & Centred)
@@ -151,7 +172,10 @@ QWidget* make(const Control& c, QWidget* parent) {
                 new TypingLimit(edit, c.maxLength);
             w = edit;
         }
-        w->installEventFilter(SelectOnFocus::instance());
+        if (c.style & KeepCaret)
+            w->installEventFilter(KeepCaretOnFocus::instance());
+        else
+            w->installEventFilter(SelectOnFocus::instance());
         return w;
     }
     case Kind::Button: {
@@ -459,6 +483,23 @@ private:
 
 void OnLostFocus(QWidget* control, std::function<void()> handler) {
     new LostFocus(control, std::move(handler));
+}
+
+void SetColours(QWidget* w, const QColor& back, const QColor& text) {
+    const bool edit = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+    const bool button = qobject_cast<QPushButton*>(w);
+    QPalette p = w->palette();
+    if (back.isValid()) {
+        p.setColor(edit ? QPalette::Base : button ? QPalette::Button : QPalette::Window, back);
+        if (!edit)
+            w->setAutoFillBackground(true);
+    }
+    if (text.isValid())
+        p.setColor(edit     ? QPalette::Text
+                   : button ? QPalette::ButtonText
+                            : QPalette::WindowText,
+                   text);
+    w->setPalette(p);
 }
 
 // --- Commands ---------------------------------------------------------------------------------

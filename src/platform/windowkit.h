@@ -7,6 +7,7 @@
 #include "platform/twips.h"
 
 #include <QAction>
+#include <QColor>
 #include <QIcon>
 #include <QKeySequence>
 #include <QObject>
@@ -63,6 +64,8 @@ enum Style : unsigned {
     MultiLine = 1u << 8, // text boxes
     Editable = 1u << 9,  // combo boxes: the user may type
     Password = 1u << 10, // text boxes: shows "#" for every character
+    // Text boxes: the focus leaves the caret where it was and selects nothing.
+    KeepCaret = 1u << 11,
 };
 
 // One row of a control table.
@@ -84,6 +87,10 @@ QString ElementName(const char* name, int index = -1);
 
 // Makes the controls of `rows` on `form`, in order (a container before what sits in it).
 void MakeControls(QWidget* form, std::span<const Control> rows);
+
+// Colours a form or control: `back` its background, `text` its text; an invalid colour leaves
+// that one as it is. Text boxes colour their edit area, other widgets their whole face.
+void SetColours(QWidget* w, const QColor& back, const QColor& text = QColor());
 
 // A control, menu, menu item or toolbar key of a window by its object name; null when absent.
 template <class T = QWidget> T* Find(const QObject* window, const char* name, int index = -1) {

@@ -359,6 +359,50 @@ TEST(WindowKitValues, LostFocusRunsWhenTheFocusMovesToAnotherControl) {
     EXPECT_EQ(lost, 1);
 }
 
+TEST(WindowKitControls, TextBoxesThatKeepTheCaretSelectNothingOnFocus) {
+    const kit::Control rows[] = {
+        {.kind = kit::Kind::TextBox, .name = "Text1", .caption = "12.5", .place = {0, 0, 900, 300}},
+        {.kind = kit::Kind::TextBox,
+         .name = "Text2",
+         .caption = "3.48",
+         .place = {0, 400, 900, 300},
+         .style = kit::KeepCaret},
+    };
+    QWidget form;
+    kit::MakeControls(&form, rows);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* kept = kit::Find<QLineEdit>(&form, "Text2");
+    kept->setCursorPosition(2);
+    for (Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason}) {
+        kit::Find<QLineEdit>(&form, "Text1")->setFocus();
+        kept->setFocus(reason);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(kept->hasFocus());
+        EXPECT_EQ(kept->selectedText(), "") << reason;
+        EXPECT_EQ(kept->cursorPosition(), 2) << reason;
+    }
+}
+
+TEST(WindowKitControls, ColoursGoToTheFaceOfEachKindOfControl) {
+    QWidget form;
+    kit::MakeControls(&form, PageControls);
+    kit::SetColours(&form, Qt::blue);
+    auto* name = kit::Find<QLineEdit>(&form, "Text_Name");
+    kit::SetColours(name, Qt::lightGray, Qt::red);
+    auto* label = kit::Find<QLabel>(&form, "Label_Name");
+    kit::SetColours(label, QColor(), Qt::white);
+
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::blue));
+    EXPECT_TRUE(form.autoFillBackground());
+    EXPECT_EQ(name->palette().color(QPalette::Base), QColor(Qt::lightGray));
+    EXPECT_EQ(name->palette().color(QPalette::Text), QColor(Qt::red));
+    // A label given only a text colour stays see-through on the form's colour.
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_FALSE(label->autoFillBackground());
+}
+
 TEST(WindowKitControls, ArrayElementsAreNamedWithTheirIndex) {
     EXPECT_EQ(kit::ElementName("Text_Magnify", 3), "Text_Magnify(3)");
     EXPECT_EQ(kit::ElementName("Text_Magnify", 0), "Text_Magnify(0)");
