@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSlider>
+#include <QTabBar>
 #include <QToolBar>
 
 #include <cstring>
@@ -146,6 +148,22 @@ QWidget* make(const Control& c, QWidget* parent) {
         t->setMovable(false);
         t->setFloatable(false);
         return t;
+    }
+    case Kind::TabStrip: {
+        auto* t = new QTabBar(parent);
+        t->setExpanding(false);
+        t->setDrawBase(true);
+        if (!caption.isEmpty())
+            for (const QString& tab : caption.split(QLatin1Char('|')))
+                t->addTab(tab);
+        return t;
+    }
+    case Kind::Slider: {
+        auto* s = new QSlider(Qt::Horizontal, parent);
+        s->setTickPosition(QSlider::TicksBelow);
+        s->setTickInterval(1);
+        s->setPageStep(1);
+        return s;
     }
     }
     return nullptr;

@@ -46,6 +46,8 @@ enum class Kind {
     ProgressBar,  // QProgressBar, 0 to 100, no text
     Line,         // a rule in the button-shadow colour (height of the place: its width)
     Toolbar,      // QToolBar, fixed in its place; its keys come from the command table
+    TabStrip,     // QTabBar; its tabs are the caption's parts between "|", the first chosen
+    Slider,       // QSlider, horizontal, ticks below; the window sets its range
 };
 
 // Style flags of a control; combine with |.
