@@ -123,7 +123,7 @@ std::vector<kit::Control> Controls() {
                      .place = {2640, top, 855, 285},
                      .in = FrameNames[1],
                      .index = k});
-        addRow(r, Chan::Analog1 + k - 1, FrameNames[1], 3495, top, 1095);
+        addRow(r, Chan::Analog1 + k - 1, FrameNames[1], 3600, top, 1035);
     }
     r.push_back({.kind = Kind::Frame,
                  .name = "EGTFrame",
