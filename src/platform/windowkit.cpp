@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QTabBar>
 #include <QToolBar>
 
@@ -238,6 +239,13 @@ QWidget* make(const Control& c, QWidget* parent) {
         for (const QString& tab : caption.split(QLatin1Char('|'), Qt::SkipEmptyParts))
             t->addTab(tab);
         return t;
+    }
+    case Kind::Slider: {
+        auto* s = new QSlider(Qt::Horizontal, parent);
+        s->setTickPosition(QSlider::TicksBelow);
+        s->setTickInterval(1);
+        s->setPageStep(1);
+        return s;
     }
     }
     return nullptr;

@@ -48,6 +48,7 @@ enum class Kind {
     Line,         // a rule in the button-shadow colour (height of the place: its width)
     Toolbar,      // QToolBar, fixed in its place; its keys come from the command table
     TabStrip,     // QTabBar; its tabs are the caption's parts between "|", the first selected
+    Slider,       // QSlider, horizontal, ticks below; the window sets its range
 };
 
 // Style flags of a control; combine with |.

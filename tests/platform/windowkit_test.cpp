@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
@@ -407,6 +408,40 @@ TEST(WindowKitControls, ArrayElementsAreNamedWithTheirIndex) {
     EXPECT_EQ(kit::ElementName("Text_Magnify", 3), "Text_Magnify(3)");
     EXPECT_EQ(kit::ElementName("Text_Magnify", 0), "Text_Magnify(0)");
     EXPECT_EQ(kit::ElementName("Label1"), "Label1");
+}
+
+// A dialog whose pages are switched by a tab strip and whose multipliers are picked on sliders.
+TEST(WindowKitControls, TabStripsAndSliders) {
+    const kit::Control rows[] = {
+        {.kind = kit::Kind::TabStrip,
+         .name = "TabStrip1",
+         .caption = "Graph Line/s ( On/ Off )|Magnify Data|Smooth Graph Line/s",
+         .place = {120, 120, 6000, 360}},
+        {.kind = kit::Kind::Frame, .name = "Frame", .place = {120, 480, 6000, 2000}, .index = 0},
+        {.kind = kit::Kind::Slider,
+         .name = "Slider1",
+         .place = {120, 240, 3000, 450},
+         .in = "Frame(0)"},
+        {.kind = kit::Kind::TabStrip, .name = "TabStrip2", .place = {120, 2600, 3000, 360}},
+    };
+    QWidget form;
+    kit::MakeControls(&form, rows);
+    auto* tabs = kit::Find<QTabBar>(&form, "TabStrip1");
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), "Graph Line/s ( On/ Off )");
+    EXPECT_EQ(tabs->tabText(2), "Smooth Graph Line/s");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(tabs->geometry(), QRect(8, 8, 400, 24));
+    EXPECT_EQ(kit::Find<QTabBar>(&form, "TabStrip2")->count(), 0); // no caption: no tabs yet
+
+    auto* slider = kit::Find<QSlider>(&form, "Slider1");
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->parentWidget(), kit::Find<QFrame>(&form, "Frame", 0));
+    EXPECT_EQ(slider->orientation(), Qt::Horizontal);
+    slider->setRange(1, 15);
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    EXPECT_EQ(slider->value(), 2); // whole steps, even a page at a time
 }
 
 // A window with menus, a submenu, a toolbar-only command and keys, as the graph window has.
