@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -55,6 +56,26 @@ protected:
     }
 };
 
+// A password box's style: the box's own with "*" as the mask character, whatever the style's
+// own mask is (some draw a dot).
+class StarMaskStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+void makePasswordBox(QLineEdit* box) {
+    auto* style = new StarMaskStyle(); // the application's style underneath
+    style->setParent(box);             // lives as long as the box
+    box->setStyle(style);
+    box->setEchoMode(QLineEdit::Password);
+}
+
 Qt::Alignment alignment(unsigned style) {
     Qt::Alignment a = Qt::AlignVCenter;
     if (style & Centred)
@@ -88,7 +109,7 @@ QWidget* make(const Control& c, QWidget* parent) {
             auto* edit = new QLineEdit(caption, parent);
             edit->setAlignment(alignment(c.style));
             if (c.style & Password)
-                edit->setEchoMode(QLineEdit::Password);
+                makePasswordBox(edit);
             w = edit;
         }
         w->installEventFilter(SelectOnFocus::instance());

@@ -61,7 +61,7 @@ enum Style : unsigned {
     Sunken = 1u << 7,    // frames and labels: a sunken box
     MultiLine = 1u << 8, // text boxes
     Editable = 1u << 9,  // combo boxes: the user may type
-    Password = 1u << 10, // text boxes: shows stars
+    Password = 1u << 10, // text boxes: shows "*" for every typed character
 };
 
 // One row of a control table.

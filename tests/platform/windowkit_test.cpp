@@ -141,7 +141,12 @@ TEST(WindowKitControls, MadeFromTheTableWithNamesKindsPlacesAndContainers) {
     EXPECT_EQ(kit::Find<QFrame>(&form, "Frame_Version")->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(kit::Find<QLineEdit>(&form, "Text_Name")->text(), "Sam");
     EXPECT_TRUE(kit::Find<QLineEdit>(&form, "Text_Name")->alignment() & Qt::AlignRight);
-    EXPECT_EQ(kit::Find<QLineEdit>(&form, "Text_Password")->echoMode(), QLineEdit::Password);
+    auto* password = kit::Find<QLineEdit>(&form, "Text_Password");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    // A star for every character, whatever mask the platform's style draws.
+    password->setText("ab c");
+    EXPECT_EQ(password->displayText(), "****");
+    password->clear();
     EXPECT_FALSE(kit::Find<QComboBox>(&form, "Combo_Port")->isEditable());
     EXPECT_EQ(kit::Find<QComboBox>(&form, "Combo_Title")->currentText(), "Run");
     EXPECT_TRUE(kit::Find<QPushButton>(&form, "Ok")->isDefault());
