@@ -95,21 +95,28 @@ private:
     int limit_;
 };
 
-// The program's password boxes show "#" for every character, whatever the desktop's style.
-class HashPasswords : public QProxyStyle {
+// A password box shows its mask character for every character, whatever the desktop's style
+// would draw (some draw a dot), and never shows the last typed character for a moment.
+class MaskedPasswords : public QProxyStyle {
 public:
-    static HashPasswords* instance() {
-        static auto* style = new HashPasswords; // lives as long as the program
-        return style;
+    static MaskedPasswords* withMask(char mask) {
+        // Both live as long as the program.
+        static auto* stars = new MaskedPasswords('*');
+        static auto* hashes = new MaskedPasswords('#');
+        return mask == '#' ? hashes : stars;
     }
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_LineEdit_PasswordCharacter)
-            return '#';
+            return mask_;
         if (hint == SH_LineEdit_PasswordMaskDelay)
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+
+private:
+    explicit MaskedPasswords(char mask) : mask_(mask) {}
+    char mask_;
 };
 
 // Text boxes that keep their caret where it was when they get the focus, even when tabbed to
@@ -167,7 +174,7 @@ QWidget* make(const Control& c, QWidget* parent) {
             edit->setAlignment(alignment(c.style));
             if (c.style & Password) {
                 edit->setEchoMode(QLineEdit::Password);
-                edit->setStyle(HashPasswords::instance());
+                edit->setStyle(MaskedPasswords::withMask((c.style & HashMask) ? '#' : '*'));
             }
             if (c.maxLength > 0)
                 new TypingLimit(edit, c.maxLength);

@@ -64,9 +64,10 @@ enum Style : unsigned {
     Sunken = 1u << 7,    // frames and labels: a sunken box
     MultiLine = 1u << 8, // text boxes
     Editable = 1u << 9,  // combo boxes: the user may type
-    Password = 1u << 10, // text boxes: shows "#" for every character
+    Password = 1u << 10, // text boxes: shows "*" for every character
     // Text boxes: the focus leaves the caret where it was and selects nothing.
     KeepCaret = 1u << 11,
+    HashMask = 1u << 12, // password boxes: "#" in place of "*"
 };
 
 // One row of a control table.

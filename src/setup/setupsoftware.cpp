@@ -96,7 +96,7 @@ std::vector<kit::Control> generalPage() {
          {1800, 750, 1380, 315},
          "FramePassword",
          -1,
-         kit::Hidden | kit::Password,
+         kit::Hidden | kit::Password | kit::HashMask,
          25},
         {label,
          "Label_NPassword",
@@ -111,7 +111,7 @@ std::vector<kit::Control> generalPage() {
          {1800, 1230, 1380, 315},
          "FramePassword",
          -1,
-         kit::Hidden | kit::Password},
+         kit::Hidden | kit::Password | kit::HashMask},
         {label,
          "Label_VPassword",
          "Verify Password:",
@@ -125,7 +125,7 @@ std::vector<kit::Control> generalPage() {
          {1800, 1710, 1380, 315},
          "FramePassword",
          -1,
-         kit::Hidden | kit::Password,
+         kit::Hidden | kit::Password | kit::HashMask,
          25},
     };
 }

@@ -146,9 +146,10 @@ TEST(WindowKitControls, MadeFromTheTableWithNamesKindsPlacesAndContainers) {
     EXPECT_TRUE(kit::Find<QLineEdit>(&form, "Text_Name")->alignment() & Qt::AlignRight);
     auto* password = kit::Find<QLineEdit>(&form, "Text_Password");
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(
-        password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
-        '#');
+    // A star for every character, whatever mask the platform's style draws.
+    password->setText("ab c");
+    EXPECT_EQ(password->displayText(), "****");
+    password->clear();
     EXPECT_FALSE(kit::Find<QComboBox>(&form, "Combo_Port")->isEditable());
     EXPECT_EQ(kit::Find<QComboBox>(&form, "Combo_Title")->currentText(), "Run");
     EXPECT_TRUE(kit::Find<QPushButton>(&form, "Ok")->isDefault());
