@@ -4,6 +4,8 @@
 #include "core/startup.h"
 #include "graph/datagraph.h"
 #include "logger/downloaddata.h"
+#include "logger/pitrun.h"
+#include "logger/setupobc.h"
 #include "platform/services.h"
 
 #include <QApplication>
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
     tez::platform::installQtServices();
     tez::launchers().dataGraph = [] { tez::graph::DataGraph::Open(tez::QenWin32::instance()); };
     tez::launchers().downloadData = [] { tez::ShowDownloadData(tez::QenWin32::instance()); };
+    tez::launchers().configureLogger = [] { tez::ConfigureLogger(tez::QenWin32::instance()); };
+    tez::launchers().pitRun = [] { tez::ShowPitRun(tez::QenWin32::instance()); };
 
     const std::unique_ptr<tez::QenWin32> window = tez::Main();
     if (!window)

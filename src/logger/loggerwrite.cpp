@@ -30,13 +30,7 @@ std::optional<Byte> TeethByte(double teeth) {
     return static_cast<Byte>(n);
 }
 
-QString FirmwareText(int code) {
-    if (code < 1 || code > 10)
-        return {};
-    return QStringLiteral("1.%1").arg(code - 1); // code 1 is "1.0", code 10 "1.9"
-}
-
-QString MemoryText(int code) {
+QString MemoryTypeText(int code) {
     switch (code) {
     case 1:
         return QStringLiteral("32k");

@@ -23,10 +23,9 @@ std::optional<std::uint16_t> HundredthsOf(double seconds);
 // A teeth count as its byte: rounded, halves to the even neighbour; empty beyond 0..255.
 std::optional<Byte> TeethByte(double teeth);
 
-// The firmware code as the dialog shows it ("1.0" to "1.9" for 1 to 10), "" for other codes.
-QString FirmwareText(int code);
-// The memory code as the dialog shows it ("32k", "128k", "512k", "60k" for 1 to 4), else "".
-QString MemoryText(int code);
+// The memory code as the settings dialog shows it ("32k", "128k", "512k", "60k" for 1 to 4),
+// "" for other codes. (The firmware code shows as the run title has it, FirmwareText.)
+QString MemoryTypeText(int code);
 
 // --- The entry boxes ----------------------------------------------------------------------------
 

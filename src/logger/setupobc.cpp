@@ -2,6 +2,7 @@
 
 #include "core/numtext.h"
 #include "core/qenwin32.h"
+#include "core/runfile.h"
 #include "core/state.h"
 #include "logger/loggersettings.h"
 #include "logger/seriallink.h"
@@ -284,7 +285,7 @@ void SetupOBC::Form_Load() {
     Label_DataType->setText(PlainText(DataType));
     Label_Model->setText(PlainText(LoggerModelNo));
     Label_Ver->setText(FirmwareText(FirmwareCode));
-    Label_MemType->setText(MemoryText(MemoryCode));
+    Label_MemType->setText(MemoryTypeText(MemoryCode));
     Label_S_No->setText(PlainText(LoggerSerial));
 
     auto& s = LoggerSettings;
