@@ -1,6 +1,7 @@
 #include "logger/pitrun.h"
 
 #include "core/analogtables.h"
+#include "core/pictures.h"
 #include "core/state.h"
 #include "logger/loggerwire.h"
 #include "logger/seriallink.h"
@@ -147,6 +148,7 @@ PitRun::PitRun(QWidget* opener) : QWidget(nullptr), opener_(opener) {
     kit::Single<PitRun>::adopt(this);
     setObjectName(QStringLiteral("PitRun"));
     setWindowTitle(QStringLiteral("Pit Run"));
+    setWindowIcon(QIcon(ProgramIcon(32))); // a window of its own while the main window hides
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     setFixedSize(twipsToPixels(FormWidth), twipsToPixels(FormHeight));
