@@ -6,6 +6,8 @@
 #include "core/startup.h"
 #include "graph/datagraph.h"
 #include "logger/downloaddata.h"
+#include "logger/pitrun.h"
+#include "logger/setupobc.h"
 #include "platform/services.h"
 #include "setup/setupsoftware.h"
 
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
     tez::launchers().conversionsModal = [](QWidget* parent) {
         tez::calc::ShowConversionsModal(parent);
     };
+    tez::launchers().configureLogger = [] { tez::ConfigureLogger(tez::QenWin32::instance()); };
+    tez::launchers().pitRun = [] { tez::ShowPitRun(tez::QenWin32::instance()); };
 
     const std::unique_ptr<tez::QenWin32> window = tez::Main();
     if (!window)
