@@ -151,7 +151,8 @@ QString DownloadData::askRunTitle(bool* dropRun) {
         if (answer.isEmpty()) {
             const MsgResult r = MsgBox(
                 QStringLiteral("NO DATA will be Saved to Disk.\r\n\r\nDo You Wish To Continue"),
-                MsgButtons::YesNo, MsgIcon::Exclamation, QStringLiteral("Data Warning"));
+                MsgButtons::YesNo, MsgIcon::Exclamation, QStringLiteral("Data Warning"),
+                2); // Enter keeps the run: dropping it takes a deliberate Yes
             if (r == MsgResult::Yes) {
                 *dropRun = true;
                 return QString();

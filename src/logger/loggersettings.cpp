@@ -7,17 +7,30 @@ namespace tez {
 
 namespace {
 
-Byte exchanged() {
+// The read gives up at its first time-out: a logger that fell silent would otherwise cost one
+// time-out for every byte of the block still to come. Later fields keep what they held.
+long timeOutsAtStart = 0;
+bool gaveUp() {
+    return ReceiveTimeOuts() != timeOutsAtStart;
+}
+
+Byte exchanged(Byte current) {
+    if (gaveUp())
+        return current;
     ExchangeByte();
     return RxByte;
 }
 
-Integer periodRpm() {
+Integer periodRpm(Integer current) {
+    if (gaveUp())
+        return current;
     ReceiveRpm();
     return static_cast<Integer>(RxRpm);
 }
 
-float hundredths() {
+float hundredths(float current) {
+    if (gaveUp())
+        return current;
     ReceiveWord();
     return static_cast<float>(RxWord / 100.0);
 }
@@ -26,33 +39,36 @@ float hundredths() {
 
 void ReadLoggerSettings() {
     TxByte = CmdDump;
+    timeOutsAtStart = ReceiveTimeOuts();
     ExchangeByte(); // the dump's first reply carries nothing
-    DataType = exchanged();
-    LoggerModelNo = exchanged();
-    FirmwareCode = exchanged();
-    MemoryCode = exchanged();
+    DataType = exchanged(DataType);
+    LoggerModelNo = exchanged(LoggerModelNo);
+    FirmwareCode = exchanged(FirmwareCode);
+    MemoryCode = exchanged(MemoryCode);
     auto& s = LoggerSettings;
-    s.EnginePpr = exchanged();
-    s.InputPpr = exchanged();
-    s.OutputPpr = exchanged();
-    s.FrontWheelPpr = exchanged();
-    ReceiveWord();
-    LoggerSerial = Wrap16(RxWord);
-    if (LoggerSerial == 0)
-        LoggerSerial = Setup.SerialNo;
+    s.EnginePpr = exchanged(s.EnginePpr);
+    s.InputPpr = exchanged(s.InputPpr);
+    s.OutputPpr = exchanged(s.OutputPpr);
+    s.FrontWheelPpr = exchanged(s.FrontWheelPpr);
+    if (!gaveUp()) {
+        ReceiveWord();
+        LoggerSerial = Wrap16(RxWord);
+        if (LoggerSerial == 0)
+            LoggerSerial = Setup.SerialNo;
+    }
     RpmFactor = 1.0;
-    s.RecordOnRpm = periodRpm();
-    s.CrankTeeth = exchanged();
-    s.ClutchTeeth = exchanged();
-    s.PreLaunchRpm = periodRpm();
-    s.ShiftRpm1 = periodRpm();
-    s.ShiftTime1 = hundredths();
-    s.ShiftRpm2 = periodRpm();
-    s.ShiftTime2 = hundredths();
-    s.ShiftRpm3 = periodRpm();
-    s.ShiftTime3 = hundredths();
-    s.ShiftRpm4 = periodRpm();
-    s.ShiftTime4 = hundredths();
+    s.RecordOnRpm = periodRpm(s.RecordOnRpm);
+    s.CrankTeeth = exchanged(s.CrankTeeth);
+    s.ClutchTeeth = exchanged(s.ClutchTeeth);
+    s.PreLaunchRpm = periodRpm(s.PreLaunchRpm);
+    s.ShiftRpm1 = periodRpm(s.ShiftRpm1);
+    s.ShiftTime1 = hundredths(s.ShiftTime1);
+    s.ShiftRpm2 = periodRpm(s.ShiftRpm2);
+    s.ShiftTime2 = hundredths(s.ShiftTime2);
+    s.ShiftRpm3 = periodRpm(s.ShiftRpm3);
+    s.ShiftTime3 = hundredths(s.ShiftTime3);
+    s.ShiftRpm4 = periodRpm(s.ShiftRpm4);
+    s.ShiftTime4 = hundredths(s.ShiftTime4);
 }
 
 } // namespace tez

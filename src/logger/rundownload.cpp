@@ -26,9 +26,8 @@ void tellUnknownType(int dataType) {
 // A logger that answered the probe and then said nothing at all.
 void tellFellSilent() {
     Beep();
-    MsgBox(QStringLiteral("The On Board Computer Stopped Responding\r\n"
-                          "           Fix and try again!"),
-           MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Download Error"));
+    MsgBox(StoppedRespondingText, MsgButtons::OK, MsgIcon::Critical,
+           QStringLiteral("Download Error"));
 }
 
 } // namespace
@@ -45,14 +44,21 @@ void ConfirmWheelDiameter() {
     if (MsgBox(text, MsgButtons::YesNo, MsgIcon::None, QStringLiteral("Front Wheel Dimeter")) !=
         MsgResult::No)
         return;
-    const QString answer = InputBox(QStringLiteral("Enter the new Wheel Diameter"),
-                                    QStringLiteral("New Wheel Diameter"),
-                                    FormatNumber(diameter, QStringLiteral("#0.0")));
-    // A diameter of 0 would store every speed of the run as 0: a cancelled box, or an answer
-    // without a usable number, leaves the diameter as it was.
-    const double typed = LeadingNumber(answer);
-    if (typed > 0)
-        Setup.WheelDiameter = static_cast<float>(typed);
+    // A diameter of 0 would store every speed of the run as 0: a cancelled box keeps the
+    // diameter there was, and an answer that is no diameter above 0 is asked for again.
+    for (;;) {
+        const QString answer = InputBox(QStringLiteral("Enter the new Wheel Diameter"),
+                                        QStringLiteral("New Wheel Diameter"),
+                                        FormatNumber(diameter, QStringLiteral("#0.0")));
+        if (answer.trimmed().isEmpty())
+            return;
+        const double typed = LeadingNumber(answer);
+        if (typed > 0) {
+            Setup.WheelDiameter = static_cast<float>(typed);
+            return;
+        }
+        Beep();
+    }
 }
 
 AcquireOutcome AcquireRun(RawPeriods& raw, const AcquireView& view) {
@@ -87,10 +93,16 @@ AcquireOutcome AcquireRun(RawPeriods& raw, const AcquireView& view) {
     ReadLoggerSettings();
     // A logger that fell silent after the probe has named no data type: whatever the link
     // held stands in its place, and must not be reported as a type of the logger's.
-    if (ReceiveTimeOuts() != timeOutsBefore && ShapeOf(DataType).sampleCount == 0) {
-        tellFellSilent();
-        CloseComPort();
-        return AcquireOutcome::NoAnswer;
+    if (ReceiveTimeOuts() != timeOutsBefore) {
+        if (ShapeOf(DataType).sampleCount == 0) {
+            tellFellSilent();
+            CloseComPort();
+            return AcquireOutcome::NoAnswer;
+        }
+        // A byte of the settings went missing: the settings are incomplete, and reading on
+        // would only end in a run that cannot be stored. Told as any give-up of the readers.
+        GiveUpDownload();
+        return AcquireOutcome::GaveUp;
     }
     const auto shape = ShapeOf(DataType);
     SampleCount = static_cast<Integer>(shape.sampleCount);

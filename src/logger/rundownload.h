@@ -35,7 +35,8 @@ struct AcquireView {
 AcquireOutcome AcquireRun(RawPeriods& raw, const AcquireView& view = {});
 
 // The front-wheel diameter question; a No lets the user type another diameter for this
-// download. Cancel, or an answer that is no diameter above 0, keeps the one there was.
+// download. Cancel keeps the one there was; an answer that is no diameter above 0 is asked for
+// again.
 void ConfirmWheelDiameter();
 
 } // namespace tez

@@ -96,14 +96,25 @@ void clearRun(RawPeriods& raw) {
     raw.clear();
 }
 
-bool giveUp() {
+bool giveUpWith(const QString& text) {
     Beep();
-    MsgBox(QStringLiteral("The On Board Computer Stopped Responding\r\n"
-                          "           Fix and try again!"),
-           platform::MsgButtons::OK, platform::MsgIcon::Critical, QStringLiteral("Download Error"));
+    MsgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Critical,
+           QStringLiteral("Download Error"));
     CloseComPort();
     OperationCancelled = true;
     return false;
+}
+
+bool giveUp() {
+    return giveUpWith(StoppedRespondingText);
+}
+
+// Every sample after a lost or an added byte is shifted: such a run must not be stored.
+bool damagedInTransfer() {
+    return giveUpWith(QStringLiteral("The Download was damaged in transfer: a byte was lost or "
+                                     "added on the line.\r\n"
+                                     "Nothing has been saved.\r\n"
+                                     "           Fix and try again!"));
 }
 
 Integer rpm16(double rpm) {
@@ -111,6 +122,13 @@ Integer rpm16(double rpm) {
 }
 
 } // namespace
+
+const QString StoppedRespondingText = QStringLiteral("The On Board Computer Stopped Responding\r\n"
+                                                     "           Fix and try again!");
+
+bool GiveUpDownload() {
+    return giveUp();
+}
 
 void RawPeriods::clear() {
     Engine.fill(0);
@@ -183,6 +201,10 @@ bool Byte_Download(RawPeriods& raw, const DownloadProgress& progress) {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
+    // One trigger ahead means exactly one reply is still on its way: none, or a second one
+    // behind it, is a reply lost or added somewhere in the run.
+    if (!WaitForBytes(1, PollsPerByte) || BytesAfterQuiet() != 1)
+        return damagedInTransfer();
     return true;
 }
 
@@ -230,6 +252,10 @@ bool Block_Download(RawPeriods& raw, const DownloadProgress& progress) {
         if (progress)
             progress(i, DownloadProgressText(i, SampleCount));
     }
+    // No trigger is left unanswered: a byte still coming was added somewhere, and the blocks
+    // after it were read one byte off.
+    if (BytesAfterQuiet() != 0)
+        return damagedInTransfer();
     return true;
 }
 

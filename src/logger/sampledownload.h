@@ -45,12 +45,20 @@ QString DownloadProgressText(int sample, int sampleCount);
 
 // Readers of samples 1..SampleCount of DataType into RunData (every sample cleared first) and
 // `raw`. On a give-up they beep, tell the user the logger stopped responding, close the port,
-// leave OperationCancelled True and return false.
+// leave OperationCancelled True and return false. With no checksum on the line, a reply lost or
+// added shifts every later sample; the readers find it by counting the bytes at the end, tell
+// the user that the run was damaged in transfer and give up the same way.
 bool Byte_Download(RawPeriods& raw, const DownloadProgress& progress = {});
 bool Block_Download(RawPeriods& raw, const DownloadProgress& progress = {});
 
 // Beeps and tells the user that the logger did not answer the presence probe.
 void ReportNoReply();
+
+// The message of a logger that stopped answering in the middle of a download.
+extern const QString StoppedRespondingText;
+// Ends a download the logger stopped answering: beep, the message, the port closed,
+// OperationCancelled True. Returns false, for the reader to hand on.
+bool GiveUpDownload();
 
 // Rpm and speed of samples 1..SampleCount from `raw` and the setup's corrections and wheel
 // diameter; sets PeakSpeed.

@@ -6,7 +6,11 @@
 #include "platform/services.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <grp.h>
+#include <sys/stat.h>
 
 namespace tez {
 
@@ -53,16 +57,55 @@ void PollTurn() {
     CommPort().waitForActivity(pollMicroseconds);
 }
 
+bool WaitForBytes(int count, int polls) {
+    auto& port = CommPort();
+    for (int poll = 0;; ++poll) {
+        if (port.bytesWaiting() >= count)
+            return true;
+        if (poll >= polls || !port.isOpen() || port.failed())
+            return false;
+        PollTurn();
+    }
+}
+
+int BytesAfterQuiet() {
+    auto& port = CommPort();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.nsecsElapsed() / 1000 < QuietMicroseconds && port.isOpen() && !port.failed())
+        PollTurn();
+    return port.bytesWaiting();
+}
+
+DeviceAccess DeviceAccessOf(const QString& device) {
+    DeviceAccess a;
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0)
+        return a;
+    a.known = true;
+    a.mode = st.st_mode & 07777;
+    a.groupId = st.st_gid;
+    if (const group* g = ::getgrgid(st.st_gid))
+        a.group = QString::fromLocal8Bit(g->gr_name);
+    return a;
+}
+
+QString PermissionAdvice(const QString& device, const DeviceAccess& access) {
+    const bool groupMayUse = access.known && (access.mode & S_IRGRP) && (access.mode & S_IWGRP);
+    const bool rootsGroup = access.groupId == 0 || access.group == QLatin1String("root");
+    if (groupMayUse && !rootsGroup && !access.group.isEmpty())
+        return QStringLiteral("This user may not use %1. Add the user to the group \"%2\" that "
+                              "owns it (for example: sudo usermod -aG %2 $USER), then log out "
+                              "and in again.")
+            .arg(device, access.group);
+    return QStringLiteral("This user has no permission to read and write %1.").arg(device);
+}
+
 QString OpenErrorText(int portNumber, platform::PortOpenError error, const QString& device) {
     QString text =
         QStringLiteral("Error Opening Com%1\r\n\r\nPlease fix and try again!").arg(portNumber);
-    if (error == platform::PortOpenError::Permission) {
-        const QString group = QFileInfo(device).group();
-        text += QStringLiteral("\r\n\r\nThis user may not use %1. Add the user to the group "
-                               "\"%2\" that owns it (for example: sudo usermod -aG %2 $USER), "
-                               "then log out and in again.")
-                    .arg(device, group.isEmpty() ? QStringLiteral("dialout") : group);
-    }
+    if (error == platform::PortOpenError::Permission)
+        text += QStringLiteral("\r\n\r\n") + PermissionAdvice(device, DeviceAccessOf(device));
     return text;
 }
 

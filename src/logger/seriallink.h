@@ -44,6 +44,15 @@ int PollLength();
 // Gives the event loop a turn and then waits one poll length for the port.
 void PollTurn();
 
+// Waits until at least `count` bytes are waiting, at most `polls` polls; false when they did not
+// come (also at once when the port is closed or failed).
+bool WaitForBytes(int count, int polls);
+// How long the line must stay quiet before a download trusts that nothing more is coming: long
+// enough for a byte held back by a USB adapter's latency timer.
+inline constexpr int QuietMicroseconds = 50000;
+// Serves the event loop for QuietMicroseconds, then tells how many bytes are waiting.
+int BytesAfterQuiet();
+
 void OpenComPort();
 void CloseComPort();
 void CheckCommEvent();
@@ -59,6 +68,18 @@ void ReceiveRpm();
 // Sends the presence probe and tells whether the logger answered it. RxByte is cleared first,
 // so an answer left from an earlier probe cannot pass for a new one.
 bool ProbeLogger();
+
+// Who may use a device, as the file system says.
+struct DeviceAccess {
+    bool known = false; // false: the device could not be looked at
+    unsigned mode = 0;  // permission bits
+    QString group;
+    unsigned groupId = 0;
+};
+DeviceAccess DeviceAccessOf(const QString& device);
+// What to tell a user who may not open `device`: joining the device's group is advised only when
+// that group may read and write it and is not root's; otherwise the user has no permission.
+QString PermissionAdvice(const QString& device, const DeviceAccess& access);
 
 // The "Error Opening Com" message for the port's last failed opening.
 QString OpenErrorText(int portNumber, platform::PortOpenError error, const QString& device);

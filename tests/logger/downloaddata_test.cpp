@@ -342,6 +342,20 @@ TEST_F(DownloadDialog, NoTitleAndYesDropsTheRun) {
     EXPECT_EQ(fakes.messageBox->shown.back().title, QStringLiteral("Data Warning"));
 }
 
+TEST_F(DownloadDialog, EnterInTheDataWarningKeepsTheRun) {
+    startLogger(8, true);
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::No, MsgResult::No};
+    fakes.inputBox->answers = {QString(), QStringLiteral("2 Finals")};
+    DownloadData dialog;
+    dialog.Command_Send_Click();
+    const auto& shown = fakes.messageBox->shown;
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].title, QStringLiteral("Data Warning"));
+    EXPECT_EQ(shown[1].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(shown[1].defaultButton, 2); // No: the run is kept
+    expectStored(QStringLiteral("26030714.05d"), 8, runTitle(8, QStringLiteral("2 Finals")), 23);
+}
+
 TEST_F(DownloadDialog, ViewingTheRunOpensTheGraphOnIt) {
     // An index whose last run is of another day, and later in date than the new one: the
     // proposal starts again at 1 and the new run is appended last all the same.
@@ -400,18 +414,21 @@ TEST_F(DownloadDialog, WheelDiameterAnswers) {
         MsgResult confirm;
         QString typed;
         float diameter;
+        size_t asked = 1;
     };
     for (const Row& r :
          {Row{MsgResult::Yes, {}, 23.0f}, Row{MsgResult::No, QStringLiteral("20.5"), 20.5f},
           Row{MsgResult::No, QString(), 23.0f}, // Cancel keeps the diameter
-          Row{MsgResult::No, QStringLiteral("big"), 23.0f},
-          Row{MsgResult::No, QStringLiteral("0"), 23.0f}}) {
+          // No diameter: asked again, and the second answer counts.
+          Row{MsgResult::No, QStringLiteral("big"), 21.5f, 2},
+          Row{MsgResult::No, QStringLiteral("0"), 21.5f, 2},
+          Row{MsgResult::No, QStringLiteral("-3"), 21.5f, 2}}) {
         SCOPED_TRACE(r.typed.toStdString());
         tez::Setup.WheelDiameter = 23;
         fakes.messageBox->shown.clear();
         fakes.inputBox->asked.clear();
         fakes.messageBox->answers = {r.confirm};
-        fakes.inputBox->answers = {r.typed};
+        fakes.inputBox->answers = {r.typed, QStringLiteral("21.5")};
         ConfirmWheelDiameter();
         EXPECT_EQ(tez::Setup.WheelDiameter, r.diameter);
         ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
@@ -423,7 +440,7 @@ TEST_F(DownloadDialog, WheelDiameterAnswers) {
                       "    Is this Correct?\r\n"));
         EXPECT_EQ(fakes.messageBox->shown[0].buttons, platform::MsgButtons::YesNo);
         if (r.confirm == MsgResult::No) {
-            ASSERT_EQ(fakes.inputBox->asked.size(), 1u);
+            ASSERT_EQ(fakes.inputBox->asked.size(), r.asked);
             EXPECT_EQ(fakes.inputBox->asked[0].prompt,
                       QStringLiteral("Enter the new Wheel Diameter"));
             EXPECT_EQ(fakes.inputBox->asked[0].title, QStringLiteral("New Wheel Diameter"));
@@ -530,6 +547,28 @@ TEST_F(DownloadDialog, GiveUpClosesTheDialogAndStoresNothing) {
     // The handler ended there: no conversion status, no title question, nothing stored.
     EXPECT_TRUE(dialog.Text_Display->text().startsWith(
         QStringLiteral("Downloading data from the On Board Computer.   ")));
+    EXPECT_TRUE(fakes.inputBox->asked.empty());
+    EXPECT_TRUE(nothingStored());
+}
+
+TEST_F(DownloadDialog, ByteLostInTheSettingsReadIsToldAndClosesTheDialog) {
+    // Fast mode: a byte of the settings block (after the data type) is lost on the line.
+    sim::Misbehaviour f;
+    f.dropByte = 1 + 1 + 9;
+    shortPolls();
+    startLogger(12, true, f);
+    fakes.messageBox->answers = {MsgResult::Yes};
+    DownloadData dialog;
+    dialog.Command_Send_Click();
+    EXPECT_TRUE(dialog.unloaded());
+    EXPECT_FALSE(dialog.busy());
+    EXPECT_FALSE(CommPort().isOpen());
+    ASSERT_EQ(fakes.messageBox->shown.size(), 2u);
+    EXPECT_EQ(fakes.messageBox->shown[1].text,
+              QStringLiteral("The On Board Computer Stopped Responding\r\n"
+                             "           Fix and try again!"));
+    EXPECT_EQ(fakes.messageBox->shown[1].title, QStringLiteral("Download Error"));
+    EXPECT_EQ(fakes.beep->count, 1);
     EXPECT_TRUE(fakes.inputBox->asked.empty());
     EXPECT_TRUE(nothingStored());
 }

@@ -308,6 +308,11 @@ sim::Misbehaviour addByte(long n) {
     f.addByte = n;
     return f;
 }
+sim::Misbehaviour dropByte(long n) {
+    sim::Misbehaviour f;
+    f.dropByte = n;
+    return f;
+}
 // Reply byte positions: 1 probe answer, then the dump (first reply, block, samples of 19 bytes).
 const long Sample100 = 1 + sim::LoggerModel::DumpOffsetOfSample(17, 100);
 
@@ -318,8 +323,59 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"GoneDuringSettings", true, vanishAfter(10)},
                       Fault{"GoneMidRunByteReader", false, vanishAfter(Sample100 + 3)},
                       Fault{"GoneMidRunBlockReader", true, vanishAfter(Sample100 + 3)},
-                      Fault{"AddedByteBlockReader", true, addByte(Sample100 + 4)}),
+                      Fault{"AddedByteBlockReader", true, addByte(Sample100 + 4)},
+                      Fault{"LostByteBlockReader", true, dropByte(Sample100 + 4)},
+                      Fault{"LostSettingsByteBlockReader", true, dropByte(1 + 1 + 9)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With no checksum on the line, a reply lost or added shifts every later sample: the run must
+// not be stored as if nothing happened.
+const QString DamagedInTransfer =
+    QStringLiteral("The Download was damaged in transfer: a byte was lost or added on the line.\r\n"
+                   "Nothing has been saved.\r\n           Fix and try again!");
+
+TEST_F(LoggerEndToEnd, ByteReaderFindsALostOrAnAddedReplyAtTheEnd) {
+    struct Row {
+        const char* name;
+        sim::Misbehaviour faults;
+    };
+    shortPolls();
+    for (const Row& r : {Row{"lost", dropByte(Sample100 + 4)}, Row{"added", addByte(Sample100 + 4)},
+                         Row{"added to the last reply",
+                             addByte(1 + sim::LoggerModel::DumpOffsetOfSample(17, 1725))},
+                         Row{"lost in the last sample",
+                             dropByte(1 + sim::LoggerModel::DumpOffsetOfSample(17, 1724) + 18)}}) {
+        SCOPED_TRACE(r.name);
+        startLogger(17, r.faults);
+        fakes.messageBox->shown.clear();
+        fakes.beep->count = 0;
+        EXPECT_EQ(sim::DownloadRun(false), Outcome::GaveUp);
+        EXPECT_TRUE(OperationCancelled);
+        EXPECT_FALSE(CommPort().isOpen());
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+        EXPECT_EQ(fakes.messageBox->shown[0].text, DamagedInTransfer);
+        EXPECT_EQ(fakes.messageBox->shown[0].title, QStringLiteral("Download Error"));
+        EXPECT_EQ(fakes.messageBox->shown[0].icon, platform::MsgIcon::Critical);
+        EXPECT_EQ(fakes.beep->count, 1);
+        EXPECT_TRUE(nothingStored());
+        simulator->stop();
+    }
+}
+
+TEST_F(LoggerEndToEnd, LoggerSilentAfterThePresenceAnswerCostsOneTimeOut) {
+    // The logger names its data type and model, then says nothing more.
+    shortPolls();
+    auto& logger = startLogger(17, muteAfter(1 + 3));
+    const long before = ReceiveTimeOuts();
+    EXPECT_EQ(sim::DownloadRun(true), Outcome::GaveUp);
+    EXPECT_EQ(ReceiveTimeOuts() - before, 1);
+    EXPECT_EQ(logger.received(), "QDDDD");
+    EXPECT_FALSE(CommPort().isOpen());
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text, StoppedResponding);
+    EXPECT_EQ(fakes.beep->count, 1);
+    EXPECT_TRUE(nothingStored());
+}
 
 TEST_F(LoggerEndToEnd, GoneDeviceIsNoticedWithoutWaitingOutThePolls) {
     startLogger(17, vanishAfter(1 + sim::LoggerModel::DumpOffsetOfSample(17, 5)));
@@ -356,7 +412,24 @@ TEST_F(LoggerEndToEnd, PortWithoutPermissionSaysHowToFixIt) {
     const QString text = fakes.messageBox->shown[0].text;
     EXPECT_TRUE(
         text.startsWith(QStringLiteral("Error Opening Com3\r\n\r\nPlease fix and try again!")));
-    EXPECT_TRUE(text.contains(QStringLiteral("usermod -aG"))) << text.toStdString();
+    // Nobody but root may use the device now: joining its group would not help.
+    EXPECT_TRUE(text.endsWith(QStringLiteral("This user has no permission to read and write ") +
+                              locked + QStringLiteral(".")))
+        << text.toStdString();
+}
+
+TEST_F(LoggerEndToEnd, DeviceAccessIsReadFromTheDevice) {
+    auto& logger = startLogger(12);
+    const QString device = QString::fromStdString(logger.devicePath());
+    ::chmod(logger.devicePath().c_str(), 0660);
+    const DeviceAccess a = DeviceAccessOf(device);
+    struct stat st {};
+    ASSERT_EQ(::stat(logger.devicePath().c_str(), &st), 0);
+    EXPECT_TRUE(a.known);
+    EXPECT_EQ(a.mode, 0660u);
+    EXPECT_EQ(a.groupId, st.st_gid);
+    EXPECT_FALSE(a.group.isEmpty());
+    EXPECT_FALSE(DeviceAccessOf(dir.filePath(QStringLiteral("no-such-device"))).known);
 }
 
 TEST_F(LoggerEndToEnd, SettingsWriteIsTakenWithItsGuard) {

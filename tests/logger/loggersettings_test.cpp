@@ -96,5 +96,7 @@ TEST_F(SettingsRead, SilentLoggerAfterTheDataTypeCancels) {
     ReadLoggerSettings();
     EXPECT_EQ(DataType, 12);
     EXPECT_TRUE(OperationCancelled);
-    EXPECT_EQ(port->written.size(), 33); // the read runs to its end all the same
+    // The read gives up at its first time-out instead of waiting out every byte still to come.
+    EXPECT_EQ(port->written.size(), 4);
+    EXPECT_EQ(port->waits, PollsPerByte);
 }

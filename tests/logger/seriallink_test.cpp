@@ -73,8 +73,43 @@ TEST_F(SerialLink, PermissionProblemSaysHowToFixIt) {
     const QString text = fakes.messageBox->shown[0].text;
     EXPECT_TRUE(text.startsWith(
         QStringLiteral("Error Opening Com2\r\n\r\nPlease fix and try again!\r\n\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("/dev/fake2")));
-    EXPECT_TRUE(text.contains(QStringLiteral("usermod -aG dialout")));
+    // A device that cannot be looked at names no group to join.
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("This user has no permission to read and write /dev/fake2.")));
+}
+
+TEST(PermissionAdvice, NamesAGroupOnlyWhenJoiningItWouldHelp) {
+    struct Row {
+        bool known;
+        unsigned mode;
+        const char* group;
+        unsigned gid;
+        bool advisesGroup;
+    };
+    for (const Row& r : {Row{true, 020660, "dialout", 20, true},  // the usual serial device
+                         Row{true, 020620, "tty", 5, false},      // a terminal: group writes only
+                         Row{true, 020600, "dialout", 20, false}, // the group may not use it
+                         Row{true, 020640, "dialout", 20, false}, // read only
+                         Row{true, 020660, "root", 0, false},     // root's group
+                         Row{true, 020660, "wheel0", 0, false},   // gid 0 by another name
+                         Row{true, 020666, "uucp", 14, true}, Row{false, 0, "", 0, false}}) {
+        SCOPED_TRACE(testing::Message() << r.group << " " << std::oct << r.mode);
+        DeviceAccess a;
+        a.known = r.known;
+        a.mode = r.mode & 07777;
+        a.group = QString::fromLatin1(r.group);
+        a.groupId = r.gid;
+        const QString text = PermissionAdvice(QStringLiteral("/dev/ttyUSB0"), a);
+        if (r.advisesGroup) {
+            EXPECT_EQ(text, QStringLiteral("This user may not use /dev/ttyUSB0. Add the user to "
+                                           "the group \"%1\" that owns it (for example: sudo "
+                                           "usermod -aG %1 $USER), then log out and in again.")
+                                .arg(a.group));
+        } else {
+            EXPECT_EQ(text, QStringLiteral(
+                                "This user has no permission to read and write /dev/ttyUSB0."));
+        }
+    }
 }
 
 TEST_F(SerialLink, CommunicationsEventsAfterOpening) {
