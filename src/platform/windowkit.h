@@ -162,6 +162,9 @@ public:
     void enable(Conditions now);
     // Switches one command (and its keys) on or off, outside the conditions.
     void setEnabled(const char* name, int index, bool on);
+    // Switches one command (and its keys) off, or back on when its needs held at the last
+    // enable(): for a window's menu routine, which must not switch on what its state keeps off.
+    void allow(const char* name, int index, bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -176,6 +179,7 @@ private:
     QToolBar* toolbar_;
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<std::pair<QString, Row*>> keys_;
+    Conditions now_ = 0;
 };
 
 // Switches the named menus of a window (the menus themselves, not their items) on or off.
