@@ -70,9 +70,7 @@ DataGraph::DataGraph(QWidget* opener) : QMainWindow(nullptr), opener_(opener) {
         p.setColor(QPalette::Window, ColourFromValue(SystemBackColour));
         setPalette(p);
     }
-    const kit::Control toolbar{.kind = kit::Kind::Toolbar, .name = "Toolbar1"};
-    kit::MakeControls(client, {&toolbar, 1});
-    toolbar_ = kit::Find<QToolBar>(client, "Toolbar1");
+    toolbar_ = kit::Make<QToolBar>(client, {.kind = kit::Kind::Toolbar, .name = "Toolbar1"});
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     buildCommands();
 

@@ -22,78 +22,71 @@ constexpr double RowHeight = 255;
 constexpr double LabelWidth = 1455, TyreLabelWidth = 1700;
 constexpr double SharedWidth = 730, TyreSharedWidth = 850;
 
-// One row of the legend: its switch, its readout label and the overlay's twin.
+// One row of the legend: its switch, its readout label and the overlay's twin, and where the
+// setup keeps the channel's colour and switch.
 struct Row {
     const char* button;
-    const char* caption;
+    int buttonIndex; // element of the button array; -1 for a single button
+    QString caption;
     double left, top, buttonWidth;
     const char* label;
     const char* overlay;
+    int index; // element of the label arrays (analog and exhaust k); -1 for single labels
     Trace trace;
-};
-
-const Row FixedRows[] = {
-    {"Label10", "Eng. RPM", 240, 240, 1095, "Rpm", "OverlayRpm", Trace::Engine},
-    {"Label10", "Clutch RPM", 240, 480, 1095, "Clutch", "OverlayClutch", Trace::Clutch},
-    {"Label10", "Input RPM", 240, 720, 1095, "InputRpm", "OverlayInputRpm", Trace::Input},
-    {"Label10", "Output RPM", 240, 960, 1095, "OutPutRpm", "OverlayOutputRpm", Trace::Pinion},
-    {"Label13", "Input Slip %", 240, 1200, 1095, "Slip", "OverlaySlip", Trace::Slip},
-    {"Label16", "Drive Ratio:1", 240, 1440, 1095, "Ratio", "OverlayRatio", Trace::Ratio},
-    {"Label17", "MPH", 2880, 240, 975, "Mph", "OverlayMph", Trace::Mph},
-    {"Label18", "RoCoS", 5400, 240, 975, "RoCoS", "OverlayRoCoS", Trace::RoCoS},
-    {"Label20", "Tyre Growth", 8040, 240, 1095, "Tyre_Growth", "OverlayTyreGrowth",
-     Trace::TyreGrowth},
-};
-constexpr int FixedChannels = 9;
-
-// Where each setup field of a channel lives.
-struct SetupFields {
     Long* colour;
     Flag* visible;
 };
-SetupFields FixedFields(int c) {
-    SetupRecord& s = Setup;
-    const SetupFields f[] = {
-        {&s.EngineColour, &s.EngineVisible},
-        {&s.ClutchColour, &s.ClutchVisible},
-        {&s.InputColour, &s.InputVisible},
-        {&s.OutputColour, &s.OutputVisible},
-        {&s.SlipColour, &s.SlipVisible},
-        {&s.RatioColour, &s.RatioVisible},
-        {&s.MphColour, &s.MphVisible},
-        {&s.RoCoSColour, &s.RoCoSVisible},
-        {&s.TyreGrowthColour, &s.TyreGrowthVisible},
-    };
-    return f[c];
-}
 
-// The run's readout of a channel.
-const std::optional<QString>& ReadoutOf(const LegendTexts& t, const GraphLegend::Channel& ch) {
-    switch (ch.trace) {
-    case Trace::Engine:
-        return t.Rpm;
-    case Trace::Clutch:
-        return t.Clutch;
-    case Trace::Input:
-        return t.InputRpm;
-    case Trace::Pinion:
-        return t.OutPutRpm;
-    case Trace::Slip:
-        return t.Slip;
-    case Trace::Ratio:
-        return t.Ratio;
-    case Trace::Mph:
-        return t.Mph;
-    case Trace::RoCoS:
-        return t.RoCoS;
-    case Trace::TyreGrowth:
-        return t.TyreGrowth;
-    case Trace::Analog:
-        return t.Analog[std::size_t(ch.index)];
-    case Trace::Exhaust:
-        break;
+// The legend's rows in channel order.
+std::vector<Row> Rows() {
+    SetupRecord& s = Setup;
+    std::vector<Row> rows = {
+        {"Label10", 0, "Eng. RPM", 240, 240, 1095, "Rpm", "OverlayRpm", -1, Trace::Engine,
+         &s.EngineColour, &s.EngineVisible},
+        {"Label10", 1, "Clutch RPM", 240, 480, 1095, "Clutch", "OverlayClutch", -1, Trace::Clutch,
+         &s.ClutchColour, &s.ClutchVisible},
+        {"Label10", 2, "Input RPM", 240, 720, 1095, "InputRpm", "OverlayInputRpm", -1, Trace::Input,
+         &s.InputColour, &s.InputVisible},
+        {"Label10", 3, "Output RPM", 240, 960, 1095, "OutPutRpm", "OverlayOutputRpm", -1,
+         Trace::Pinion, &s.OutputColour, &s.OutputVisible},
+        {"Label13", -1, "Input Slip %", 240, 1200, 1095, "Slip", "OverlaySlip", -1, Trace::Slip,
+         &s.SlipColour, &s.SlipVisible},
+        {"Label16", -1, "Drive Ratio:1", 240, 1440, 1095, "Ratio", "OverlayRatio", -1, Trace::Ratio,
+         &s.RatioColour, &s.RatioVisible},
+        {"Label17", -1, "MPH", 2880, 240, 975, "Mph", "OverlayMph", -1, Trace::Mph, &s.MphColour,
+         &s.MphVisible},
+        {"Label18", -1, "RoCoS", 5400, 240, 975, "RoCoS", "OverlayRoCoS", -1, Trace::RoCoS,
+         &s.RoCoSColour, &s.RoCoSVisible},
+        {"Label20", -1, "Tyre Growth", 8040, 240, 1095, "Tyre_Growth", "OverlayTyreGrowth", -1,
+         Trace::TyreGrowth, &s.TyreGrowthColour, &s.TyreGrowthVisible},
+    };
+    for (int k = 1; k <= 8; ++k) {
+        const auto i = std::size_t(k);
+        const double top = 720 + 240 * ((k - 1) % 4);
+        rows.push_back({"Text_Analog", k, QStringLiteral("Analog %1").arg(k),
+                        k <= 4 ? 2880.0 : 5400.0, top, 975, "Analog", "OverlayAnalog", k,
+                        Trace::Analog, &s.AnalogColour[i], &s.AnalogVisible[i]});
+        rows.push_back({"Label9", k, QStringLiteral("%1:").arg(k), k <= 4 ? 8040.0 : 9960.0, top,
+                        375, "Exhaust", "OverlayExhaust", k, Trace::Exhaust, &s.ExhaustColour[i],
+                        &s.ExhaustVisible[i]});
     }
-    return t.Exhaust[std::size_t(ch.index)];
+    return rows;
+}
+constexpr int FixedChannels = 9;
+
+// The run's readout of a channel: the fixed channels' in the legend's order, then analog and
+// exhaust k.
+const std::optional<QString>& ReadoutOf(const LegendTexts& t, int c,
+                                        const GraphLegend::Channel& ch) {
+    using Text = std::optional<QString> LegendTexts::*;
+    static constexpr Text Fixed[] = {
+        &LegendTexts::Rpm,       &LegendTexts::Clutch, &LegendTexts::InputRpm,
+        &LegendTexts::OutPutRpm, &LegendTexts::Slip,   &LegendTexts::Ratio,
+        &LegendTexts::Mph,       &LegendTexts::RoCoS,  &LegendTexts::TyreGrowth};
+    if (c < int(std::size(Fixed)))
+        return t.*Fixed[c];
+    const auto k = std::size_t(ch.index);
+    return ch.trace == Trace::Analog ? t.Analog[k] : t.Exhaust[k];
 }
 
 void SetText(QLabel* label, const std::optional<QString>& text) {
@@ -130,66 +123,41 @@ GraphLegend::GraphLegend(QWidget* client, std::function<void(int)> labelClicked,
     }
 
     // The switches first, then each readout label over its overlay twin.
-    std::vector<Row> rows(std::begin(FixedRows), std::end(FixedRows));
-    std::vector<int> buttonIndex = {0, 1, 2, 3, -1, -1, -1, -1, -1};
-    std::vector<QString> captions;
-    for (int k = 1; k <= 8; ++k) {
-        const double top = 720 + 240 * ((k - 1) % 4);
-        rows.push_back({"Text_Analog", nullptr, k <= 4 ? 2880.0 : 5400.0, top, 975, "Analog",
-                        "OverlayAnalog", Trace::Analog});
-        rows.push_back({"Label9", nullptr, k <= 4 ? 8040.0 : 9960.0, top, 375, "Exhaust",
-                        "OverlayExhaust", Trace::Exhaust});
-        buttonIndex.push_back(k);
-        buttonIndex.push_back(k);
-        captions.push_back(QStringLiteral("Analog %1").arg(k));
-        captions.push_back(QStringLiteral("%1:").arg(k));
-    }
-    for (std::size_t c = 0; c < rows.size(); ++c) {
-        const Row& r = rows[c];
-        const kit::Control button{.kind = kit::Kind::Button,
-                                  .name = r.button,
-                                  .place = {r.left, r.top, r.buttonWidth, RowHeight},
-                                  .index = buttonIndex[c]};
-        kit::MakeControls(panel_, {&button, 1});
-        auto* b = kit::Find<QPushButton>(panel_, r.button, buttonIndex[c]);
-        b->setText(r.caption ? QString::fromLatin1(r.caption)
-                             : captions[c - std::size_t(FixedChannels)]);
+    const std::vector<Row> rows = Rows();
+    std::vector<QPushButton*> buttons;
+    for (const Row& r : rows) {
+        auto* b =
+            kit::Make<QPushButton>(panel_, {.kind = kit::Kind::Button,
+                                            .name = r.button,
+                                            .place = {r.left, r.top, r.buttonWidth, RowHeight},
+                                            .index = r.buttonIndex});
+        b->setText(r.caption);
         b->setFocusPolicy(Qt::NoFocus);
+        buttons.push_back(b);
     }
     for (std::size_t c = 0; c < rows.size(); ++c) {
         const Row& r = rows[c];
-        const bool perChannel = c >= std::size_t(FixedChannels);
-        const int index = perChannel ? buttonIndex[c] : -1;
         const bool tyre = r.trace == Trace::TyreGrowth;
         const double labelLeft = r.left + r.buttonWidth + 30;
+        const double shared = tyre ? TyreSharedWidth : SharedWidth;
         // The tyre-growth twin sits after its wider label.
-        const kit::Control twin{.kind = kit::Kind::Label,
-                                .name = r.overlay,
-                                .place = {labelLeft + (tyre ? TyreSharedWidth : SharedWidth), r.top,
-                                          tyre ? TyreSharedWidth : SharedWidth, RowHeight},
-                                .index = index};
-        kit::MakeControls(panel_, {&twin, 1});
+        auto* twin =
+            kit::Make<QLabel>(panel_, {.kind = kit::Kind::Label,
+                                       .name = r.overlay,
+                                       .place = {labelLeft + shared, r.top, shared, RowHeight},
+                                       .index = r.index});
         auto* label = new ClickLabel(panel_);
-        label->setObjectName(kit::ElementName(r.label, index));
+        label->setObjectName(kit::ElementName(r.label, r.index));
         label->setGeometry(TwipsRect(labelLeft, r.top, LabelWidth, RowHeight));
         label->setCursor(Qt::PointingHandCursor);
 
-        Channel ch;
-        ch.button = kit::Find<QPushButton>(panel_, r.button, buttonIndex[c]);
-        ch.label = label;
-        ch.overlay = kit::Find<QLabel>(panel_, r.overlay, index);
-        ch.trace = r.trace;
-        if (perChannel) {
-            const auto k = std::size_t(index);
-            ch.index = Integer(index);
-            const bool analog = r.trace == Trace::Analog;
-            ch.colour = analog ? &Setup.AnalogColour[k] : &Setup.ExhaustColour[k];
-            ch.visible = analog ? &Setup.AnalogVisible[k] : &Setup.ExhaustVisible[k];
-        } else {
-            const SetupFields f = FixedFields(int(c));
-            ch.colour = f.colour;
-            ch.visible = f.visible;
-        }
+        const Channel ch{.button = buttons[c],
+                         .label = label,
+                         .overlay = twin,
+                         .colour = r.colour,
+                         .visible = r.visible,
+                         .trace = r.trace,
+                         .index = Integer(std::max(r.index, 0))};
         const int number = int(c);
         QObject::connect(label, &ClickLabel::clicked, panel_,
                          [labelClicked, number] { labelClicked(number); });
@@ -198,19 +166,14 @@ GraphLegend::GraphLegend(QWidget* client, std::function<void(int)> labelClicked,
         channels_.push_back(ch);
     }
 
-    const kit::Control texts[] = {
-        {.kind = kit::Kind::Label,
-         .name = "Label15",
-         .caption = "Exhaust Temps Deg F",
-         .place = {8040, 480, 3000, RowHeight}},
-        {.kind = kit::Kind::Label,
-         .name = "LoggerTime",
-         .caption = "Time: 00.00 sec",
-         .place = {2880, 480, 2400, RowHeight}},
-    };
-    kit::MakeControls(panel_, texts);
-    exhaustHeading_ = kit::Find<QLabel>(panel_, "Label15");
-    loggerTime_ = kit::Find<QLabel>(panel_, "LoggerTime");
+    exhaustHeading_ = kit::Make<QLabel>(panel_, {.kind = kit::Kind::Label,
+                                                 .name = "Label15",
+                                                 .caption = "Exhaust Temps Deg F",
+                                                 .place = {8040, 480, 3000, RowHeight}});
+    loggerTime_ = kit::Make<QLabel>(panel_, {.kind = kit::Kind::Label,
+                                             .name = "LoggerTime",
+                                             .caption = "Time: 00.00 sec",
+                                             .place = {2880, 480, 2400, RowHeight}});
 
     struct TimeRow {
         const char *caption, *captionName, *valueName;
@@ -221,26 +184,19 @@ GraphLegend::GraphLegend(QWidget* client, std::function<void(int)> labelClicked,
         {"1000 ft=", "Label22", "Text_1000FootTime"}, {"ET=", "Label6", "Text_ET"}};
     for (std::size_t i = 0; i < 6; ++i) {
         const double top = 240 + 240 * double(i);
-        const kit::Control pair[] = {
-            {.kind = kit::Kind::Label,
-             .name = times[i].captionName,
-             .caption = times[i].caption,
-             .place = {11900, top, 900, RowHeight},
-             .style = kit::RightAligned},
-            {.kind = kit::Kind::Label,
-             .name = times[i].valueName,
-             .place = {12850, top, 1000, RowHeight}},
-        };
-        kit::MakeControls(panel_, pair);
-        timeCaptions_[i] = kit::Find<QLabel>(panel_, times[i].captionName);
-        timeValues_[i] = kit::Find<QLabel>(panel_, times[i].valueName);
+        timeCaptions_[i] = kit::Make<QLabel>(panel_, {.kind = kit::Kind::Label,
+                                                      .name = times[i].captionName,
+                                                      .caption = times[i].caption,
+                                                      .place = {11900, top, 900, RowHeight},
+                                                      .style = kit::RightAligned});
+        timeValues_[i] = kit::Make<QLabel>(panel_, {.kind = kit::Kind::Label,
+                                                    .name = times[i].valueName,
+                                                    .place = {12850, top, 1000, RowHeight}});
     }
-    const kit::Control pointer{.kind = kit::Kind::Label,
-                               .name = "Label_DataChanel",
-                               .place = {13900, 240, 2400, 1455},
-                               .style = kit::WordWrap};
-    kit::MakeControls(panel_, {&pointer, 1});
-    pointer_ = kit::Find<QLabel>(panel_, "Label_DataChanel");
+    pointer_ = kit::Make<QLabel>(panel_, {.kind = kit::Kind::Label,
+                                          .name = "Label_DataChanel",
+                                          .place = {13900, 240, 2400, 1455},
+                                          .style = kit::WordWrap});
     pointer_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
@@ -289,13 +245,14 @@ void GraphLegend::showOverlayLayout(bool overlay) {
 }
 
 void GraphLegend::showReadouts(const LegendTexts& t) {
-    for (const Channel& ch : channels_)
-        SetText(ch.label, ReadoutOf(t, ch));
+    for (std::size_t c = 0; c < channels_.size(); ++c)
+        SetText(channels_[c].label, ReadoutOf(t, int(c), channels_[c]));
 }
 
 void GraphLegend::showOverlayReadouts(const LegendTexts& t) {
-    for (const Channel& ch : channels_) {
-        const std::optional<QString>& text = ReadoutOf(t, ch);
+    for (std::size_t c = 0; c < channels_.size(); ++c) {
+        const Channel& ch = channels_[c];
+        const std::optional<QString>& text = ReadoutOf(t, int(c), ch);
         // An overlay sample without engine rpm leaves its slip readout as it was.
         if (ch.trace == Trace::Slip && (!text || text->isEmpty()))
             continue;
@@ -360,42 +317,26 @@ void GraphLegend::setPointerVisible(bool visible) {
 }
 
 void GraphLegend::setControlVisible(WindowControl control, int index, bool visible) {
-    const bool k = index >= 1 && index <= 8;
-    QWidget* w = nullptr;
-    switch (control) {
-    case WindowControl::AnalogButton:
-        w = k ? channel(AnalogChannel(index)).button : nullptr;
-        break;
-    case WindowControl::AnalogLabel:
-        w = k ? channel(AnalogChannel(index)).label : nullptr;
-        break;
-    case WindowControl::OverlayAnalogLabel:
-        w = k ? channel(AnalogChannel(index)).overlay : nullptr;
-        break;
-    case WindowControl::ExhaustButton:
-        w = k ? channel(ExhaustChannel(index)).button : nullptr;
-        break;
-    case WindowControl::ExhaustLabel:
-        w = k ? channel(ExhaustChannel(index)).label : nullptr;
-        break;
-    case WindowControl::OverlayExhaustLabel:
-        w = k ? channel(ExhaustChannel(index)).overlay : nullptr;
-        break;
-    case WindowControl::ExhaustHeading:
-        w = exhaustHeading_;
-        break;
-    case WindowControl::ClutchButton:
-        w = channel(1).button;
-        break;
-    case WindowControl::ClutchLabel:
-        w = channel(1).label;
-        break;
-    case WindowControl::OverlayClutchLabel:
-        w = channel(1).overlay;
-        break;
+    using C = WindowControl;
+    if (control == C::ExhaustHeading) {
+        exhaustHeading_->setVisible(visible);
+        return;
     }
-    if (w)
-        w->setVisible(visible);
+    const bool analog =
+        control == C::AnalogButton || control == C::AnalogLabel || control == C::OverlayAnalogLabel;
+    const bool exhaust = control == C::ExhaustButton || control == C::ExhaustLabel ||
+                         control == C::OverlayExhaustLabel;
+    if ((analog || exhaust) && (index < 1 || index > 8))
+        return;
+    const Channel& ch = channel(analog    ? AnalogChannel(index)
+                                : exhaust ? ExhaustChannel(index)
+                                          : 1);
+    QWidget* w = ch.overlay;
+    if (control == C::AnalogButton || control == C::ExhaustButton || control == C::ClutchButton)
+        w = ch.button;
+    else if (control == C::AnalogLabel || control == C::ExhaustLabel || control == C::ClutchLabel)
+        w = ch.label;
+    w->setVisible(visible);
 }
 
 bool GraphLegend::isClutchLabelVisible() const {

@@ -12,25 +12,20 @@ namespace tez::graph {
 GraphViewport::GraphViewport(QWidget* window, QWidget* client, QWidget* legendPanel,
                              std::function<void()> hScrolled, std::function<void()> vScrolled)
     : window_(window), client_(client) {
-    const kit::Control frame{.kind = kit::Kind::Canvas, .name = "Frame1"};
-    kit::MakeControls(client, {&frame, 1});
-    frame_ = kit::Find<QWidget>(client, "Frame1");
+    frame_ = kit::Make(client, {.kind = kit::Kind::Canvas, .name = "Frame1"});
     frame_->setGeometry(0, 34, 800, 400);
     canvas_ = new Trend(frame_);
     canvas_->setObjectName(QStringLiteral("Trend"));
     canvas_->setFocusPolicy(Qt::StrongFocus);
     canvas_->setScale(0, 1100, 2521, 0);
 
-    const kit::Control vertical{
-        .kind = kit::Kind::VScrollBar, .name = "VScroll", .style = kit::Hidden};
-    kit::MakeControls(client, {&vertical, 1});
-    vScroll_ = kit::Find<QScrollBar>(client, "VScroll");
-    const kit::Control horizontal{.kind = kit::Kind::HScrollBar,
-                                  .name = "HScroll",
-                                  .place = {0, 0, 9000, 240},
-                                  .style = kit::Hidden};
-    kit::MakeControls(legendPanel, {&horizontal, 1});
-    hScroll_ = kit::Find<QScrollBar>(legendPanel, "HScroll");
+    vScroll_ = kit::Make<QScrollBar>(
+        client, {.kind = kit::Kind::VScrollBar, .name = "VScroll", .style = kit::Hidden});
+    // The horizontal bar sits at the top of the legend panel, under the viewport.
+    hScroll_ = kit::Make<QScrollBar>(legendPanel, {.kind = kit::Kind::HScrollBar,
+                                                   .name = "HScroll",
+                                                   .place = {0, 0, 9000, 240},
+                                                   .style = kit::Hidden});
     QObject::connect(hScroll_, &QScrollBar::valueChanged, frame_, [hScrolled] { hScrolled(); });
     QObject::connect(vScroll_, &QScrollBar::valueChanged, frame_, [vScrolled] { vScrolled(); });
 }

@@ -87,6 +87,16 @@ template <class T = QWidget> T* Find(const QObject* window, const char* name, in
     return window->findChild<T*>(ElementName(name, index));
 }
 
+// Makes one control on `form` and returns it as the widget class of its kind, for a window
+// that keeps a pointer to it.
+template <class T = QWidget> T* Make(QWidget* form, const Control& row) {
+    MakeControls(form, {&row, 1});
+    QWidget* parent = row.in ? form->findChild<QWidget*>(QString::fromUtf8(row.in)) : form;
+    return parent
+               ? parent->findChild<T*>(ElementName(row.name, row.index), Qt::FindDirectChildrenOnly)
+               : nullptr;
+}
+
 // --- Commands ---------------------------------------------------------------------------------
 
 // Bit mask of the conditions a command needs; each window names its own bits (below NotBuilt).

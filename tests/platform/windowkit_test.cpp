@@ -183,6 +183,30 @@ TEST(WindowKitControls, ArrayElementsAreNamedWithTheirIndex) {
     EXPECT_EQ(kit::ElementName("Label1"), "Label1");
 }
 
+TEST(WindowKitControls, OneControlMadeAndReturnedAsItsKind) {
+    QWidget form;
+    auto* frame = kit::Make<QFrame>(
+        &form, {.kind = kit::Kind::Frame, .name = "Frame2", .place = {0, 1500, 9000, 1800}});
+    ASSERT_NE(frame, nullptr);
+    auto* button = kit::Make<QPushButton>(&form, {.kind = kit::Kind::Button,
+                                                  .name = "Label10",
+                                                  .caption = "Clutch RPM",
+                                                  .place = {240, 480, 1095, 255},
+                                                  .in = "Frame2",
+                                                  .index = 1});
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->parent(), frame);
+    EXPECT_EQ(button->objectName(), "Label10(1)");
+    EXPECT_EQ(button->text(), "Clutch RPM");
+    EXPECT_EQ(button->geometry(), QRect(16, 32, 73, 17));
+    // Another element of the array is another control, not the first one found by its name.
+    auto* other = kit::Make<QPushButton>(
+        &form, {.kind = kit::Kind::Button, .name = "Label10", .in = "Frame2", .index = 2});
+    EXPECT_NE(other, button);
+    // A kind that is not the class asked for gives nothing.
+    EXPECT_EQ(kit::Make<QLabel>(&form, {.kind = kit::Kind::Button, .name = "Command1"}), nullptr);
+}
+
 // A window with menus, a submenu, a toolbar-only command and keys, as the graph window has.
 class CommandWindow : public ::testing::Test {
 protected:
