@@ -1,10 +1,15 @@
 // The program: installs the platform services and the window openers, then starts.
+#include "calc/calcform.h"
+#include "calc/conversions.h"
 #include "core/launchers.h"
 #include "core/qenwin32.h"
 #include "core/startup.h"
 #include "graph/datagraph.h"
 #include "logger/downloaddata.h"
+#include "logger/pitrun.h"
+#include "logger/setupobc.h"
 #include "platform/services.h"
+#include "setup/setupsoftware.h"
 
 #include <QApplication>
 
@@ -19,7 +24,19 @@ int main(int argc, char** argv) {
         if (auto* graph = tez::graph::DataGraph::current())
             graph->setWindowTitle(caption);
     };
+    // The setup dialog: the "Setup Software" item, and the setup reader on a missing or corrupt
+    // Tez.Cfg (at start-up before the main window exists, so without a parent then).
+    tez::launchers().setupSoftware = [] { tez::ShowSetupSoftware(tez::QenWin32::instance()); };
     tez::launchers().downloadData = [] { tez::ShowDownloadData(tez::QenWin32::instance()); };
+    tez::launchers().calculator = [](const QString& caption) {
+        tez::calc::OpenCalculator(caption);
+    };
+    tez::launchers().conversions = [] { tez::calc::OpenConversions(); };
+    tez::launchers().conversionsModal = [](QWidget* parent) {
+        tez::calc::ShowConversionsModal(parent);
+    };
+    tez::launchers().configureLogger = [] { tez::ConfigureLogger(tez::QenWin32::instance()); };
+    tez::launchers().pitRun = [] { tez::ShowPitRun(tez::QenWin32::instance()); };
 
     const std::unique_ptr<tez::QenWin32> window = tez::Main();
     if (!window)

@@ -1,12 +1,11 @@
 #include "core/frmsplash.h"
 
-#include "core/helpers.h"
 #include "core/logo.h"
 #include "core/setupfile.h"
 #include "core/state.h"
-#include "core/twipsrect.h"
 #include "core/version.h"
 #include "platform/services.h"
+#include "platform/windowkit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,35 +17,52 @@
 
 namespace tez {
 
+namespace {
+
+const kit::Control SplashControls[] = {
+    {.kind = kit::Kind::Picture, .name = "Image1", .place = {120, 240, 7080, 3360}},
+    {.kind = kit::Kind::Label, .name = "lblVersion", .place = {120, 3720, 3840, 285}},
+    {.kind = kit::Kind::TextBox,
+     .name = "txtPassword",
+     .place = {4920, 3720, 2325, 285},
+     .style = kit::Password},
+    // Right-aligned against the box, so a wider face than the design's grows to the left.
+    {.kind = kit::Kind::Label,
+     .name = "lblLabels",
+     .caption = "&Password:",
+     .place = {3180, 3720, 1680, 285},
+     .index = 1,
+     .style = kit::RightAligned},
+    {.kind = kit::Kind::Button,
+     .name = "cmdOK",
+     .caption = "OK",
+     .place = {4920, 4200, 1140, 360},
+     .style = kit::DefaultButton},
+    {.kind = kit::Kind::Button,
+     .name = "cmdCancel",
+     .caption = "Cancel",
+     .place = {6120, 4200, 1140, 360}},
+};
+
+} // namespace
+
 frmSplash::frmSplash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmSplash"));
     setFixedSize(twipsToPixels(7440), twipsToPixels(4800));
 
-    Image1 = new QLabel(this);
-    Image1->setGeometry(TwipsRect(120, 240, 7080, 3360));
+    kit::MakeControls(this, SplashControls);
+    Image1 = kit::Find<QLabel>(this, "Image1");
     Image1->setScaledContents(true);
-
-    lblVersion = new QLabel(this);
-    lblVersion->setGeometry(TwipsRect(120, 3720, 3840, 285));
-
-    txtPassword = new QLineEdit(this);
-    txtPassword->setGeometry(TwipsRect(4920, 3720, 2325, 285));
-    MakePasswordBox(txtPassword);
-
-    lblLabels1 = new QLabel(QStringLiteral("&Password:"), this);
-    // Right-aligned against the box, so a wider face than the design's grows to the left.
-    lblLabels1->setGeometry(TwipsRect(3180, 3720, 1680, 285));
-    lblLabels1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblVersion = kit::Find<QLabel>(this, "lblVersion");
+    txtPassword = kit::Find<QLineEdit>(this, "txtPassword");
+    lblLabels1 = kit::Find<QLabel>(this, "lblLabels", 1);
     lblLabels1->setBuddy(txtPassword);
-
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setGeometry(TwipsRect(4920, 4200, 1140, 360));
-    cmdOK->setDefault(true);
-
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setGeometry(TwipsRect(6120, 4200, 1140, 360));
+    cmdOK = kit::Find<QPushButton>(this, "cmdOK");
+    cmdCancel = kit::Find<QPushButton>(this, "cmdCancel");
     cmdCancel->setAutoDefault(false);
 
     Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(3000);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmSplash::cmdOK_Click);

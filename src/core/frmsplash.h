@@ -25,20 +25,20 @@ public:
     void cmdCancel_Click();
     void Timer1_Timer();
 
-    QLabel* Image1;
-    QLabel* lblVersion;
-    QLabel* lblLabels1; // "&Password:"
-    QLineEdit* txtPassword;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
-    QTimer* Timer1;
-
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
+    QLabel* Image1 = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblLabels1 = nullptr; // element 1 of lblLabels: "&Password:"
+    QLineEdit* txtPassword = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QTimer* Timer1 = nullptr;
+
     bool loginSucceeded_ = false;
     bool waiting_ = false;
 };

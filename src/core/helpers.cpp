@@ -3,8 +3,6 @@
 #include "core/state.h"
 
 #include <QDir>
-#include <QLineEdit>
-#include <QProxyStyle>
 
 namespace tez {
 
@@ -54,29 +52,6 @@ void ExhaustTemp(Integer raw) {
         TempValue = Integer(Fix(raw * 36.0 / 5.0 + 32.0));
     else
         TempValue = Integer(raw * 4);
-}
-
-namespace {
-
-// The style of the box with the mask character replaced; everything else as the box's own.
-class StarMaskStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-} // namespace
-
-void MakePasswordBox(QLineEdit* box) {
-    auto* style = new StarMaskStyle(); // the application's style underneath
-    style->setParent(box);             // lives as long as the box
-    box->setStyle(style);
-    box->setEchoMode(QLineEdit::Password);
 }
 
 } // namespace tez

@@ -6,8 +6,6 @@
 
 #include <QString>
 
-class QLineEdit;
-
 namespace tez {
 
 // Creates every folder along `path` ("/" separated); true when the folder can be entered
@@ -21,9 +19,5 @@ void SetNumberFormat(Byte decimals);
 // Sets TempValue to the temperature of a raw exhaust reading (4 degrees Celsius a unit) in the
 // unit the setup chooses; 0 for a reading below 1.
 void ExhaustTemp(Integer raw);
-
-// Makes `box` a password box that shows "*" for every typed character, whatever the style's
-// own mask character is.
-void MakePasswordBox(QLineEdit* box);
 
 } // namespace tez

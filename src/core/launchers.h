@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace tez {
 
 struct Launchers {
@@ -21,6 +23,8 @@ struct Launchers {
     std::function<void(bool email)> copyRuns; // modal copy (false) or e-mail (true) dialog
     std::function<void()> conversions;        // modeless conversions window
     std::function<void(const QString& caption)> calculator; // modeless calculator window
+    // The conversions window shown modally over `parent`, its close button captioned "Ok".
+    std::function<void(QWidget* parent)> conversionsModal;
 };
 
 Launchers& launchers();

@@ -29,7 +29,17 @@ using platform::MsgResult;
 
 namespace {
 
-LoadFile* theChooser = nullptr;
+using Chooser = kit::Single<LoadFile>;
+
+// The chooser is resizable: its layout places the controls, and the list grows with it.
+const kit::Control ChooserControls[] = {
+    {.kind = kit::Kind::Label, .name = "Label1", .caption = "&File To Load:"},
+    {.kind = kit::Kind::ListBox, .name = "Files_List"},
+    {.kind = kit::Kind::ListBox, .name = "Path_List", .style = kit::Hidden},
+    {.kind = kit::Kind::Label, .name = "Discription", .style = kit::Sunken},
+    {.kind = kit::Kind::Button, .name = "BTN_Ok", .caption = "OK", .style = kit::DefaultButton},
+    {.kind = kit::Kind::Button, .name = "BTN_Cancel", .caption = "Cancel"},
+};
 
 // The run file name an index entry's file-name text names.
 QString RunNameOf(const QString& pathText) {
@@ -77,30 +87,18 @@ bool IsSafeRunFileName(const QString& name) {
 }
 
 LoadFile& LoadFile::instance() {
-    if (theChooser && theChooser->unloaded_) {
-        theChooser->deleteLater();
-        theChooser = nullptr;
-    }
-    if (!theChooser) {
-        theChooser = new LoadFile;
-        theChooser->Form_Load();
-    }
-    return *theChooser;
+    return Chooser::open();
 }
 
 bool LoadFile::exists() {
-    return theChooser && !theChooser->unloaded_;
+    return Chooser::current() != nullptr;
 }
 
 void LoadFile::Unload() {
-    if (!theChooser)
-        return;
-    LoadFile* chooser = theChooser;
-    theChooser = nullptr;
-    if (!chooser->unloaded_)
+    if (LoadFile* chooser = Chooser::current()) {
         chooser->Form_Unload();
-    chooser->hide();
-    chooser->deleteLater();
+        Chooser::unload();
+    }
 }
 
 void LoadFile::PrepareFor(LoadFileOpener opener) {
@@ -140,30 +138,24 @@ LoadFile::LoadFile() : QDialog(nullptr) {
     setWindowTitle(QStringLiteral("Load File"));
     setModal(true);
 
-    Label1 = new QLabel(QStringLiteral("&File To Load:"), this);
-    Files_List = new QListWidget(this);
-    Files_List->setObjectName(QStringLiteral("Files_List"));
+    kit::MakeControls(this, ChooserControls);
+    Label1 = kit::Find<QLabel>(this, "Label1");
+    Files_List = kit::Find<QListWidget>(this, "Files_List");
+    Path_List = kit::Find<QListWidget>(this, "Path_List");
+    Discription = kit::Find<QLabel>(this, "Discription");
+    BTN_Ok = kit::Find<QPushButton>(this, "BTN_Ok");
+    BTN_Cancel = kit::Find<QPushButton>(this, "BTN_Cancel");
+
     // Entries are shown without the blanks that pad a description; every row has the same
     // height, so the list is sized without laying out each of thousands of rows.
     Files_List->setUniformItemSizes(true);
     Files_List->setTextElideMode(Qt::ElideRight);
     Label1->setBuddy(Files_List);
-    Path_List = new QListWidget(this);
-    Path_List->setObjectName(QStringLiteral("Path_List"));
-    Path_List->hide();
-    Discription = new QLabel(this);
-    Discription->setObjectName(QStringLiteral("Discription"));
-    Discription->setFrameShape(QFrame::Panel);
-    Discription->setFrameShadow(QFrame::Sunken);
     Discription->setTextFormat(Qt::PlainText); // a description is never markup
     Discription->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    BTN_Ok = new QPushButton(QStringLiteral("OK"), this);
-    BTN_Ok->setObjectName(QStringLiteral("BTN_Ok"));
-    BTN_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    BTN_Cancel->setObjectName(QStringLiteral("BTN_Cancel"));
+    // Enter presses the opener's default button only, never the one that has the focus.
     BTN_Ok->setAutoDefault(false);
     BTN_Cancel->setAutoDefault(false);
-    BTN_Ok->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -181,6 +173,8 @@ LoadFile::LoadFile() : QDialog(nullptr) {
     connect(Files_List, &QListWidget::currentRowChanged, this, [this] { Files_List_Click(); });
     connect(Files_List, &QListWidget::itemDoubleClicked, this, [this] { Files_List_DblClick(); });
     Files_List->viewport()->installEventFilter(this);
+
+    Form_Load();
 }
 
 void LoadFile::ShowModal() {
@@ -207,9 +201,8 @@ void LoadFile::showEvent(QShowEvent* event) {
 void LoadFile::closeEvent(QCloseEvent* event) {
     // Closed by its window frame: the chooser is unloaded, and built anew when next used.
     Form_Unload();
-    unloaded_ = true;
     event->accept();
-    hide();
+    Chooser::unload();
 }
 
 void LoadFile::reject() {
@@ -247,9 +240,30 @@ QString LoadFile::FilesListText() const {
     return item && Files_List->currentRow() >= 0 ? item->text() : QString();
 }
 
-void LoadFile::SelectLast() {
-    Files_List->setCurrentRow(Files_List->count() - 1);
+int LoadFile::SelectedRow() const {
+    return Files_List->currentRow();
+}
+
+int LoadFile::RunCount() const {
+    return Files_List->count();
+}
+
+QString LoadFile::DescriptionText() const {
+    return Discription->text();
+}
+
+QString LoadFile::RunFileNameAt(int row) const {
+    const QListWidgetItem* item = row >= 0 ? Path_List->item(row) : nullptr;
+    return item ? RunNameOf(item->text()) : QString();
+}
+
+void LoadFile::SelectRun(int row) {
+    Files_List->setCurrentRow(row);
     Files_List_Click();
+}
+
+void LoadFile::SelectLast() {
+    SelectRun(Files_List->count() - 1);
 }
 
 void LoadFile::Data_File() {
@@ -286,8 +300,7 @@ void LoadFile::Files_List_DblClick() {
 
 void LoadFile::BTN_Ok_Click() {
     const int row = Files_List->currentRow();
-    const QString name =
-        row >= 0 && row < Path_List->count() ? RunNameOf(Path_List->item(row)->text()) : QString();
+    const QString name = RunFileNameAt(row);
     DataFilePath = DataFolder() + QLatin1Char('/') + name;
     InfoFilePath = InfoPathFor(DataFilePath);
 
@@ -320,7 +333,7 @@ void LoadFile::DeleteFile() {
     const int row = Files_List->currentRow();
     if (row < 0 || row >= Path_List->count())
         return;
-    const QString name = RunNameOf(Path_List->item(row)->text());
+    const QString name = RunFileNameAt(row);
 
     // The index goes first: while it cannot be written nothing is removed, so the index and
     // the files always agree (both kept, or both gone).
@@ -384,7 +397,7 @@ void LoadFile::Files_List_MouseDown(int button, int shift, double x, double y) {
     if (!(Val(answer) > 0))
         return;
 
-    const QString name = RunNameOf(Path_List->item(row)->text());
+    const QString name = RunFileNameAt(row);
     const QString runPath = DataFolder() + QLatin1Char('/') + name;
     Files_List->item(row)->setText(RTrim(entry.left(colon + 1) + QLatin1Char(' ') + answer));
     QString why;

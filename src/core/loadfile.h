@@ -2,6 +2,8 @@
 // The run chooser: lists the run index, hands the chosen run's paths back, deletes runs and
 // renames a run's description. It hides instead of closing so its openers can read it after.
 
+#include "platform/windowkit.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -10,6 +12,10 @@ class QListWidget;
 class QPushButton;
 
 namespace tez {
+
+namespace graph {
+class DataGraph;
+}
 
 // Who opens the chooser; each sets its own mode, captions and default button.
 enum class LoadFileOpener {
@@ -46,6 +52,15 @@ public:
     // The selected entry's text ("" when nothing is selected).
     QString FilesListText() const;
 
+    // What the openers read after the chooser hid: the selected position (-1: none), the number
+    // of listed runs, the Discription caption, and the run file name of entry `row` ("" outside
+    // the list); SelectRun(row) selects an entry as a click on it does.
+    int SelectedRow() const;
+    int RunCount() const;
+    QString DescriptionText() const;
+    QString RunFileNameAt(int row) const;
+    void SelectRun(int row);
+
     void BTN_Ok_Click();
     void BTN_Cancel_Click();
     void Files_List_Click();
@@ -56,13 +71,6 @@ public:
     void Form_Activate();
     void Form_Unload();
 
-    QListWidget* Files_List = nullptr;
-    QListWidget* Path_List = nullptr; // not shown; parallel to Files_List
-    QLabel* Discription = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* BTN_Ok = nullptr;
-    QPushButton* BTN_Cancel = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -70,11 +78,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class kit::Single<LoadFile>;
+    // The graph window still steps through the lists itself; it goes over to the readers above
+    // when it is built on the kit.
+    friend class graph::DataGraph;
+
     LoadFile();
     bool RewriteIndexFromLists(QString* reason);
     void SelectLast();
 
-    bool unloaded_ = false;
+    QListWidget* Files_List = nullptr;
+    QListWidget* Path_List = nullptr; // not shown; parallel to Files_List
+    QLabel* Discription = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* BTN_Ok = nullptr;
+    QPushButton* BTN_Cancel = nullptr;
 };
 
 } // namespace tez

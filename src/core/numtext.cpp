@@ -113,6 +113,12 @@ QString SignText(double x) {
     const QString s = PlainText(x);
     return s.startsWith(QLatin1Char('-')) ? s : QLatin1Char(' ') + s;
 }
+QString SignTextNoLeadingZero(double x) {
+    QString s = SignText(x);
+    if (s.mid(1, 2) == QLatin1String("0."))
+        s.remove(1, 1);
+    return s;
+}
 QString SignTextSingle(float x) {
     const QString s = PlainTextSingle(x);
     return s.startsWith(QLatin1Char('-')) ? s : QLatin1Char(' ') + s;

@@ -38,6 +38,9 @@ QString PlainTextSingle(float x);
 // Text with a sign position: a blank before a number that is not negative (" 159", "-20").
 QString SignText(double x);
 QString SignTextSingle(float x);
+// Text with a sign position and no zero before the point of a value below 1 (" .5", "-.25",
+// " 215.73"): the standard form of a number followed by a unit.
+QString SignTextNoLeadingZero(double x);
 // Picture format: "0" a digit always shown, "#" a digit shown only when significant, "." the
 // decimal point, "\x" the literal x, any other character literal. Halves round away from zero
 // on the value's 15-digit decimal form. "###" of 0 is "".

@@ -105,9 +105,7 @@ int MultiplexedExhaust(Byte events) {
     return int(Mod(events, 128) / 16);
 }
 
-std::optional<Integer> RoCoSTraceValue(const Run& run, int i, int sampleCount) {
-    if (!(13 < i && i < sampleCount - 13))
-        return std::nullopt;
+std::int64_t RoCoSSpeedStep(const Run& run, int i) {
     std::int64_t before = 0, after = 0;
     for (int j = i - 13; j <= i - 7; ++j)
         before += run.at(j).Speed;
@@ -115,8 +113,13 @@ std::optional<Integer> RoCoSTraceValue(const Run& run, int i, int sampleCount) {
         after += run.at(j).Speed;
     const std::int64_t a = IntDiv(clamp32(before), 7);
     const std::int64_t b = IntDiv(clamp32(after), 7);
-    const std::int64_t d = IntDiv(b - a, 40);
-    return RoundToInt16Clamped(double(d) * 3.66666666);
+    return IntDiv(b - a, 40);
+}
+
+std::optional<Integer> RoCoSTraceValue(const Run& run, int i, int sampleCount) {
+    if (!(13 < i && i < sampleCount - 13))
+        return std::nullopt;
+    return RoundToInt16Clamped(double(RoCoSSpeedStep(run, i)) * 3.66666666);
 }
 
 QString RoCoSTextAt(const Run& run, int i, int sampleCount) {
@@ -139,19 +142,24 @@ QString RoCoSTextAt(const Run& run, int i, int sampleCount) {
            QString::number(r % 10);
 }
 
+std::optional<double> TyreGrowthInches(double mph, double outputRpm, const RunTrailerB& b) {
+    if (b.PinionTeeth == 0)
+        return std::nullopt;
+    const double g = (mph * (double(b.CrownTeeth) / double(b.PinionTeeth)) * 336.0) / outputRpm -
+                     double(b.RearTyreDiameter);
+    if (!std::isfinite(g))
+        return std::nullopt;
+    return g;
+}
+
 std::optional<double> TyreGrowthTrace(const Run& run, int i) {
     const RunSample& s = run.at(i);
     if (!(s.OutputRpm > 0 && s.Speed > 0))
         return 0.0;
-    const RunTrailerB& b = run.TrailerB;
-    if (b.PinionTeeth == 0)
+    const std::optional<double> g = TyreGrowthInches(s.Speed / 200.0, s.OutputRpm, run.TrailerB);
+    if (!g)
         return std::nullopt;
-    const double g =
-        ((s.Speed / 200.0) * (double(b.CrownTeeth) / double(b.PinionTeeth)) * 336.0) / s.OutputRpm -
-        double(b.RearTyreDiameter);
-    if (!std::isfinite(g))
-        return std::nullopt;
-    return g + 10.0;
+    return *g + 10.0;
 }
 
 float AnalogCalibrated(Byte raw, const AnalogCalibration& cal) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace tez {
@@ -36,10 +37,17 @@ Long AnalogRaw(const Run& run, int k, int i, int sampleCount, bool smooth);
 double ExhaustRaw(const Run& run, int k, int i, int sampleCount, bool smooth);
 // Exhaust channel (0..7) that a data-type-20 sample carries on analog input 7.
 int MultiplexedExhaust(Byte events);
+// The RoCoS speed step (b - a) \ 40 of the 7-sample speed means a over i - 13..i - 7 and b over
+// i + 7..i + 13, in whole-number arithmetic; no check of the run's ends.
+std::int64_t RoCoSSpeedStep(const Run& run, int i);
 // RoCoS trace value at sample i; none near the ends (i <= 13 or i >= count - 13).
 std::optional<Integer> RoCoSTraceValue(const Run& run, int i, int sampleCount);
 // The RoCoS text ("2.28"); empty near the ends.
 QString RoCoSTextAt(const Run& run, int i, int sampleCount);
+// Tyre growth in inches: the rolling diameter that a speed (mph) and an output-shaft rpm imply
+// through the run's final drive, less its rear tyre; none when the pinion teeth are 0 or the
+// value is not finite.
+std::optional<double> TyreGrowthInches(double mph, double outputRpm, const RunTrailerB& b);
 // Tyre growth + 10 (0 when the output shaft stands or the speed is 0); none when the run's
 // pinion teeth are 0.
 std::optional<double> TyreGrowthTrace(const Run& run, int i);

@@ -4,19 +4,23 @@
 #include "core/state.h"
 #include "graph/channelvalues.h"
 
+#include <algorithm>
+
 namespace tez::graph {
 
 namespace {
-
-QString TempText(int raw) {
-    ExhaustTemp(Integer(raw));
-    return SignText(TempValue);
-}
 
 std::optional<QString> MixtureReadout(int raw) {
     if (Setup.FuelType > 4) // a fuel this program does not know has no readout
         return std::nullopt;
     return FormatNumber(MixtureValue(Byte(raw), Setup.FuelType), QStringLiteral("#0.0"));
+}
+
+} // namespace
+
+QString TempText(int raw) {
+    ExhaustTemp(Integer(raw));
+    return SignText(TempValue);
 }
 
 QString CalibratedText(int i, int raw, const AnalogCalibration& cal) {
@@ -40,35 +44,70 @@ bool IsCalibratedKind(int kind) {
     return kind == 0 || kind == 2 || kind == 4;
 }
 
-} // namespace
+std::optional<QString> SlipText(double engineRpm, double inputRpm, std::optional<double> quotient) {
+    // The primary gear ratio cannot be formed without clutch teeth: the readout stays.
+    if (!quotient)
+        return std::nullopt;
+    if (engineRpm <= 0)
+        return QString();
+    const double C = engineRpm * *quotient;
+    if (C == 0)
+        return std::nullopt;
+    return FormatNumber((C - inputRpm) * 100 / C, QStringLiteral("##0.0"));
+}
+
+QString RatioText(double engineRpm, double outputRpm) {
+    return outputRpm == 0 ? QString()
+                          : FormatNumber(engineRpm / outputRpm, QStringLiteral("##0.00"));
+}
+
+void AnalogReadouts(const Run& run, const std::array<int, 9>& raw, int multiplexedFrom,
+                    LegendTexts& t) {
+    const RunTrailerB& tb = run.TrailerB;
+    for (int i = 1; i <= 8; ++i) {
+        const int kind = run.TrailerC.AnalogType[std::size_t(i)];
+        const int r = raw[std::size_t(i)];
+        if (kind == 1) {
+            t.Analog[std::size_t(i)] = TempText(r);
+        } else if (kind == 3) {
+            t.Analog[std::size_t(i)] = MixtureReadout(r);
+        } else if (IsCalibratedKind(kind)) {
+            if (CalibratedChannelPresent(i, run.DataType)) {
+                t.Analog[std::size_t(i)] = CalibratedText(i, r, tb.AnalogCal[std::size_t(i)]);
+            } else if (i == 7 && run.DataType == 20) {
+                // Channel 7 of this model carries the eight exhaust temperatures in turn; the
+                // event byte's bits 4 to 6 name the channel. Samples outside the array are
+                // not read.
+                for (int j = std::max(multiplexedFrom, 1);
+                     j <= multiplexedFrom + 7 && j <= MaxSamples; ++j) {
+                    const RunSample& sj = run.at(j);
+                    const int n = MultiplexedExhaust(sj.Events) + 1;
+                    t.Exhaust[std::size_t(n)] = TempText(sj.Analog[7]);
+                }
+            }
+        }
+    }
+}
+
+void ExhaustReadouts(const Run& run, const std::array<int, 9>& raw, LegendTexts& t) {
+    if (run.DataType == 25 || run.DataType == 32 || run.DataType == 43)
+        for (int i = 1; i <= 8; ++i)
+            t.Exhaust[std::size_t(i)] = TempText(raw[std::size_t(i)]);
+}
 
 LegendTexts RunReadouts(const Run& run, int c, const QString& rocosText) {
     LegendTexts t;
-    const auto& data = run.Samples;
-    const RunSample& s = data[std::size_t(c)];
-    const LoggerSettingsRecord& ls = run.Settings;
+    const RunSample& s = run.at(c);
     const RunTrailerB& tb = run.TrailerB;
-    const RunTrailerC& tc = run.TrailerC;
 
     t.Rpm = SignText(s.EngineRpm);
-    // The primary gear ratio cannot be formed without clutch teeth: those readouts stay.
-    const std::optional<double> quotient = PrimaryQuotient(ls);
-    const bool teeth = quotient.has_value();
-    const double q = quotient.value_or(0.0);
-    if (teeth)
-        t.Clutch = PlainText(ClutchRpm(q, s.EngineRpm));
+    const std::optional<double> quotient = PrimaryQuotient(run.Settings);
+    if (quotient)
+        t.Clutch = PlainText(ClutchRpm(*quotient, s.EngineRpm));
     t.InputRpm = SignText(s.InputRpm);
     t.OutPutRpm = SignText(s.OutputRpm);
-    t.Ratio = s.OutputRpm == 0 ? QString()
-                               : FormatNumber(double(s.EngineRpm) / double(s.OutputRpm),
-                                              QStringLiteral("##0.00"));
-    if (teeth) {
-        const double C = s.EngineRpm * q;
-        if (s.EngineRpm <= 0)
-            t.Slip = QString();
-        else if (C != 0)
-            t.Slip = FormatNumber((C - s.InputRpm) * 100 / C, QStringLiteral("##0.0"));
-    }
+    t.Ratio = RatioText(s.EngineRpm, s.OutputRpm);
+    t.Slip = SlipText(s.EngineRpm, s.InputRpm, quotient);
     t.RoCoS = rocosText;
     t.Mph = FormatNumber(s.Speed / 200.0, QStringLiteral("##0.00"));
     if (Val(*t.Mph) > 0 && s.OutputRpm >= 1) {
@@ -82,32 +121,13 @@ LegendTexts RunReadouts(const Run& run, int c, const QString& rocosText) {
         t.TyreGrowth = QStringLiteral("N/A");
     }
 
-    for (int i = 1; i <= 8; ++i) {
-        const int kind = tc.AnalogType[std::size_t(i)];
-        const int raw = s.Analog[std::size_t(i)];
-        if (kind == 1) {
-            t.Analog[std::size_t(i)] = TempText(raw);
-        } else if (kind == 3) {
-            t.Analog[std::size_t(i)] = MixtureReadout(raw);
-        } else if (IsCalibratedKind(kind)) {
-            if (CalibratedChannelPresent(i, run.DataType)) {
-                t.Analog[std::size_t(i)] = CalibratedText(i, raw, tb.AnalogCal[std::size_t(i)]);
-            } else if (i == 7 && run.DataType == 20) {
-                // Channel 7 of this model carries the eight exhaust temperatures in turn; the
-                // event byte's bits 4 to 6 name the channel. Samples past the array end are
-                // not read.
-                for (int j = c; j <= c + 7 && j <= MaxSamples; ++j) {
-                    const RunSample& sj = data[std::size_t(j)];
-                    const int n = MultiplexedExhaust(sj.Events) + 1;
-                    t.Exhaust[std::size_t(n)] = TempText(sj.Analog[7]);
-                }
-            }
-        }
+    std::array<int, 9> analog{}, exhaust{};
+    for (std::size_t i = 1; i <= 8; ++i) {
+        analog[i] = s.Analog[i];
+        exhaust[i] = s.Exhaust[i];
     }
-
-    if (run.DataType == 25 || run.DataType == 32 || run.DataType == 43)
-        for (int i = 1; i <= 8; ++i)
-            t.Exhaust[std::size_t(i)] = TempText(s.Exhaust[std::size_t(i)]);
+    AnalogReadouts(run, analog, c, t);
+    ExhaustReadouts(run, exhaust, t);
     return t;
 }
 

@@ -23,6 +23,31 @@ struct LegendTexts {
 // for the same sample. Decimals, fuel and exhaust unit come from the setup.
 LegendTexts RunReadouts(const Run& run, int c, const QString& rocosText);
 
+// The pieces the cursor readouts are made of, for the other readouts that show the same labels
+// (span averages, pointer readout).
+
+// Analog readouts 1..8 from raw readings (one sample's, or the averages of a span), by each
+// channel's kind in the run. Channel 7 of a data-type-20 run carries the eight exhausts in turn:
+// in place of its calibrated readout come the exhaust readouts of samples `multiplexedFrom` to
+// `multiplexedFrom` + 7 (samples outside 1..2520 are not read).
+void AnalogReadouts(const Run& run, const std::array<int, 9>& raw, int multiplexedFrom,
+                    LegendTexts& t);
+// Exhaust readouts 1..8 from raw readings, for the data types that log their exhausts.
+void ExhaustReadouts(const Run& run, const std::array<int, 9>& raw, LegendTexts& t);
+// Sign-position text of the temperature of a raw exhaust reading (through ExhaustTemp).
+QString TempText(int raw);
+// Calibrated analog text of channel i with the setup's decimals for it.
+QString CalibratedText(int i, int raw, const AnalogCalibration& cal);
+// Whether the logger model of a data type has calibrated channel i (1..8).
+bool CalibratedChannelPresent(int i, int dataType);
+// Analog kinds read through their calibration: custom, mapped, pressure sensor.
+bool IsCalibratedKind(int kind);
+// Input slip text from engine and input-shaft rpm: "" when the engine rpm is not above 0;
+// none (the label stays) without a primary quotient or when the clutch rpm is 0.
+std::optional<QString> SlipText(double engineRpm, double inputRpm, std::optional<double> quotient);
+// Engine over output-shaft rpm; "" when the output shaft stands.
+QString RatioText(double engineRpm, double outputRpm);
+
 // "Time: 1.23 sec" for a sample; nothing when the time does not fit the 16-bit difference.
 std::optional<QString> TimeReadout(const RunSample& s, int timeZero);
 

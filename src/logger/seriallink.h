@@ -2,6 +2,7 @@
 // The byte-level link to the logger: one port, one byte out and one byte in, poll-counted waits.
 
 #include "core/records.h"
+#include "logger/loggerwire.h"
 #include "platform/serialport.h"
 
 #include <memory>
@@ -15,12 +16,7 @@ inline constexpr Byte CmdSettingsWrite = 0x53; // "S": settings write
 inline constexpr Byte CmdPitRunStart = 0x50;   // "P": start of the live stream
 inline constexpr Byte CmdPitRunStop = 0x70;    // "p": end of the live stream
 
-// The logger's one-byte answer to the presence probe. Never 0 (a cleared RxByte) and never an
-// echo of "Q", so neither a silent line nor a looped-back cable passes for a logger.
-inline constexpr Byte PresenceAnswer = 0xA5;
-
-// The fixed run of bytes the logger requires between "S" and the settings block it receives.
-inline constexpr Byte SettingsWriteGuard[8] = {0x55, 0xAA, 0x5A, 0xA5, 0x0F, 0xF0, 0x3C, 0xC3};
+// PresenceAnswer and SettingsWriteGuard, the firmware's fixed bytes, are in loggerwire.h.
 
 // The line settings of the logger.
 inline constexpr const char* LoggerLineSettings = "9600,N,8,1";

@@ -2,7 +2,9 @@
 
 #include "platform/services.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -15,9 +17,13 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabBar>
 #include <QToolBar>
 
 #include <cstring>
@@ -55,6 +61,85 @@ protected:
     }
 };
 
+// A text box's typing limit. It filters what the user types or pastes, never what the program
+// writes: a text set by the program may be longer, and the user can then shorten it but not
+// lengthen it. (A line edit's own maximum length would cut the program's texts.)
+class TypingLimit : public QObject {
+public:
+    TypingLimit(QLineEdit* edit, int limit) : QObject(edit), limit_(limit) {
+        edit->installEventFilter(this);
+        edit->setAcceptDrops(false);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* edit = static_cast<QLineEdit*>(watched);
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool paste = key->matches(QKeySequence::Paste);
+        QString typed = paste ? QApplication::clipboard()->text() : key->text();
+        if (typed.isEmpty() || (!paste && !typed.at(0).isPrint()))
+            return false;
+        const qsizetype kept = edit->text().size() - edit->selectedText().size();
+        if (kept + typed.size() <= limit_ || kept + typed.size() <= edit->text().size())
+            return false;
+        // What fits goes in (a paste is cut); a key that does not fit is swallowed.
+        typed = typed.left(std::max<qsizetype>(0, limit_ - kept));
+        if (paste && !typed.isEmpty())
+            edit->insert(typed);
+        return true;
+    }
+
+private:
+    int limit_;
+};
+
+// A password box shows its mask character for every character, whatever the desktop's style
+// would draw (some draw a dot), and never shows the last typed character for a moment.
+class MaskedPasswords : public QProxyStyle {
+public:
+    static MaskedPasswords* withMask(char mask) {
+        // Both live as long as the program.
+        static auto* stars = new MaskedPasswords('*');
+        static auto* hashes = new MaskedPasswords('#');
+        return mask == '#' ? hashes : stars;
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return mask_;
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    explicit MaskedPasswords(char mask) : mask_(mask) {}
+    char mask_;
+};
+
+// Text boxes that keep their caret where it was when they get the focus, even when tabbed to
+// (a line edit selects its whole text on a tab by itself).
+class KeepCaretOnFocus : public QObject {
+public:
+    static KeepCaretOnFocus* instance() {
+        static KeepCaretOnFocus filter;
+        return &filter;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+                const int caret = edit->cursorPosition();
+                QMetaObject::invokeMethod(
+                    edit, [edit, caret] { edit->setCursorPosition(caret); }, Qt::QueuedConnection);
+            }
+        return false;
+    }
+};
+
 Qt::Alignment alignment(unsigned style) {
     Qt::Alignment a = Qt::AlignVCenter;
     if (style & Centred)
@@ -87,11 +172,18 @@ QWidget* make(const Control& c, QWidget* parent) {
         } else {
             auto* edit = new QLineEdit(caption, parent);
             edit->setAlignment(alignment(c.style));
-            if (c.style & Password)
+            if (c.style & Password) {
                 edit->setEchoMode(QLineEdit::Password);
+                edit->setStyle(MaskedPasswords::withMask((c.style & HashMask) ? '#' : '*'));
+            }
+            if (c.maxLength > 0)
+                new TypingLimit(edit, c.maxLength);
             w = edit;
         }
-        w->installEventFilter(SelectOnFocus::instance());
+        if (c.style & KeepCaret)
+            w->installEventFilter(KeepCaretOnFocus::instance());
+        else
+            w->installEventFilter(SelectOnFocus::instance());
         return w;
     }
     case Kind::Button: {
@@ -147,6 +239,21 @@ QWidget* make(const Control& c, QWidget* parent) {
         t->setFloatable(false);
         return t;
     }
+    case Kind::TabStrip: {
+        auto* t = new QTabBar(parent);
+        t->setExpanding(false);
+        t->setDrawBase(true);
+        for (const QString& tab : caption.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            t->addTab(tab);
+        return t;
+    }
+    case Kind::Slider: {
+        auto* s = new QSlider(Qt::Horizontal, parent);
+        s->setTickPosition(QSlider::TicksBelow);
+        s->setTickInterval(1);
+        s->setPageStep(1);
+        return s;
+    }
     }
     return nullptr;
 }
@@ -171,6 +278,8 @@ void MakeControls(QWidget* form, std::span<const Control> rows) {
             bold.setBold(true);
             w->setFont(bold);
         }
+        if (c.tip)
+            w->setToolTip(text(c.tip));
         if (c.place.width > 0 && c.place.height > 0) {
             w->setGeometry(TwipsRect(c.place));
         } else {
@@ -183,6 +292,229 @@ void MakeControls(QWidget* form, std::span<const Control> rows) {
         if (c.style & Disabled)
             w->setEnabled(false);
     }
+}
+
+void ShowPage(const QWidget* window, std::initializer_list<const char*> pages, const char* shown) {
+    for (const char* page : pages)
+        if (QWidget* w = Find<QWidget>(window, page))
+            w->setVisible(std::strcmp(page, shown) == 0);
+}
+
+// --- Control values ---------------------------------------------------------------------------
+
+namespace {
+
+QString shownCaption(QString caption) {
+    return caption.replace(QChar(0), QLatin1Char(' '));
+}
+
+// A caption keeps the text it was given (code-0 characters included) beside what it shows.
+const char* const kCaption = "kitCaption";
+
+} // namespace
+
+QString TextOf(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* p = qobject_cast<const QPlainTextEdit*>(w))
+        return p->toPlainText();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    const QVariant caption = w->property(kCaption);
+    if (caption.isValid())
+        return caption.toString();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    return w->windowTitle();
+}
+
+void SetText(QWidget* w, const QString& t) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(t);
+        return;
+    }
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+        p->setPlainText(t);
+        return;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable())
+            c->setEditText(t);
+        else
+            c->setCurrentIndex(c->findText(t));
+        return;
+    }
+    w->setProperty(kCaption, t);
+    if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(shownCaption(t));
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(shownCaption(t));
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(shownCaption(t));
+    else
+        w->setWindowTitle(t);
+}
+
+int ValueOf(const QWidget* w) {
+    if (auto* c = qobject_cast<const QCheckBox*>(w))
+        return c->checkState() == Qt::Checked ? 1 : c->checkState() == Qt::PartiallyChecked ? 2 : 0;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->isChecked() ? 1 : 0;
+    if (auto* c = qobject_cast<const QComboBox*>(w)) {
+        const int i = c->currentIndex();
+        if (c->isEditable() && i >= 0 && c->currentText() != c->itemText(i))
+            return -1;
+        return i;
+    }
+    if (auto* t = qobject_cast<const QTabBar*>(w))
+        return t->currentIndex();
+    if (auto* l = qobject_cast<const QListWidget*>(w))
+        return l->currentRow();
+    return 0;
+}
+
+void SetValue(QWidget* w, int v) {
+    if (auto* c = qobject_cast<QCheckBox*>(w)) {
+        if (v == 2)
+            c->setTristate(true);
+        c->setCheckState(v == 1 ? Qt::Checked : v == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        // An exclusive button cannot be cleared while it is the one set; the program may.
+        const bool exclusive = b->autoExclusive();
+        b->setAutoExclusive(exclusive && v != 0);
+        b->setChecked(v != 0);
+        b->setAutoExclusive(exclusive);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        c->setCurrentIndex(v >= 0 && v < c->count() ? v : -1);
+    } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+        t->setCurrentIndex(v);
+    } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+        l->setCurrentRow(v);
+    }
+}
+
+void Bindings::text(QWidget* c, QString* f) {
+    ties_.push_back({c, What::Text, f});
+}
+void Bindings::value(QWidget* c, int* f) {
+    ties_.push_back({c, What::Value, f});
+}
+void Bindings::checked(QWidget* c, bool* f) {
+    ties_.push_back({c, What::Checked, f});
+}
+void Bindings::shown(QWidget* c, const bool* f) {
+    ties_.push_back({c, What::Shown, const_cast<bool*>(f)});
+}
+void Bindings::enabled(QWidget* c, const bool* f) {
+    ties_.push_back({c, What::Enabled, const_cast<bool*>(f)});
+}
+
+void Bindings::apply() const {
+    for (const Tie& t : ties_) {
+        QWidget* w = t.control.data();
+        if (!w)
+            continue;
+        const QSignalBlocker quiet(w);
+        switch (t.what) {
+        case What::Text:
+            if (const QString& v = *static_cast<QString*>(t.field); TextOf(w) != v)
+                SetText(w, v);
+            break;
+        case What::Value:
+            if (const int v = *static_cast<int*>(t.field); ValueOf(w) != v)
+                SetValue(w, v);
+            break;
+        case What::Checked:
+            if (const int v = *static_cast<bool*>(t.field) ? 1 : 0; ValueOf(w) != v)
+                SetValue(w, v);
+            break;
+        case What::Shown:
+            if (const bool v = *static_cast<bool*>(t.field); w->isHidden() == v)
+                w->setVisible(v);
+            break;
+        case What::Enabled:
+            if (const bool v = *static_cast<bool*>(t.field); w->isEnabled() != v)
+                w->setEnabled(v);
+            break;
+        }
+    }
+}
+
+void Bindings::read() const {
+    for (const Tie& t : ties_) {
+        const QWidget* w = t.control.data();
+        if (!w)
+            continue;
+        switch (t.what) {
+        case What::Text:
+            // Captions are the program's own: only what the user edits is read back.
+            if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+                qobject_cast<const QComboBox*>(w))
+                *static_cast<QString*>(t.field) = TextOf(w);
+            break;
+        case What::Value:
+            *static_cast<int*>(t.field) = ValueOf(w);
+            break;
+        case What::Checked:
+            *static_cast<bool*>(t.field) = ValueOf(w) != 0;
+            break;
+        case What::Shown:
+        case What::Enabled:
+            break;
+        }
+    }
+}
+
+namespace {
+
+class LostFocus : public QObject {
+public:
+    LostFocus(QWidget* control, std::function<void()> handler)
+        : QObject(control), handler_(std::move(handler)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+            const auto* w = static_cast<QWidget*>(watched);
+            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason &&
+                w->window()->isVisible())
+                handler_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+
+} // namespace
+
+void OnLostFocus(QWidget* control, std::function<void()> handler) {
+    new LostFocus(control, std::move(handler));
+}
+
+void SetColours(QWidget* w, const QColor& back, const QColor& text) {
+    const bool edit = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+    const bool button = qobject_cast<QPushButton*>(w);
+    QPalette p = w->palette();
+    if (back.isValid()) {
+        p.setColor(edit ? QPalette::Base : button ? QPalette::Button : QPalette::Window, back);
+        if (!edit)
+            w->setAutoFillBackground(true);
+    }
+    if (text.isValid())
+        p.setColor(edit     ? QPalette::Text
+                   : button ? QPalette::ButtonText
+                            : QPalette::WindowText,
+                   text);
+    w->setPalette(p);
 }
 
 // --- Commands ---------------------------------------------------------------------------------

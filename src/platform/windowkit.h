@@ -7,6 +7,7 @@
 #include "platform/twips.h"
 
 #include <QAction>
+#include <QColor>
 #include <QIcon>
 #include <QKeySequence>
 #include <QObject>
@@ -46,6 +47,8 @@ enum class Kind {
     ProgressBar,  // QProgressBar, 0 to 100, no text
     Line,         // a rule in the button-shadow colour (height of the place: its width)
     Toolbar,      // QToolBar, fixed in its place; its keys come from the command table
+    TabStrip,     // QTabBar; its tabs are the caption's parts between "|", the first selected
+    Slider,       // QSlider, horizontal, ticks below; the window sets its range
 };
 
 // Style flags of a control; combine with |.
@@ -61,7 +64,10 @@ enum Style : unsigned {
     Sunken = 1u << 7,    // frames and labels: a sunken box
     MultiLine = 1u << 8, // text boxes
     Editable = 1u << 9,  // combo boxes: the user may type
-    Password = 1u << 10, // text boxes: shows stars
+    Password = 1u << 10, // text boxes: shows "*" for every character
+    // Text boxes: the focus leaves the caret where it was and selects nothing.
+    KeepCaret = 1u << 11,
+    HashMask = 1u << 12, // password boxes: "#" in place of "*"
 };
 
 // One row of a control table.
@@ -73,6 +79,8 @@ struct Control {
     const char* in = nullptr;      // the container control (frame, toolbar); null: the form
     int index = -1;                // element of a control array; -1 for a single control
     unsigned style = Plain;
+    int maxLength = 0;         // text boxes: the most characters the user can type (0: no limit)
+    const char* tip = nullptr; // tool tip
 };
 
 // The object name of element `index` of a control (or menu) array, "Name(index)"; the plain
@@ -81,6 +89,10 @@ QString ElementName(const char* name, int index = -1);
 
 // Makes the controls of `rows` on `form`, in order (a container before what sits in it).
 void MakeControls(QWidget* form, std::span<const Control> rows);
+
+// Colours a form or control: `back` its background, `text` its text; an invalid colour leaves
+// that one as it is. Text boxes colour their edit area, other widgets their whole face.
+void SetColours(QWidget* w, const QColor& back, const QColor& text = QColor());
 
 // A control, menu, menu item or toolbar key of a window by its object name; null when absent.
 template <class T = QWidget> T* Find(const QObject* window, const char* name, int index = -1) {
@@ -96,6 +108,56 @@ template <class T = QWidget> T* Make(QWidget* form, const Control& row) {
                ? parent->findChild<T*>(ElementName(row.name, row.index), Qt::FindDirectChildrenOnly)
                : nullptr;
 }
+
+// Shows each of `pages` (object names of the frames lying at one place) exactly when it is
+// `shown`; the others are hidden.
+void ShowPage(const QWidget* window, std::initializer_list<const char*> pages, const char* shown);
+
+// --- Control values ---------------------------------------------------------------------------
+
+// What a control shows or holds: the caption of a label, button, check box or frame, the text
+// of a box, the text of a list (its chosen entry, or what was typed into an editable one).
+QString TextOf(const QWidget* control);
+// Sets it. A caption shows code-0 characters as blanks (a fixed-length text fresh from a file),
+// and a text box takes the whole text whatever its typing limit.
+void SetText(QWidget* control, const QString& text);
+// The value of a check box (0 clear, 1 ticked, 2 greyed), an option button (0 or 1), a list or
+// tab strip (the chosen entry, -1 none; an editable list whose text was typed: -1).
+int ValueOf(const QWidget* control);
+// Sets it: option buttons of one container may all be cleared; -1 leaves a list with no entry.
+void SetValue(QWidget* control, int value);
+
+// Ties the fields of a window's plain value to its controls, so that a handler is: Read(),
+// the plain logic on the value, Apply(). Texts and values of what the user edits (boxes, lists,
+// check and option buttons) go both ways; captions, shown and enabled states only to the
+// controls. The fields must outlive the bindings.
+class Bindings {
+public:
+    void text(QWidget* control, QString* field);
+    void value(QWidget* control, int* field);
+    void checked(QWidget* control, bool* field); // option and check buttons
+    void shown(QWidget* control, const bool* field);
+    void enabled(QWidget* control, const bool* field);
+
+    // Writes every field into its control, in the order bound, without running the controls'
+    // change handlers, and only where the control differs (a box being typed in keeps its caret).
+    void apply() const;
+    // Reads what the user can change back into the fields.
+    void read() const;
+
+private:
+    enum class What { Text, Value, Checked, Shown, Enabled };
+    struct Tie {
+        QPointer<QWidget> control;
+        What what;
+        void* field;
+    };
+    std::vector<Tie> ties_;
+};
+
+// Runs `handler` when the control loses the focus to another control of its window (not when
+// the window itself loses it, nor to a list's drop-down or a menu).
+void OnLostFocus(QWidget* control, std::function<void()> handler);
 
 // --- Commands ---------------------------------------------------------------------------------
 

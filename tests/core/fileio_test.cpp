@@ -3,6 +3,7 @@
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "platform/fake/fake_filesystem.h"
+#include "platform/windowkit.h"
 
 #include <QFileInfo>
 #include <QListWidget>
@@ -105,7 +106,7 @@ TEST_F(FileIoTest, ALeftoverOfASaveCutShortIsNeverTakenForDataAndIsCleanedUp) {
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].Description.trimmed(), "Fri 10 Jul 2009 Run: 5 Kept");
     LoadFile& chooser = LoadFile::instance();
-    EXPECT_EQ(chooser.Files_List->count(), 1);
+    EXPECT_EQ(kit::Find<QListWidget>(&chooser, "Files_List")->count(), 1);
     // A leftover is no run: the run's name stays free.
     EXPECT_EQ(FreeRunFilePath(dataPath("09071014.06d")), dataPath("09071014.06d"));
 

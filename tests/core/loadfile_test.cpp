@@ -5,6 +5,7 @@
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "platform/fake/fake_filesystem.h"
+#include "platform/windowkit.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -31,6 +32,26 @@ const char* const kRuns[][2] = {
     {"09071015.10d", "Fri 10 Jul 2009 Run: 6 Second"},
     {"09071116.20d", "Sat 11 Jul 2009 Run: 1 Third"},
 };
+
+// The chooser's controls, found by name.
+QListWidget* FilesList(const LoadFile& f) {
+    return kit::Find<QListWidget>(&f, "Files_List");
+}
+QListWidget* PathList(const LoadFile& f) {
+    return kit::Find<QListWidget>(&f, "Path_List");
+}
+QLabel* Discription(const LoadFile& f) {
+    return kit::Find<QLabel>(&f, "Discription");
+}
+QLabel* Label1(const LoadFile& f) {
+    return kit::Find<QLabel>(&f, "Label1");
+}
+QPushButton* OkButton(const LoadFile& f) {
+    return kit::Find<QPushButton>(&f, "BTN_Ok");
+}
+QPushButton* CancelButton(const LoadFile& f) {
+    return kit::Find<QPushButton>(&f, "BTN_Cancel");
+}
 
 } // namespace
 
@@ -61,21 +82,21 @@ protected:
             out << r.Description.trimmed();
         return out;
     }
-    void selectRow(int row) { chooser().Files_List->setCurrentRow(row); }
+    void selectRow(int row) { FilesList(chooser())->setCurrentRow(row); }
 };
 
 TEST_F(LoadFileTest, OpensWithTheNewestRunChosen) {
     LoadFile& f = chooser();
-    ASSERT_EQ(f.Files_List->count(), 3);
-    ASSERT_EQ(f.Path_List->count(), 3);
+    ASSERT_EQ(FilesList(f)->count(), 3);
+    ASSERT_EQ(PathList(f)->count(), 3);
     // Shown without the blanks that pad the description.
-    EXPECT_EQ(f.Files_List->item(0)->text(), kRuns[0][1]);
-    EXPECT_EQ(f.Path_List->item(0)->text(), QString(kRuns[0][0]).leftJustified(80));
-    EXPECT_EQ(f.Files_List->currentRow(), 2);
-    EXPECT_EQ(f.Path_List->currentRow(), 2);
-    EXPECT_EQ(RTrim(f.Discription->text()), kRuns[2][1]);
+    EXPECT_EQ(FilesList(f)->item(0)->text(), kRuns[0][1]);
+    EXPECT_EQ(PathList(f)->item(0)->text(), QString(kRuns[0][0]).leftJustified(80));
+    EXPECT_EQ(FilesList(f)->currentRow(), 2);
+    EXPECT_EQ(PathList(f)->currentRow(), 2);
+    EXPECT_EQ(RTrim(Discription(f)->text()), kRuns[2][1]);
     EXPECT_EQ(f.windowTitle(), "Load File");
-    EXPECT_EQ(f.Label1->text(), "&File To Load:");
+    EXPECT_EQ(Label1(f)->text(), "&File To Load:");
 
     LoadFile::PrepareFor(LoadFileOpener::GraphLoad);
     f.BTN_Ok_Click();
@@ -86,8 +107,8 @@ TEST_F(LoadFileTest, OpensWithTheNewestRunChosen) {
 
     // A click moves the hidden list and the description along.
     selectRow(0);
-    EXPECT_EQ(f.Path_List->currentRow(), 0);
-    EXPECT_EQ(RTrim(f.Discription->text()), kRuns[0][1]);
+    EXPECT_EQ(PathList(f)->currentRow(), 0);
+    EXPECT_EQ(RTrim(Discription(f)->text()), kRuns[0][1]);
     f.BTN_Ok_Click();
     EXPECT_EQ(DataFilePath, dataPath(kRuns[0][0]));
 
@@ -95,11 +116,28 @@ TEST_F(LoadFileTest, OpensWithTheNewestRunChosen) {
     EXPECT_TRUE(OperationCancelled);
 }
 
+TEST_F(LoadFileTest, OpenersReadTheChoiceAsTheListsHoldIt) {
+    LoadFile& f = chooser();
+    EXPECT_EQ(f.RunCount(), 3);
+    EXPECT_EQ(f.SelectedRow(), 2);
+    EXPECT_EQ(f.DescriptionText(), kRuns[2][1]);
+    f.SelectRun(0);
+    EXPECT_EQ(f.SelectedRow(), 0);
+    EXPECT_EQ(PathList(f)->currentRow(), 0);
+    EXPECT_EQ(f.DescriptionText(), kRuns[0][1]);
+    EXPECT_EQ(f.RunFileNameAt(1), kRuns[1][0]); // without the blanks that pad it
+    EXPECT_EQ(f.RunFileNameAt(-1), "");
+    EXPECT_EQ(f.RunFileNameAt(3), "");
+    f.SelectRun(-1);
+    EXPECT_EQ(f.SelectedRow(), -1);
+    EXPECT_EQ(f.DescriptionText(), "");
+}
+
 TEST_F(LoadFileTest, ChooseWithAnEmptyListIsACancel) {
     QFile::remove(RunIndexPath());
     LoadFile& f = chooser();
-    EXPECT_EQ(f.Files_List->count(), 0);
-    EXPECT_EQ(f.Files_List->currentRow(), -1);
+    EXPECT_EQ(FilesList(f)->count(), 0);
+    EXPECT_EQ(FilesList(f)->currentRow(), -1);
     EXPECT_EQ(f.FilesListText(), "");
     LoadFile::PrepareFor(LoadFileOpener::MainEditInfo);
     f.BTN_Ok_Click();
@@ -127,11 +165,11 @@ TEST_F(LoadFileTest, OpenersSetModeCaptionsAndDefaultButton) {
         LoadFile::PrepareFor(c.opener);
         LoadFile& f = chooser();
         EXPECT_EQ(LoadFileMode, c.mode);
-        EXPECT_EQ(f.BTN_Ok->text(), c.ok);
+        EXPECT_EQ(OkButton(f)->text(), c.ok);
         EXPECT_EQ(f.windowTitle(), c.title);
-        EXPECT_EQ(f.Label1->text(), c.label);
-        EXPECT_EQ(f.BTN_Cancel->isDefault(), c.cancelIsDefault);
-        EXPECT_EQ(f.BTN_Ok->isDefault(), !c.cancelIsDefault);
+        EXPECT_EQ(Label1(f)->text(), c.label);
+        EXPECT_EQ(CancelButton(f)->isDefault(), c.cancelIsDefault);
+        EXPECT_EQ(OkButton(f)->isDefault(), !c.cancelIsDefault);
         EXPECT_FALSE(OperationCancelled);
     }
 }
@@ -151,7 +189,7 @@ TEST_F(LoadFileTest, DeleteAsksThenRemovesFilesAndEntry) {
     EXPECT_EQ(box.icon, MsgIcon::Question);
     EXPECT_EQ(box.title, "Warning");
     EXPECT_TRUE(QFileInfo::exists(dataPath(kRuns[1][0])));
-    EXPECT_EQ(f.Files_List->count(), 3);
+    EXPECT_EQ(FilesList(f)->count(), 3);
 
     std::filesystem::create_hard_link(RunIndexPath().toStdString(),
                                       (AppFolder + "/index-before").toStdString());
@@ -161,9 +199,9 @@ TEST_F(LoadFileTest, DeleteAsksThenRemovesFilesAndEntry) {
     EXPECT_FALSE(QFileInfo::exists(dataPath(kRuns[1][0])));
     EXPECT_FALSE(QFileInfo::exists(dataPath("09071015.10i")));
     EXPECT_TRUE(QFileInfo::exists(dataPath(kRuns[0][0])));
-    EXPECT_EQ(f.Files_List->count(), 2);
-    EXPECT_EQ(f.Path_List->count(), 2);
-    EXPECT_EQ(f.Files_List->currentRow(), 1);
+    EXPECT_EQ(FilesList(f)->count(), 2);
+    EXPECT_EQ(PathList(f)->count(), 2);
+    EXPECT_EQ(FilesList(f)->currentRow(), 1);
     EXPECT_EQ(indexDescriptions(), (QStringList{kRuns[0][1], kRuns[2][1]}));
     // The index was replaced by a new file, never emptied in place.
     EXPECT_EQ(QFile(RunIndexPath()).size(), 480);
@@ -177,10 +215,10 @@ TEST_F(LoadFileTest, DeletingTheLastRunLeavesAnEmptyIndex) {
     fakes.messageBox->answers = {MsgResult::Yes, MsgResult::Yes, MsgResult::Yes};
     for (int i = 0; i < 3; ++i)
         f.BTN_Ok_Click();
-    EXPECT_EQ(f.Files_List->count(), 0);
+    EXPECT_EQ(FilesList(f)->count(), 0);
     EXPECT_EQ(QFileInfo(RunIndexPath()).size(), 0);
     EXPECT_TRUE(QFileInfo::exists(RunIndexPath()));
-    EXPECT_EQ(RTrim(f.Discription->text()), "");
+    EXPECT_EQ(RTrim(Discription(f)->text()), "");
 
     // With nothing listed, delete asks nothing and deletes nothing, not even "Datai".
     writeAll(AppFolder + "/Datai", "keep");
@@ -251,7 +289,7 @@ TEST_F(LoadFileTest, RightClickRenamesIndexEntryAndTitle) {
 
     EXPECT_EQ(indexDescriptions(),
               (QStringList{"Fri 10 Jul 2009 Run: 7 Fast one", kRuns[1][1], kRuns[2][1]}));
-    EXPECT_EQ(f.Files_List->currentRow(), 2); // the selection goes to the last entry
+    EXPECT_EQ(FilesList(f)->currentRow(), 2); // the selection goes to the last entry
     QString title;
     ASSERT_TRUE(ReadRunTitle(dataPath(kRuns[0][0]), &title));
     EXPECT_EQ(title, "20 QEN5 Ver 1.0 128k Serial No 1  Date:Fri 10 Jul 2009 Run: 7 Fast one#");
@@ -313,15 +351,15 @@ TEST_F(LoadFileTest, DeleteCommandShowsTheChooserInDeleteMode) {
     QTimer::singleShot(0, [&] {
         LoadFile& f = chooser();
         sawDeleteMode = f.isVisible() && LoadFileMode == True && !OperationCancelled &&
-                        f.windowTitle() == "Delete File" && f.BTN_Cancel->isDefault();
-        f.BTN_Cancel->click();
+                        f.windowTitle() == "Delete File" && CancelButton(f)->isDefault();
+        CancelButton(f)->click();
     });
     DeleteRunsCommand();
     EXPECT_TRUE(sawDeleteMode);
     EXPECT_FALSE(EditVSetupDefaults);
     EXPECT_TRUE(OperationCancelled);
     EXPECT_FALSE(chooser().isVisible());
-    EXPECT_EQ(chooser().Files_List->count(), 3);
+    EXPECT_EQ(FilesList(chooser())->count(), 3);
 }
 
 TEST_F(LoadFileTest, ClosedByItsFrameTheChooserIsBuiltAnew) {
@@ -333,26 +371,26 @@ TEST_F(LoadFileTest, ClosedByItsFrameTheChooserIsBuiltAnew) {
     EXPECT_FALSE(LoadFile::exists());
     LoadFile& again = chooser();
     EXPECT_EQ(again.windowTitle(), "Load File");
-    EXPECT_EQ(again.BTN_Ok->text(), "OK");
-    EXPECT_EQ(again.Files_List->currentRow(), 2);
+    EXPECT_EQ(OkButton(again)->text(), "OK");
+    EXPECT_EQ(FilesList(again)->currentRow(), 2);
 }
 
 TEST_F(LoadFileTest, RightButtonRenamesTheEntryUnderThePointer) {
     LoadFile& f = chooser();
     selectRow(0);
     f.show();
-    const QRect lastRow = f.Files_List->visualItemRect(f.Files_List->item(2));
+    const QRect lastRow = FilesList(f)->visualItemRect(FilesList(f)->item(2));
     fakes.inputBox->answers = {""}; // cancelled
-    QTest::mouseClick(f.Files_List->viewport(), Qt::RightButton, {}, lastRow.center());
+    QTest::mouseClick(FilesList(f)->viewport(), Qt::RightButton, {}, lastRow.center());
     ASSERT_EQ(fakes.inputBox->asked.size(), 1u);
     EXPECT_EQ(fakes.inputBox->asked[0].defaultText, "1 Third");
-    EXPECT_EQ(f.Files_List->currentRow(), 2);
-    EXPECT_EQ(f.Path_List->currentRow(), 2);
-    EXPECT_EQ(f.Discription->text(), kRuns[2][1]);
+    EXPECT_EQ(FilesList(f)->currentRow(), 2);
+    EXPECT_EQ(PathList(f)->currentRow(), 2);
+    EXPECT_EQ(Discription(f)->text(), kRuns[2][1]);
 
-    const QRect middleRow = f.Files_List->visualItemRect(f.Files_List->item(1));
+    const QRect middleRow = FilesList(f)->visualItemRect(FilesList(f)->item(1));
     fakes.inputBox->answers = {"8 Renamed"};
-    QTest::mouseClick(f.Files_List->viewport(), Qt::RightButton, {}, middleRow.center());
+    QTest::mouseClick(FilesList(f)->viewport(), Qt::RightButton, {}, middleRow.center());
     EXPECT_EQ(fakes.inputBox->asked.back().defaultText, "6 Second");
     EXPECT_EQ(indexDescriptions(),
               (QStringList{kRuns[0][1], "Fri 10 Jul 2009 Run: 8 Renamed", kRuns[2][1]}));
@@ -361,8 +399,8 @@ TEST_F(LoadFileTest, RightButtonRenamesTheEntryUnderThePointer) {
     EXPECT_TRUE(title.endsWith("Run: 8 Renamed#")) << title.toStdString();
 
     // Below the last entry there is nothing to rename.
-    QTest::mouseClick(f.Files_List->viewport(), Qt::RightButton, {},
-                      QPoint(5, f.Files_List->viewport()->height() - 3));
+    QTest::mouseClick(FilesList(f)->viewport(), Qt::RightButton, {},
+                      QPoint(5, FilesList(f)->viewport()->height() - 3));
     EXPECT_EQ(fakes.inputBox->asked.size(), 2u);
 
     // Escape is the Cancel button.
@@ -375,12 +413,12 @@ TEST_F(LoadFileTest, RightButtonRenamesTheEntryUnderThePointer) {
 TEST_F(LoadFileTest, RowsAreShownWholeWithoutTheirPadding) {
     LoadFile& f = chooser();
     f.show();
-    const QFontMetrics fm(f.Files_List->font());
-    for (int k = 0; k < f.Files_List->count(); ++k) {
-        const QString shown = f.Files_List->item(k)->text();
+    const QFontMetrics fm(FilesList(f)->font());
+    for (int k = 0; k < FilesList(f)->count(); ++k) {
+        const QString shown = FilesList(f)->item(k)->text();
         EXPECT_EQ(shown, kRuns[k][1]);
         // Short enough to fit: no ellipsis cuts it.
-        EXPECT_LT(fm.horizontalAdvance(shown), f.Files_List->viewport()->width()) << k;
+        EXPECT_LT(fm.horizontalAdvance(shown), FilesList(f)->viewport()->width()) << k;
     }
     // The index still holds every description padded to its 160 characters.
     EXPECT_EQ(readAll(RunIndexPath()).mid(80, 160), QByteArray(kRuns[0][1]).leftJustified(160));
@@ -411,10 +449,10 @@ TEST_F(LoadFileTest, EveryOpenerShowsItsOwnPrompt) {
         bool visible = false;
         QTimer::singleShot(0, [&] {
             LoadFile& f = chooser();
-            visible = f.isVisible() && f.Label1->isVisible();
+            visible = f.isVisible() && Label1(f)->isVisible();
             seenTitle = f.windowTitle();
-            seenPrompt = f.Label1->text();
-            f.BTN_Cancel->click();
+            seenPrompt = Label1(f)->text();
+            CancelButton(f)->click();
         });
         LoadFile::PrepareFor(c.opener);
         chooser().ShowModal();
@@ -431,9 +469,10 @@ TEST_F(LoadFileTest, MainWindowDeleteItemAndButtonOpenTheChooserWithMenusOff) {
         bool sawDeleteMode = false;
         QTimer::singleShot(0, [&] {
             LoadFile& f = chooser();
-            sawDeleteMode = f.isVisible() && LoadFileMode == True && f.BTN_Ok->text() == "Delete" &&
+            sawDeleteMode = f.isVisible() && LoadFileMode == True &&
+                            OkButton(f)->text() == "Delete" &&
                             !kit::Find<QMenu>(&w, "Mnu_File")->isEnabled();
-            f.BTN_Cancel->click();
+            CancelButton(f)->click();
         });
         if (way == 0) {
             ASSERT_TRUE(kit::Find<QAction>(&w, "Mnu_DeleteRun")->isEnabled());
@@ -490,8 +529,8 @@ TEST_F(LoadFileFailureTest, DeleteInAReadOnlyOrFullDataFolderKeepsTheRunAndSaysS
         EXPECT_TRUE(lastBox().text.contains("run index could not be written")) << way;
         EXPECT_TRUE(lastBox().text.contains(way == 0 ? "Permission denied" : "No space left"));
         EXPECT_TRUE(snapshot(1) == before) << way;
-        EXPECT_EQ(chooser().Files_List->count(), 3);
-        EXPECT_EQ(chooser().Files_List->currentRow(), 1);
+        EXPECT_EQ(FilesList(chooser())->count(), 3);
+        EXPECT_EQ(FilesList(chooser())->currentRow(), 1);
         EXPECT_EQ(leftovers(), QStringList{}) << way;
     }
 }
@@ -504,7 +543,7 @@ TEST_F(LoadFileFailureTest, ARunFileThatCannotBeRemovedPutsTheIndexBack) {
     EXPECT_TRUE(lastBox().text.contains("could not be removed")) << lastBox().text.toStdString();
     EXPECT_TRUE(lastBox().text.contains("The run stays listed"));
     EXPECT_TRUE(snapshot(0) == before);
-    EXPECT_EQ(chooser().Files_List->count(), 3);
+    EXPECT_EQ(FilesList(chooser())->count(), 3);
 
     // Only the info file stuck: the run is gone from the index and its data file with it.
     fs->unremovable = {InfoPathFor(dataPath(kRuns[0][0]))};
@@ -512,7 +551,7 @@ TEST_F(LoadFileFailureTest, ARunFileThatCannotBeRemovedPutsTheIndexBack) {
     EXPECT_TRUE(lastBox().text.startsWith("The run is deleted, but its info file"));
     EXPECT_FALSE(QFileInfo::exists(dataPath(kRuns[0][0])));
     EXPECT_EQ(indexDescriptions(), (QStringList{kRuns[1][1], kRuns[2][1]}));
-    EXPECT_EQ(chooser().Files_List->count(), 2);
+    EXPECT_EQ(FilesList(chooser())->count(), 2);
 }
 
 TEST_F(LoadFileFailureTest, DeleteWritesTheIndexBeforeRemovingAnyFile) {
@@ -552,7 +591,7 @@ TEST_F(LoadFileFailureTest, RenameThatCannotBeWrittenChangesNothingAndSaysSo) {
             << c.what << ": " << lastBox().text.toStdString();
         EXPECT_TRUE(lastBox().text.endsWith("Nothing was changed.")) << c.what;
         EXPECT_TRUE(snapshot(0) == before) << c.what;
-        EXPECT_EQ(chooser().Files_List->item(0)->text(), kRuns[0][1]) << c.what;
+        EXPECT_EQ(FilesList(chooser())->item(0)->text(), kRuns[0][1]) << c.what;
         EXPECT_EQ(leftovers(), QStringList{}) << c.what;
     }
 }

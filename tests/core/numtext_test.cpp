@@ -93,6 +93,11 @@ TEST(NumText, NumberTexts) {
         {"SignText 0", SignText(0), " 0"},
         {"SignText -20", SignText(-20), "-20"},
         {"SignTextSingle 2.5f", SignTextSingle(2.5f), " 2.5"},
+        {"SignTextNoLeadingZero 0.5", SignTextNoLeadingZero(0.5), " .5"},
+        {"SignTextNoLeadingZero -0.25", SignTextNoLeadingZero(-0.25), "-.25"},
+        {"SignTextNoLeadingZero 0", SignTextNoLeadingZero(0), " 0"},
+        {"SignTextNoLeadingZero 215.73", SignTextNoLeadingZero(215.73), " 215.73"},
+        {"SignTextNoLeadingZero 10.05", SignTextNoLeadingZero(10.05), " 10.05"},
 
         {"####0 of 0", FormatNumber(0, "####0"), "0"},
         {"####0 of 1234.5", FormatNumber(1234.5, "####0"), "1235"},

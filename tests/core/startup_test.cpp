@@ -3,6 +3,7 @@
 #include "core/setupfile.h"
 #include "core/startup.h"
 #include "core/version.h"
+#include "platform/windowkit.h"
 #include "window_fixture.h"
 
 #include <QLabel>
@@ -15,6 +16,14 @@ using namespace tez;
 using tez::platform::MsgButtons;
 using tez::platform::MsgIcon;
 using tez::platform::MsgResult;
+
+namespace {
+
+QLineEdit* PasswordBox(const frmSplash& s) {
+    return kit::Find<QLineEdit>(&s, "txtPassword");
+}
+
+} // namespace
 
 TEST(VersionText, MinorAndRevisionRunTogether) {
     EXPECT_EQ(VersionText(3, 4, 1), "Version 3.41");
@@ -134,7 +143,7 @@ TEST_F(StartupTest, MissingSetupFileOpensTheSetupDialogBeforeTheStartupWindow) {
 TEST_F(StartupTest, CorrectPasswordOpensTheMainWindow) {
     writeSetup("secret", 1);
     auto w = Main([](frmSplash& s) {
-        s.txtPassword->setText("secret  ");
+        PasswordBox(s)->setText("secret  ");
         s.cmdOK_Click();
     });
     ASSERT_NE(w, nullptr);
@@ -157,13 +166,13 @@ TEST_F(SplashTest, TimedStateShowsOnlyLogoAndVersionAndIgnoresEnterAndEsc) {
         frmSplash s;
         s.show();
         EXPECT_FALSE(s.IsWaitingForPassword());
-        EXPECT_TRUE(s.Timer1->isActive());
-        EXPECT_EQ(s.Timer1->interval(), 3000);
-        EXPECT_FALSE(s.txtPassword->isVisible());
-        EXPECT_FALSE(s.lblLabels1->isVisible());
-        EXPECT_FALSE(s.cmdOK->isVisible());
-        EXPECT_FALSE(s.cmdCancel->isVisible());
-        EXPECT_EQ(s.lblVersion->text(), VersionText());
+        EXPECT_TRUE(kit::Find<QTimer>(&s, "Timer1")->isActive());
+        EXPECT_EQ(kit::Find<QTimer>(&s, "Timer1")->interval(), 3000);
+        EXPECT_FALSE(PasswordBox(s)->isVisible());
+        EXPECT_FALSE(kit::Find<QLabel>(&s, "lblLabels", 1)->isVisible());
+        EXPECT_FALSE(kit::Find<QPushButton>(&s, "cmdOK")->isVisible());
+        EXPECT_FALSE(kit::Find<QPushButton>(&s, "cmdCancel")->isVisible());
+        EXPECT_EQ(kit::Find<QLabel>(&s, "lblVersion")->text(), VersionText());
 
         QTest::keyClick(&s, Qt::Key_Return);
         QTest::keyClick(&s, Qt::Key_Escape);
@@ -182,17 +191,17 @@ TEST_F(SplashTest, WaitingStateAsksForThePassword) {
     frmSplash s;
     s.show();
     EXPECT_TRUE(s.IsWaitingForPassword());
-    EXPECT_FALSE(s.Timer1->isActive());
-    EXPECT_TRUE(s.txtPassword->isVisible());
-    EXPECT_EQ(s.txtPassword->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(kit::Find<QTimer>(&s, "Timer1")->isActive());
+    EXPECT_TRUE(PasswordBox(s)->isVisible());
+    EXPECT_EQ(PasswordBox(s)->echoMode(), QLineEdit::Password);
     // A "*" for every character typed, not the style's own dot.
-    QTest::keyClicks(s.txtPassword, "ab c");
-    EXPECT_EQ(s.txtPassword->displayText(), "****");
-    EXPECT_EQ(s.txtPassword->text(), "ab c");
-    s.txtPassword->clear();
-    EXPECT_EQ(s.lblLabels1->text(), "&Password:");
-    EXPECT_EQ(s.lblLabels1->buddy(), s.txtPassword);
-    EXPECT_TRUE(s.cmdOK->isDefault());
+    QTest::keyClicks(PasswordBox(s), "ab c");
+    EXPECT_EQ(PasswordBox(s)->displayText(), "****");
+    EXPECT_EQ(PasswordBox(s)->text(), "ab c");
+    PasswordBox(s)->clear();
+    EXPECT_EQ(kit::Find<QLabel>(&s, "lblLabels", 1)->text(), "&Password:");
+    EXPECT_EQ(kit::Find<QLabel>(&s, "lblLabels", 1)->buddy(), PasswordBox(s));
+    EXPECT_TRUE(kit::Find<QPushButton>(&s, "cmdOK")->isDefault());
     EXPECT_FALSE(s.LoginSucceeded());
 }
 
@@ -202,14 +211,14 @@ TEST_F(SplashTest, WrongPasswordsKeepTheWindowOpenWithTheTextSelected) {
     frmSplash s;
     s.show();
     for (const char* typed : {"wrong", " secret", "secre"}) {
-        s.txtPassword->setText(typed);
-        s.txtPassword->setCursorPosition(2);
+        PasswordBox(s)->setText(typed);
+        PasswordBox(s)->setCursorPosition(2);
         s.cmdOK_Click();
         EXPECT_TRUE(s.isVisible());
         EXPECT_FALSE(s.LoginSucceeded());
-        EXPECT_EQ(s.txtPassword->selectedText(), typed);
-        EXPECT_EQ(s.txtPassword->selectionStart(), 0);
-        EXPECT_EQ(s.focusWidget(), s.txtPassword);
+        EXPECT_EQ(PasswordBox(s)->selectedText(), typed);
+        EXPECT_EQ(PasswordBox(s)->selectionStart(), 0);
+        EXPECT_EQ(s.focusWidget(), PasswordBox(s));
     }
     ASSERT_EQ(fakes.messageBox->shown.size(), 3u);
     for (const auto& box : fakes.messageBox->shown) {
@@ -244,7 +253,7 @@ TEST_F(SplashTest, PasswordRules) {
         tez::Setup.PasswordOnStart = 1;
         frmSplash s;
         s.show();
-        s.txtPassword->setText(c.typed);
+        PasswordBox(s)->setText(c.typed);
         s.cmdOK_Click();
         EXPECT_EQ(s.LoginSucceeded(), c.accepted);
         EXPECT_EQ(s.isVisible(), !c.accepted);
@@ -257,16 +266,16 @@ TEST_F(SplashTest, EnterIsOkAndEscIsCancelWhileWaiting) {
     {
         frmSplash s;
         s.show();
-        s.txtPassword->setText("secret");
-        QTest::keyClick(s.txtPassword, Qt::Key_Return);
+        PasswordBox(s)->setText("secret");
+        QTest::keyClick(PasswordBox(s), Qt::Key_Return);
         EXPECT_TRUE(s.LoginSucceeded());
         EXPECT_FALSE(s.isVisible());
     }
     {
         frmSplash s;
         s.show();
-        s.txtPassword->setText("secret");
-        QTest::keyClick(s.txtPassword, Qt::Key_Escape);
+        PasswordBox(s)->setText("secret");
+        QTest::keyClick(PasswordBox(s), Qt::Key_Escape);
         EXPECT_FALSE(s.LoginSucceeded());
         EXPECT_FALSE(s.isVisible());
     }
@@ -279,13 +288,13 @@ TEST_F(SplashTest, LogoByVehicleTypeAndMissingPictureLeftEmpty) {
     tez::Setup.VehicleType = 1;
     {
         frmSplash s;
-        EXPECT_FALSE(s.Image1->pixmap().isNull());
-        EXPECT_EQ(s.Image1->pixmap().size(), QSize(40, 20));
+        EXPECT_FALSE(kit::Find<QLabel>(&s, "Image1")->pixmap().isNull());
+        EXPECT_EQ(kit::Find<QLabel>(&s, "Image1")->pixmap().size(), QSize(40, 20));
     }
     tez::Setup.VehicleType = 0; // bike: Tezbike.dll is missing
     {
         frmSplash s;
-        EXPECT_TRUE(s.Image1->pixmap().isNull());
+        EXPECT_TRUE(kit::Find<QLabel>(&s, "Image1")->pixmap().isNull());
         EXPECT_TRUE(fakes.messageBox->shown.empty());
     }
 }

@@ -8,6 +8,7 @@
 #include "core/runinfo.h"
 #include "core/state.h"
 #include "platform/fake/fakes.h"
+#include "platform/windowkit.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -63,7 +64,7 @@ using Script = std::function<void(LoadFile&)>;
 
 Script Choose(int row) {
     return [row](LoadFile& f) {
-        f.Files_List->setCurrentRow(row);
+        kit::Find<QListWidget>(&f, "Files_List")->setCurrentRow(row);
         f.Files_List_Click();
         f.BTN_Ok_Click();
     };
@@ -74,7 +75,7 @@ Script Cancel() {
 // Deletes the run at `row` (the confirmation is answered by the fake message box), then closes.
 Script DeleteRow(int row) {
     return [row](LoadFile& f) {
-        f.Files_List->setCurrentRow(row);
+        kit::Find<QListWidget>(&f, "Files_List")->setCurrentRow(row);
         f.Files_List_Click();
         f.BTN_Ok_Click();
         f.BTN_Cancel_Click();
@@ -219,7 +220,7 @@ TEST_F(GraphWindowTest, LoadingARunDrawsItAtItsTimeZeroAndStepsThroughTheList) {
     EXPECT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 3 third");
     EXPECT_FALSE(keyOn("NextData"));
     w->GraphChange_Click(1); // already at the end: nothing happens
-    EXPECT_EQ(LoadFile::instance().Files_List->currentRow(), 2);
+    EXPECT_EQ(kit::Find<QListWidget>(&LoadFile::instance(), "Files_List")->currentRow(), 2);
 
     w->GraphChange_Click(0);
     w->GraphChange_Click(0);
@@ -266,7 +267,7 @@ TEST_F(GraphWindowTest, StepWithNoSelectionLoadsTheFirstRun) {
     addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17);
     chooser = {Cancel()};
     open();
-    LoadFile::instance().Files_List->setCurrentRow(-1);
+    kit::Find<QListWidget>(&LoadFile::instance(), "Files_List")->setCurrentRow(-1);
     w->GraphChange_Click(0);
     EXPECT_EQ(caption(), "Data Graph");
     w->GraphChange_Click(1);

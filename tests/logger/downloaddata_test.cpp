@@ -12,6 +12,7 @@
 #include "logger/downloaddata.h"
 #include "logger/seriallink.h"
 #include "platform/fake/fakes.h"
+#include "platform/windowkit.h"
 
 #include <QDir>
 #include <QFile>
@@ -355,7 +356,7 @@ TEST_F(DownloadDialog, ViewingTheRunOpensTheGraphOnIt) {
                 fixedText(QStringLiteral("Sun 08 Mar 2026 Run: 7 Test day"), 160));
     }
     LoadFile& chooser = LoadFile::instance(); // open already: its lists must follow
-    ASSERT_EQ(chooser.Files_List->count(), 1);
+    ASSERT_EQ(kit::Find<QListWidget>(&chooser, "Files_List")->count(), 1);
 
     CaptionView graph;
     bool openedWithRun = false;
@@ -380,8 +381,8 @@ TEST_F(DownloadDialog, ViewingTheRunOpensTheGraphOnIt) {
     EXPECT_EQ(fakes.inputBox->asked.at(0).defaultText, QStringLiteral("1 "));
     EXPECT_EQ(index().mid(240), fixedText(QStringLiteral("26030714.05d"), 80) +
                                     fixedText(QStringLiteral("Sat 07 Mar 2026 Run: 1 "), 160));
-    ASSERT_EQ(chooser.Files_List->count(), 2);
-    EXPECT_EQ(chooser.Files_List->item(1)->text().trimmed(),
+    ASSERT_EQ(kit::Find<QListWidget>(&chooser, "Files_List")->count(), 2);
+    EXPECT_EQ(kit::Find<QListWidget>(&chooser, "Files_List")->item(1)->text().trimmed(),
               QStringLiteral("Sat 07 Mar 2026 Run: 1"));
     const auto& saved = fakes.messageBox->shown.back();
     EXPECT_EQ(saved.text, QStringLiteral("The On Board Computer Data is now saved to Disk.\r\n\r\n"

@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSlider>
+#include <QStyle>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -141,7 +144,12 @@ TEST(WindowKitControls, MadeFromTheTableWithNamesKindsPlacesAndContainers) {
     EXPECT_EQ(kit::Find<QFrame>(&form, "Frame_Version")->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(kit::Find<QLineEdit>(&form, "Text_Name")->text(), "Sam");
     EXPECT_TRUE(kit::Find<QLineEdit>(&form, "Text_Name")->alignment() & Qt::AlignRight);
-    EXPECT_EQ(kit::Find<QLineEdit>(&form, "Text_Password")->echoMode(), QLineEdit::Password);
+    auto* password = kit::Find<QLineEdit>(&form, "Text_Password");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    // A star for every character, whatever mask the platform's style draws.
+    password->setText("ab c");
+    EXPECT_EQ(password->displayText(), "****");
+    password->clear();
     EXPECT_FALSE(kit::Find<QComboBox>(&form, "Combo_Port")->isEditable());
     EXPECT_EQ(kit::Find<QComboBox>(&form, "Combo_Title")->currentText(), "Run");
     EXPECT_TRUE(kit::Find<QPushButton>(&form, "Ok")->isDefault());
@@ -177,6 +185,226 @@ TEST(WindowKitControls, TextBoxesSelectTheirTextOnFocus) {
     EXPECT_EQ(name->selectedText(), "Sam");
 }
 
+// A page with a tab strip over two frames, a limited box, lists and buttons, as a settings
+// dialog has.
+const kit::Control ValueControls[] = {
+    {.kind = kit::Kind::TabStrip,
+     .name = "Tabs",
+     .caption = "First|Second",
+     .place = {0, 0, 4000, 360}},
+    {.kind = kit::Kind::Frame, .name = "Page1", .place = {0, 360, 4000, 3000}},
+    {.kind = kit::Kind::Frame,
+     .name = "Page2",
+     .place = {0, 360, 4000, 3000},
+     .style = kit::Hidden},
+    {.kind = kit::Kind::TextBox,
+     .name = "Text_Short",
+     .place = {120, 120, 1200, 315},
+     .in = "Page1",
+     .maxLength = 4,
+     .tip = "Range = 1.00 to 5.00"},
+    {.kind = kit::Kind::TextBox,
+     .name = "Text_Other",
+     .place = {120, 600, 1200, 315},
+     .in = "Page1"},
+    {.kind = kit::Kind::Button,
+     .name = "Button_Name",
+     .place = {120, 1080, 1200, 375},
+     .in = "Page1"},
+    {.kind = kit::Kind::Label,
+     .name = "Label_Name",
+     .place = {1500, 1080, 1200, 285},
+     .in = "Page1"},
+    {.kind = kit::Kind::OptionButton,
+     .name = "Option_Mode",
+     .caption = "Safe",
+     .place = {120, 1560, 1200, 285},
+     .in = "Page1",
+     .index = 0},
+    {.kind = kit::Kind::OptionButton,
+     .name = "Option_Mode",
+     .caption = "Fast",
+     .place = {120, 1920, 1200, 285},
+     .in = "Page1",
+     .index = 1},
+    {.kind = kit::Kind::CheckBox,
+     .name = "Check_Prompt",
+     .caption = "Prompt",
+     .place = {1500, 1560, 1200, 285},
+     .in = "Page1"},
+    {.kind = kit::Kind::ComboBox,
+     .name = "Combo_Scale",
+     .place = {1500, 1920, 1200, 315},
+     .in = "Page1",
+     .style = kit::Editable},
+};
+
+struct ValueForm {
+    QString name{QStringLiteral("Oil")}, shortText, otherText, scaleText;
+    int prompt = 0, scale = -1, tab = 0;
+    bool mode0 = false, mode1 = false, labelShown = true, buttonOn = true;
+};
+
+TEST(WindowKitControls, TabStripWithItsTabsAndPagesShownOneAtATime) {
+    QWidget form;
+    kit::MakeControls(&form, ValueControls);
+    auto* tabs = kit::Find<QTabBar>(&form, "Tabs");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), "Second");
+    EXPECT_EQ(kit::ValueOf(tabs), 0);
+    EXPECT_EQ(kit::Find<QLineEdit>(&form, "Text_Short")->toolTip(), "Range = 1.00 to 5.00");
+    kit::ShowPage(&form, {"Page1", "Page2"}, "Page2");
+    EXPECT_TRUE(kit::Find<QFrame>(&form, "Page1")->isHidden());
+    EXPECT_FALSE(kit::Find<QFrame>(&form, "Page2")->isHidden());
+}
+
+TEST(WindowKitControls, TypingLimitFiltersTypingButNeverCutsWhatTheProgramWrites) {
+    QWidget form;
+    kit::MakeControls(&form, ValueControls);
+    form.show();
+    auto* box = kit::Find<QLineEdit>(&form, "Text_Short");
+    box->setFocus();
+    QTest::keyClicks(box, "1.005");
+    EXPECT_EQ(box->text(), "1.00");
+    // Typing over a selection that makes room is allowed.
+    box->selectAll();
+    QTest::keyClicks(box, "2.5");
+    EXPECT_EQ(box->text(), "2.5");
+
+    kit::SetText(box, "123456");
+    EXPECT_EQ(box->text(), "123456");
+    box->end(false);
+    QTest::keyClick(box, Qt::Key_7);
+    EXPECT_EQ(box->text(), "123456"); // no longer by typing
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), "12345"); // but it can be shortened
+}
+
+TEST(WindowKitValues, BindingsWriteTheValueAndReadBackWhatTheUserChanges) {
+    QWidget form;
+    kit::MakeControls(&form, ValueControls);
+    ValueForm v;
+    kit::Bindings b;
+    b.text(kit::Find(&form, "Button_Name"), &v.name);
+    b.text(kit::Find(&form, "Label_Name"), &v.name);
+    b.text(kit::Find(&form, "Text_Short"), &v.shortText);
+    b.text(kit::Find(&form, "Text_Other"), &v.otherText);
+    b.checked(kit::Find(&form, "Option_Mode", 0), &v.mode0);
+    b.checked(kit::Find(&form, "Option_Mode", 1), &v.mode1);
+    b.value(kit::Find(&form, "Check_Prompt"), &v.prompt);
+    b.value(kit::Find(&form, "Combo_Scale"), &v.scale);
+    b.text(kit::Find(&form, "Combo_Scale"), &v.scaleText);
+    b.value(kit::Find(&form, "Tabs"), &v.tab);
+    b.shown(kit::Find(&form, "Label_Name"), &v.labelShown);
+    b.enabled(kit::Find(&form, "Button_Name"), &v.buttonOn);
+    auto* combo = kit::Find<QComboBox>(&form, "Combo_Scale");
+    combo->addItems({"0%", "1%", "2%"});
+    int changes = 0;
+    QObject::connect(kit::Find<QLineEdit>(&form, "Text_Other"), &QLineEdit::textChanged,
+                     [&changes] { ++changes; });
+
+    // A fixed-length name fresh from a file: its code-0 characters show as blanks and stay.
+    v.name = QString("Oil") + QString(5, QChar(0));
+    v.shortText = "123456"; // longer than the typing limit
+    v.otherText = "x";
+    v.mode1 = true;
+    v.prompt = 2;
+    v.scale = 2;
+    v.scaleText = "2%";
+    v.tab = 1;
+    v.labelShown = false;
+    v.buttonOn = false;
+    b.apply();
+    EXPECT_EQ(kit::Find<QPushButton>(&form, "Button_Name")->text(), "Oil     ");
+    EXPECT_EQ(kit::Find<QLabel>(&form, "Label_Name")->text(), "Oil     ");
+    EXPECT_EQ(kit::TextOf(kit::Find(&form, "Button_Name")), v.name);
+    EXPECT_EQ(kit::Find<QLineEdit>(&form, "Text_Short")->text(), "123456");
+    EXPECT_EQ(changes, 0); // the program's writes run no change handler
+    EXPECT_TRUE(kit::Find<QRadioButton>(&form, "Option_Mode", 1)->isChecked());
+    EXPECT_EQ(kit::Find<QCheckBox>(&form, "Check_Prompt")->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(combo->currentText(), "2%");
+    EXPECT_EQ(kit::Find<QTabBar>(&form, "Tabs")->currentIndex(), 1);
+    EXPECT_TRUE(kit::Find(&form, "Label_Name")->isHidden());
+    EXPECT_FALSE(kit::Find(&form, "Button_Name")->isEnabled());
+
+    // Both option buttons can be cleared by the program.
+    v.mode1 = false;
+    b.apply();
+    EXPECT_FALSE(kit::Find<QRadioButton>(&form, "Option_Mode", 0)->isChecked());
+    EXPECT_FALSE(kit::Find<QRadioButton>(&form, "Option_Mode", 1)->isChecked());
+
+    // The user edits; captions are not read back.
+    kit::Find<QLineEdit>(&form, "Text_Other")->setText("typed");
+    kit::Find<QRadioButton>(&form, "Option_Mode", 0)->setChecked(true);
+    combo->setEditText("7%"); // typed text that names no entry
+    kit::Find<QPushButton>(&form, "Button_Name")->setText("changed");
+    b.read();
+    EXPECT_EQ(v.otherText, "typed");
+    EXPECT_TRUE(v.mode0);
+    EXPECT_EQ(v.scale, -1);
+    EXPECT_EQ(v.scaleText, "7%");
+    EXPECT_EQ(v.name, QString("Oil") + QString(5, QChar(0)));
+}
+
+TEST(WindowKitValues, LostFocusRunsWhenTheFocusMovesToAnotherControl) {
+    QWidget form;
+    kit::MakeControls(&form, ValueControls);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    int lost = 0;
+    auto* box = kit::Find<QLineEdit>(&form, "Text_Short");
+    kit::OnLostFocus(box, [&lost] { ++lost; });
+    box->setFocus();
+    kit::Find(&form, "Text_Other")->setFocus();
+    EXPECT_EQ(lost, 1);
+}
+
+TEST(WindowKitControls, TextBoxesThatKeepTheCaretSelectNothingOnFocus) {
+    const kit::Control rows[] = {
+        {.kind = kit::Kind::TextBox, .name = "Text1", .caption = "12.5", .place = {0, 0, 900, 300}},
+        {.kind = kit::Kind::TextBox,
+         .name = "Text2",
+         .caption = "3.48",
+         .place = {0, 400, 900, 300},
+         .style = kit::KeepCaret},
+    };
+    QWidget form;
+    kit::MakeControls(&form, rows);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* kept = kit::Find<QLineEdit>(&form, "Text2");
+    kept->setCursorPosition(2);
+    for (Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason}) {
+        kit::Find<QLineEdit>(&form, "Text1")->setFocus();
+        kept->setFocus(reason);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(kept->hasFocus());
+        EXPECT_EQ(kept->selectedText(), "") << reason;
+        EXPECT_EQ(kept->cursorPosition(), 2) << reason;
+    }
+}
+
+TEST(WindowKitControls, ColoursGoToTheFaceOfEachKindOfControl) {
+    QWidget form;
+    kit::MakeControls(&form, PageControls);
+    kit::SetColours(&form, Qt::blue);
+    auto* name = kit::Find<QLineEdit>(&form, "Text_Name");
+    kit::SetColours(name, Qt::lightGray, Qt::red);
+    auto* label = kit::Find<QLabel>(&form, "Label_Name");
+    kit::SetColours(label, QColor(), Qt::white);
+
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::blue));
+    EXPECT_TRUE(form.autoFillBackground());
+    EXPECT_EQ(name->palette().color(QPalette::Base), QColor(Qt::lightGray));
+    EXPECT_EQ(name->palette().color(QPalette::Text), QColor(Qt::red));
+    // A label given only a text colour stays see-through on the form's colour.
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_FALSE(label->autoFillBackground());
+}
+
 TEST(WindowKitControls, ArrayElementsAreNamedWithTheirIndex) {
     EXPECT_EQ(kit::ElementName("Text_Magnify", 3), "Text_Magnify(3)");
     EXPECT_EQ(kit::ElementName("Text_Magnify", 0), "Text_Magnify(0)");
@@ -205,6 +433,40 @@ TEST(WindowKitControls, OneControlMadeAndReturnedAsItsKind) {
     EXPECT_NE(other, button);
     // A kind that is not the class asked for gives nothing.
     EXPECT_EQ(kit::Make<QLabel>(&form, {.kind = kit::Kind::Button, .name = "Command1"}), nullptr);
+}
+
+// A dialog whose pages are switched by a tab strip and whose multipliers are picked on sliders.
+TEST(WindowKitControls, TabStripsAndSliders) {
+    const kit::Control rows[] = {
+        {.kind = kit::Kind::TabStrip,
+         .name = "TabStrip1",
+         .caption = "Graph Line/s ( On/ Off )|Magnify Data|Smooth Graph Line/s",
+         .place = {120, 120, 6000, 360}},
+        {.kind = kit::Kind::Frame, .name = "Frame", .place = {120, 480, 6000, 2000}, .index = 0},
+        {.kind = kit::Kind::Slider,
+         .name = "Slider1",
+         .place = {120, 240, 3000, 450},
+         .in = "Frame(0)"},
+        {.kind = kit::Kind::TabStrip, .name = "TabStrip2", .place = {120, 2600, 3000, 360}},
+    };
+    QWidget form;
+    kit::MakeControls(&form, rows);
+    auto* tabs = kit::Find<QTabBar>(&form, "TabStrip1");
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), "Graph Line/s ( On/ Off )");
+    EXPECT_EQ(tabs->tabText(2), "Smooth Graph Line/s");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(tabs->geometry(), QRect(8, 8, 400, 24));
+    EXPECT_EQ(kit::Find<QTabBar>(&form, "TabStrip2")->count(), 0); // no caption: no tabs yet
+
+    auto* slider = kit::Find<QSlider>(&form, "Slider1");
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->parentWidget(), kit::Find<QFrame>(&form, "Frame", 0));
+    EXPECT_EQ(slider->orientation(), Qt::Horizontal);
+    slider->setRange(1, 15);
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    EXPECT_EQ(slider->value(), 2); // whole steps, even a page at a time
 }
 
 // A window with menus, a submenu, a toolbar-only command and keys, as the graph window has.

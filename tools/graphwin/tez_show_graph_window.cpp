@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -46,8 +45,7 @@ void StoreRun(const QString& name, const QString& description) {
 }
 
 void Choose(LoadFile& f, int row) {
-    f.Files_List->setCurrentRow(row);
-    f.Files_List_Click();
+    f.SelectRun(row);
     f.BTN_Ok_Click();
 }
 

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -124,7 +123,7 @@ int main(int argc, char** argv) {
         appear.push_back(t.wallMs());
         appearCpu.push_back(t.cpuMs());
         f.hide();
-        if (f.Files_List->count() != runs)
+        if (f.RunCount() != runs)
             return 2;
     }
     results.push_back({"chooser appears", Median(appear), 100, Median(appearCpu)});
@@ -160,15 +159,15 @@ int main(int argc, char** argv) {
     LoadFile::PrepareFor(LoadFileOpener::MainDelete);
     LoadFile& f = LoadFile::instance();
     f.Data_File();
-    const int before = f.Files_List->count();
+    const int before = f.RunCount();
     const Stopwatch t;
     for (int i = 0; i < 100; ++i) {
-        f.Files_List->setCurrentRow(int(rng() % unsigned(f.Files_List->count())));
+        f.SelectRun(int(rng() % unsigned(f.RunCount())));
         fakes.messageBox->answers = {platform::MsgResult::Yes};
         f.BTN_Ok_Click();
     }
     const double deleteMs = t.wallMs(), deleteCpu = t.cpuMs();
-    if (f.Files_List->count() != before - 100) {
+    if (f.RunCount() != before - 100) {
         std::fprintf(stderr, "the deletes did not all happen\n");
         return 2;
     }

@@ -3,6 +3,8 @@
 
 #include "simulatedrun.h"
 
+#include "logger/loggerwire.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,10 +12,9 @@
 
 namespace tez::sim {
 
-// The logger's firmware constants.
-inline constexpr std::uint8_t PresenceAnswer = 0xA5;
-inline constexpr std::array<std::uint8_t, 8> WriteGuard = {0x55, 0xAA, 0x5A, 0xA5,
-                                                           0x0F, 0xF0, 0x3C, 0xC3};
+// The logger's firmware constants: the program's own, from one place.
+inline constexpr std::uint8_t PresenceAnswer = tez::PresenceAnswer;
+inline constexpr std::array<std::uint8_t, 8> WriteGuard = std::to_array(tez::SettingsWriteGuard);
 
 // The logger's own settings as its 32-byte block carries them (periods in ticks).
 struct LoggerSettingsBlock {

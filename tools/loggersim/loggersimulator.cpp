@@ -160,14 +160,26 @@ void LoggerSimulator::serve() {
             streaming = model_.streaming();
         }
         if (streaming && outbound.empty() && now >= nextPit) {
+            const int burst = std::max(1, options_.pitBurst);
             std::string rec;
             {
                 std::lock_guard lock(mutex_);
-                rec = model_.nextPitRecord();
+                for (int k = 0; k < burst; ++k)
+                    rec += model_.nextPitRecord();
             }
-            queueReply(rec, now);
+            if (burst > 1) {
+                // The whole burst arrives at once, when its last byte has crossed the line.
+                const auto done = paced ? std::max(now, outFree) +
+                                              byteTime * static_cast<long>(rec.size())
+                                        : now;
+                outFree = std::max(outFree, done);
+                for (char c : rec)
+                    outbound.push_back({static_cast<std::uint8_t>(c), done});
+            } else {
+                queueReply(rec, now);
+            }
             if (!paced)
-                nextPit = now + std::chrono::milliseconds(10); // 100 records a second
+                nextPit = now + std::chrono::milliseconds(10) * burst; // 100 records a second
         }
         // Send what has left the line by now.
         std::string ready;

@@ -17,6 +17,9 @@ struct SimulatorOptions {
     bool paced = true; // each byte takes its time on the line (10 bits at `baud`)
     int baud = 9600;
     std::string linkPath; // when set, a symbolic link to the device is made here
+    // Pit-run records sent together: more than one makes the stream arrive in bursts (all the
+    // records at the moment the last would have crossed the line), as a buffering adapter does.
+    int pitBurst = 1;
 };
 
 class LoggerSimulator {

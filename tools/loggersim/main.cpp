@@ -28,6 +28,7 @@ void usage() {
               "  --drop-byte N     lose reply byte N (counted from 0)\n"
               "  --add-byte N      send an extra byte before reply byte N\n"
               "  --vanish-after N  disappear after N reply bytes, as a pulled adapter\n"
+              "  --pit-burst N     send the pit-run stream in bursts of N records\n"
               "  --log FILE        write every byte received to FILE on exit\n"
               "The dump's samples start at reply byte 33; each sample is one record long.");
 }
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
             o.faults.addByte = value();
         else if (a == "--vanish-after")
             o.faults.vanishAfter = value();
+        else if (a == "--pit-burst")
+            o.pitBurst = static_cast<int>(value());
         else if (a == "--log")
             logFile = i + 1 < argc ? argv[++i] : "";
         else {

@@ -1,0 +1,62 @@
+#pragma once
+// The pit run's live stream without its window: the layout by data type, how many records a
+// pass of the loop reads, what one record shows, and the loop itself.
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace tez {
+
+// What the pit-run window shows for the setup's data type.
+enum class PitLayout {
+    NotAvailable,   // no pit run for this data type
+    Analog4,        // 12: analog 1 to 4, no exhaust group
+    Analog8,        // 17: analog 1 to 8, no exhaust group
+    Analog6Exhaust, // 20: analog 1 to 6 and the exhausts
+    Analog8Exhaust, // 23, 25, 32, 43: analog 1 to 8 and the exhausts
+};
+PitLayout PitRunLayout(int dataType);
+
+// How many records one pass reads with `waiting` bytes waiting: 0 while no more than one whole
+// record waits (the newest is shown only once the next has begun), 1 when more does, and 4 when
+// more than four records wait (only the fourth is shown: the loop has fallen behind).
+int RecordsToRead(int waiting, int recordLength);
+
+// The texts one live record gives the window's readouts.
+struct PitReadout {
+    QString sample;                                // "LineNumber"
+    QString engine, clutch, pinion;                // "ERpm", "CRpm", "PRpm"
+    QString mph;                                   // "Mph"
+    std::array<std::optional<QString>, 9> analog;  // 1..8; empty: the readout keeps its text
+    std::array<std::optional<QString>, 9> exhaust; // 1..8; empty: not in this data type
+};
+
+// The rpm of a period in ticks with a correction, over `divisor` pulses a revolution:
+// Fix(60 / t x correction / divisor); "0" for no pulse.
+QString PitRpmText(unsigned period, double correction, double divisor = 1);
+// The speed of a front-wheel period with the setup's wheel and correction, "##0.00" mph.
+QString PitMphText(unsigned period);
+// What analog channel `channel` shows of the raw reading by its kind in the setup; empty for
+// a kind (or a fuel) that has no readout.
+std::optional<QString> PitAnalogText(int channel, int raw);
+// Everything one record shows, by the setup (data type, corrections, channels chosen for the
+// pit run, analog kinds) and the loaded lookup tables.
+PitReadout ReadPitRecord(const QByteArray& record);
+
+enum class StreamEnd {
+    Stopped,    // `stop` said so
+    DeviceLost, // the port closed or failed under the loop
+};
+
+// The stream loop on the open port, whose read length is the record length: reads by
+// RecordsToRead, shows each record read and gives the event loop a turn in every pass.
+// `stop` is asked before every pass and right after every turn, so a stop handled during the
+// turn ends the loop before it touches the port again.
+StreamEnd PitLoop(const std::function<bool()>& stop,
+                  const std::function<void(const PitReadout&)>& show);
+
+} // namespace tez

@@ -1,0 +1,200 @@
+// The pit-run window over a port in memory: its layout by data type, Start and Stop, closing
+// it while the stream runs, and a device that vanishes under the stream.
+#include "core/window_fixture.h"
+
+#include "core/state.h"
+#include "logger/pitrun.h"
+#include "logger/seriallink.h"
+#include "platform/fake/fake_serialport.h"
+#include "platform/windowkit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace tez;
+using platform::MsgIcon;
+
+namespace {
+
+const QString Note = QStringLiteral("NOTE:   The On Board Computer WILL NOT record a run\r\n"
+                                    "unless Reset (Switched Off then On again).\r\n\r\n"
+                                    "This is not required to start a pit run again.");
+
+class PitRunWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        SetCommPort(port);
+        tez::Setup.CommPort = 2;
+        tez::Setup.EngineCorrection = tez::Setup.ClutchCorrection = 1;
+        tez::Setup.PinionCorrection = tez::Setup.SpeedCorrection = 1;
+        tez::Setup.WheelDiameter = 26;
+        for (int i = 1; i <= 8; ++i) {
+            tez::Setup.UseOnPitRun[static_cast<size_t>(i)] = 1;
+            tez::Setup.AFactor[static_cast<size_t>(i)] = 1;
+            tez::Setup.AnalogName[static_cast<size_t>(i)].set(QStringLiteral("Chan %1").arg(i));
+        }
+    }
+    void TearDown() override {
+        kit::Single<PitRun>::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetCommPort(nullptr);
+        WindowTest::TearDown();
+    }
+    PitRun& open(int dataType) {
+        tez::Setup.DataType = static_cast<Integer>(dataType);
+        ShowPitRun(&opener);
+        opener.hide(); // as the main window does
+        return *kit::Single<PitRun>::current();
+    }
+    QString text(const char* name, int index = -1) {
+        return kit::Find<QLabel>(kit::Single<PitRun>::current(), name, index)->text();
+    }
+    bool shown(const PitRun& w, const char* name, int index = -1) {
+        return !kit::Find<QWidget>(&w, name, index)->isHidden();
+    }
+    QPushButton* button(const PitRun& w, const char* name) {
+        return kit::Find<QPushButton>(&w, name);
+    }
+    static QByteArray record(int sample, int length) {
+        QByteArray r(length, char(0));
+        r[0] = char(sample >> 8);
+        r[1] = char(sample & 0xFF);
+        r[2] = char(15000 >> 8); // engine period: 1000 rpm
+        r[3] = char(15000 & 0xFF);
+        r[11] = char(sample); // analog 1
+        return r;
+    }
+
+    QWidget opener;
+    std::shared_ptr<platform::FakeSerialPort> port = std::make_shared<platform::FakeSerialPort>();
+};
+
+} // namespace
+
+TEST_F(PitRunWindow, LayoutByTheSetupsDataType) {
+    struct Case {
+        int type;
+        int analogs;  // channels shown
+        bool exhaust; // the exhaust group
+    };
+    const Case cases[] = {{12, 4, false}, {17, 8, false}, {20, 6, true}, {23, 8, true},
+                          {25, 8, true},  {32, 8, true},  {43, 8, true}};
+    for (const Case& c : cases) {
+        PitRun& w = open(c.type);
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Pit Run"));
+        for (int i = 1; i <= 8; ++i) {
+            EXPECT_EQ(shown(w, "Analog", i), i <= c.analogs) << i;
+            EXPECT_EQ(shown(w, "Text_Analog", i), i <= c.analogs) << i;
+            EXPECT_EQ(shown(w, "Graph_Analog", i), i <= c.analogs) << i;
+            EXPECT_EQ(shown(w, "T", i), c.exhaust) << i;
+        }
+        EXPECT_EQ(shown(w, "Temps_Label"), c.exhaust);
+        EXPECT_EQ(shown(w, "Graph_Temps"), c.exhaust);
+        EXPECT_TRUE(button(w, "Command1")->isEnabled());
+        EXPECT_EQ(text("Text_Analog", 2), QStringLiteral("Chan 2  "));
+        w.close();
+        EXPECT_TRUE(opener.isVisible());
+        EXPECT_EQ(kit::Single<PitRun>::current(), nullptr);
+    }
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+
+    // A channel left off the pit run is hidden whatever the data type.
+    tez::Setup.UseOnPitRun[2] = 0;
+    PitRun& w = open(43);
+    EXPECT_FALSE(shown(w, "Analog", 2));
+    EXPECT_TRUE(shown(w, "Analog", 3));
+    w.close();
+}
+
+TEST_F(PitRunWindow, DataTypesWithoutAPitRunSayNotAvailable) {
+    for (int type : {8, 29}) {
+        PitRun& w = open(type);
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+        EXPECT_EQ(fakes.messageBox->shown[0].text,
+                  QStringLiteral("This is not available for your data loger type"));
+        EXPECT_EQ(fakes.messageBox->shown[0].title, QStringLiteral("Pit Run Canceled"));
+        EXPECT_EQ(fakes.messageBox->shown[0].icon, MsgIcon::Critical);
+        EXPECT_FALSE(button(w, "Command1")->isEnabled());
+        button(w, "BTN_Ok")->click();
+        EXPECT_TRUE(opener.isVisible());
+        EXPECT_FALSE(port->isOpen());
+        fakes.messageBox->shown.clear();
+    }
+}
+
+TEST_F(PitRunWindow, StartShowsTheStreamAndStopEndsIt) {
+    PitRun& w = open(32);
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        port->incoming += record(7, 46) + record(8, 46); // the first is shown
+    });
+    QTimer::singleShot(30, [&] {
+        seen = text("LineNumber");
+        EXPECT_EQ(text("ERpm"), QStringLiteral("1000"));
+        EXPECT_EQ(text("Analog", 1), QStringLiteral("7"));
+        EXPECT_EQ(button(w, "Command1")->text(), QStringLiteral("Stop"));
+        button(w, "Command1")->click();
+    });
+    button(w, "Command1")->click(); // returns when the stream has ended
+    EXPECT_EQ(seen, QStringLiteral(" 7"));
+    EXPECT_EQ(port->written, QByteArray("Pp"));
+    EXPECT_EQ(port->inputLength(), 46);
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_EQ(button(w, "Command1")->text(), QStringLiteral("Start"));
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text, Note);
+    EXPECT_EQ(fakes.messageBox->shown[0].title, QStringLiteral("Info"));
+    EXPECT_EQ(fakes.beep->count, 1);
+    EXPECT_FALSE(w.running());
+
+    // A new pit run starts at once, with the 28-byte record of a smaller data type.
+    tez::Setup.DataType = 25;
+    QTimer::singleShot(10, [&] { button(w, "Command1")->click(); });
+    button(w, "Command1")->click();
+    EXPECT_EQ(port->written, QByteArray("PpPp"));
+    EXPECT_EQ(port->inputLength(), 28);
+}
+
+TEST_F(PitRunWindow, ClosingWhileStreamingStopsItAndTouchesNoDeletedWindow) {
+    PitRun& w = open(12);
+    QTimer::singleShot(10, [&] {
+        w.close();
+        // The window goes while the loop still runs below this turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        port->incoming += record(1, 28) + record(2, 28); // must reach no window
+    });
+    button(w, "Command1")->click();
+    EXPECT_EQ(kit::Single<PitRun>::current(), nullptr);
+    EXPECT_EQ(port->written, QByteArray("Pp"));
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_TRUE(opener.isVisible());
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text, Note);
+}
+
+TEST_F(PitRunWindow, VanishedDeviceEndsTheStreamWithAMessageAndClosesThePort) {
+    PitRun& w = open(43);
+    QTimer::singleShot(10, [&] { port->deviceFailed = true; });
+    button(w, "Command1")->click();
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_FALSE(w.running());
+    EXPECT_EQ(button(w, "Command1")->text(), QStringLiteral("Start"));
+    ASSERT_EQ(fakes.messageBox->shown.size(), 2u);
+    EXPECT_TRUE(fakes.messageBox->shown[0].text.startsWith(
+        QStringLiteral("The On Board Computer is no longer connected.")));
+    EXPECT_EQ(fakes.messageBox->shown[1].text, Note);
+}
+
+TEST_F(PitRunWindow, PortThatDoesNotOpenLeavesTheWindowStopped) {
+    port->failOpenWith = platform::PortOpenError::NoDevice;
+    PitRun& w = open(25);
+    button(w, "Command1")->click();
+    EXPECT_EQ(button(w, "Command1")->text(), QStringLiteral("Start"));
+    EXPECT_TRUE(port->written.isEmpty());
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].title, QStringLiteral("Communications Error"));
+}
