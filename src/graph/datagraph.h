@@ -1,44 +1,29 @@
 #pragma once
-// The run graph window: shows one stored run (and an overlay run) as traces over time.
+// The run graph window: shows one stored run (and an overlay run) as traces over time. It keeps
+// the commands and the run loading; the legend and the viewport are parts of their own.
 
 #include "core/loadfile.h"
 #include "core/records.h"
 #include "graph/graphdrawing.h"
 #include "graph/graphgeometry.h"
-#include "graph/trend.h"
+#include "graph/graphlegend.h"
+#include "graph/graphviewport.h"
+#include "platform/windowkit.h"
 
-#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
-#include <vector>
+#include <optional>
 
-class QAction;
 class QFrame;
-class QMenu;
+class QLabel;
 class QProgressBar;
-class QPushButton;
-class QScrollBar;
 class QToolBar;
-class QColorDialog;
 
 namespace tez::graph {
-
-// A label that reports clicks (legend readouts take colour choices this way).
-class ClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-};
 
 // Whether the previous and the next run key would load anything from a position of the run
 // chooser's list (-1: nothing selected) with count entries.
@@ -48,7 +33,21 @@ struct StepKeys {
 };
 StepKeys StepKeysAt(int position, int count);
 
-class DataGraph : public QMainWindow, public GraphWindowControls {
+// The conditions the graph window's commands need.
+namespace GraphNeeds {
+enum : kit::Conditions {
+    RunShown = 1u << 0,
+    NoOverlay = 1u << 1,   // an overlay shown locks the shown run against rework
+    PreviousRun = 1u << 2, // the chooser's list has a run before the selected one
+    NextRun = 1u << 3,
+    Zoomed = 1u << 4, // zoomed since the last scale chosen
+    TimeGraph = 1u << 5,
+    ImportRuns = 1u << 6,
+    Conversions = 1u << 7,
+};
+} // namespace GraphNeeds
+
+class DataGraph : public QMainWindow, private GraphWindowControls {
     Q_OBJECT
 public:
     // The open graph window, or nullptr.
@@ -62,11 +61,16 @@ public:
 
     // Shows the run chooser modally (set up for `opener` already); tests script it here.
     std::function<void(LoadFile&)> showChooser;
+    // Colour picker of the legend; tests answer it through this hook (the colour or nothing
+    // for a cancel). Empty: the platform's colour dialog.
+    std::function<std::optional<Long>(Long initial)> pickColour;
+    // The custom scale dialog; returns true when it set the canvas size (empty: nothing shown).
+    std::function<bool()> customScaleDialog;
 
     // The shown run's recorded track times from its info file, on the time labels.
     void ShowInfoLabels();
 
-    // --- Window spine ----------------------------------------------------------------------
+    // --- Window spine and commands --------------------------------------------------------
     void Form_Load();
     void Form_Activate();
     void Form_Unload();
@@ -75,6 +79,11 @@ public:
     void Mnu_DeleteRun_Click();
     void GraphChange_Click(int index);
     void Mnu_Overlay_Click();
+    void Mnu_TimeGraph_Click();
+    void Mnu_ImportFiles_Click(int index);
+    void Convertor_Mnu_Click();
+    void Mnu_GraphFile_Click();
+    void Mnu_HelpItem_Click(int index);
     void EnableGraphMenus(bool enabled);
     void Toolbar1_ButtonClick(const QString& key);
 
@@ -84,13 +93,16 @@ public:
     void Trend_Colour_Set(QLabel* label, Long& colour);
     void Graph_Colour_Invert_Click();
     // Clicks on a channel's legend label (colour) and on its on/off button; channel numbers
-    // follow the legend table: see LegendChannelId.
+    // follow the legend table (GraphLegend::Channel).
     void LegendLabel_Click(int channel);
     void ChannelButton_Click(int channel);
 
     // --- Scale, zoom, resolution and scrolling ------------------------------------------------
     void Graph_scale(int mode, float factor);
     void Mnu_ScaleItem_Click(int index);
+    // The zoom keys: by 0.8 or 1.2, and back to the scale named in the scale menu.
+    void Zoom(float factor);
+    void CancelZoom();
     void Resolution_Change(Byte step);
     void Resolution_Click(int index);
     void Form_Resize();
@@ -110,77 +122,26 @@ public:
     Integer CursorSample = 0;
     float SpanStartX = 0;
 
-    // --- Controls other windows and tests read ----------------------------------------------
-    QAction* Mnu_LoadData = nullptr;
-    QAction* Mnu_Overlay = nullptr;
-    QAction* Mnu_Statistics = nullptr;
-    QAction* Mnu_TimeGraph = nullptr;
-    QAction* Mnu_Info = nullptr;
-    QAction* Mnu_DeleteRun = nullptr;
-    QMenu* Mnu_Printer = nullptr;
-    std::array<QAction*, 3> Mnu_Print{};
-    QAction* Graph_Colour_Invert = nullptr;
-    QMenu* Mnu_Import = nullptr;
-    std::array<QAction*, 2> Mnu_ImportFiles{};
-    QAction* Mnu_Close = nullptr;
-    QMenu* Mnu_File = nullptr;
-    QMenu* Mnu_Resolution = nullptr;
-    std::map<int, QAction*> Resolution; // 1, 4, 8
-    QMenu* Mnu_Scale = nullptr;
-    std::array<QAction*, 4> Mnu_ScaleItem{};
-    QAction* Mnu_Options = nullptr;
-    QMenu* Mnu_Redo = nullptr;
-    QAction* Mnu_RedoClutch = nullptr;
-    QAction* Mnu_TimeOffset = nullptr;
-    QAction* Convertor_Mnu = nullptr;
-    QMenu* Mnu_Help = nullptr;
-    std::array<QAction*, 5> Mnu_HelpItem{}; // 1..4
-    QAction* Mnu_GraphFile = nullptr;
-    std::array<QAction*, 2> GraphChange{};
-    QToolBar* Toolbar1 = nullptr;
-    QAction* toolKey(const QString& key) const;
-
-    QFrame* Frame1 = nullptr;
-    QFrame* Frame2 = nullptr;
-    QScrollBar* HScroll = nullptr;
-    QScrollBar* VScroll = nullptr;
-    Trend* TrendWidget = nullptr; // the canvas `Trend`
+    // --- What other windows use -------------------------------------------------------------
     GraphDrawing& drawing() { return *draw_; }
     // The full redraws other windows call after they changed the display settings.
     void DrawTrend() { draw_->DrawTrend(); }
     void OverLayDraw() { draw_->OverLayDraw(); }
-    QFrame* LoadingFrame = nullptr;
-    QLabel* LoadingText = nullptr;
-    QLabel* LoadingFile = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
+    // The scale menu's caption (the custom scale dialog sets it with the canvas size).
+    void setScaleCaption(const QString& caption);
+    // Canvas size in twips (the canvas's physical size).
+    CanvasSize canvasSize() const { return viewport_->canvasSize(); }
+    void setCanvasSize(CanvasSize size) { viewport_->setCanvasSize(size); }
+    // Outer size of the window in twips.
+    double outerWidthTwips() const { return viewport_->outerWidthTwips(); }
+    double outerHeightTwips() const { return viewport_->outerHeightTwips(); }
 
-    // Legend: on/off buttons and readout labels of each channel, with the overlay twins.
-    ClickLabel *Rpm = nullptr, *Clutch = nullptr, *InputRpm = nullptr, *OutPutRpm = nullptr,
-               *Slip = nullptr, *Ratio = nullptr, *Mph = nullptr, *RoCoS = nullptr,
-               *Tyre_Growth = nullptr;
-    std::array<ClickLabel*, 9> Analog{}, Exhaust{};
-    QLabel *OverlayRpm = nullptr, *OverlayClutch = nullptr, *OverlayInputRpm = nullptr,
-           *OverlayOutputRpm = nullptr, *OverlaySlip = nullptr, *OverlayRatio = nullptr,
-           *OverlayMph = nullptr, *OverlayRoCoS = nullptr, *OverlayTyreGrowth = nullptr;
-    std::array<QLabel*, 9> OverlayAnalog{}, OverlayExhaust{};
-    std::array<QPushButton*, 4> Label10{};
-    QPushButton *Label13 = nullptr, *Label16 = nullptr, *Label17 = nullptr, *Label18 = nullptr,
-                *Label20 = nullptr;
-    std::array<QPushButton*, 9> Text_Analog{}, Label9{};
-    QLabel* Label15 = nullptr;
-    QLabel* LoggerTime = nullptr;
-    QLabel* Label_DataChanel = nullptr;
-    // Run time labels: caption labels and value labels.
-    std::array<QLabel*, 6> TimeCaptions{};
-    QLabel *Text_60FootTime = nullptr, *Text_330FootTime = nullptr, *Text_660FootTime = nullptr,
-           *Text_660FootSpeed = nullptr, *Text_1000FootTime = nullptr, *Text_ET = nullptr;
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
-    // Colour picker of the legend; tests answer it through this hook (the colour or nothing
-    // for a cancel). Empty: the platform's colour dialog.
-    std::function<std::optional<Long>(Long initial)> pickColour;
-    // The custom scale dialog; returns true when it set the canvas size (empty: nothing shown).
-    std::function<bool()> customScaleDialog;
-
+private:
     // What the drawing routines touch of this window.
     void setControlVisible(Control control, int index, bool visible) override;
     bool isClutchLabelVisible() const override;
@@ -196,79 +157,47 @@ public:
     void zoomOut() override;
     bool chooseCustomScale() override;
 
-    // The scale menu's caption (the custom scale dialog sets it with the canvas size).
-    void setScaleCaption(const QString& caption);
-    // Canvas size in twips (the canvas's physical size).
-    CanvasSize canvasSize() const;
-    void setCanvasSize(CanvasSize size);
-    // Outer size of the window in twips, and its client area in pixels.
-    double outerWidthTwips() const;
-    double outerHeightTwips() const;
+    // The elements of the zoom keys' command, which has no menu item.
+    enum ZoomCommand { ZoomOutCommand = 0, CancelZoomCommand = 1, ZoomInCommand = 2 };
 
-    // The legend rows (in the order of the legend table).
-    struct LegendChannel {
-        QPushButton* button = nullptr;
-        ClickLabel* label = nullptr;
-        QLabel* overlay = nullptr;
-        Long* colour = nullptr;
-        Flag* visible = nullptr;
-        std::function<void()> drawRun, drawOverlay;
-    };
-    const std::vector<LegendChannel>& legendChannels() const { return channels_; }
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void changeEvent(QEvent* e) override;
-
-private:
-    void buildMenus();
-    void buildToolbar();
-    void buildLegend();
-    void buildCanvas();
-    // The canvas and the drawing of traces, done by the drawing class.
-    void canvasKeepImage(bool on);
-    void canvasRepaint();
-    void canvasClear();
-    void canvasSetScale(int right);
-    void canvasSetBackColour(Long colour);
-    void canvasCursorLine(int c, Long colour);
-    void canvasSpanStartLine(float x, Long colour);
-    float canvasCurrentX() const;
-    void setChannelsForModel(int model);
-    void setShowProgress(bool on);
-    void setRoCoSOverlay(Integer v);
-    Integer roCoSOverlay() const;
-    QString roCoSText(int i);
-    void setAnnotationColours(Long twoStep, Long shiftLight, Long wideOpen, Long transBrake);
-    void bindChannelDrawing(int channel);
-    void setCanvasScaleFor(int dataType);
-    void placeCanvas(double leftTwips, double topTwips);
-    void reapplyScrollPositions();
-    void updateScrollRanges();
-    ScrollRange horizontalRange() const;
-    ScrollRange verticalRange() const;
-    void applyScrollRange(QScrollBar* bar, const ScrollRange& range);
-    void setLegendText(QLabel* label, const std::optional<QString>& text);
-    void enableAction(QAction* a, bool on);
-    void resetOverlayState();
+    void buildCommands();
+    void buildLoadingFrame();
+    void connectCanvas();
+    QMenu* scaleMenu() const;
+    QAction* overlayItem() const;
     // Enables every command from the window's state (a run shown, an overlay, the chooser's
-    // place); each toolbar key follows its menu item.
-    void enableCommands();
+    // place, a zoom); each toolbar key follows its command.
+    void EnableCommands();
+    bool runShown() const;
+    void setZoomed(bool zoomed);
+    // The menus off for a modal dialog, on again when the guard goes.
+    [[nodiscard]] kit::MenusOff menusOff();
+
+    // The canvas and the drawing of traces, done by the drawing class.
+    Trend& canvas() const { return viewport_->canvas(); }
+    void canvasSetScale(int right);
+    // The cursor and span lines across the canvas, in the colour that stands out on its back.
+    void canvasLine(double x, Trend::Style style);
+    void setCanvasScaleFor(int dataType);
+    QString roCoSText(int i);
+    void drawChannel(int channel);
+    void redrawAll();
+    void focusCanvas();
+
+    void setOverlayShown(bool shown);
+    void resetOverlayState();
     // Puts the chooser's position on the shown run, where the previous and next runs are.
     void pointChooserAtShownRun();
     void clearShownRun();
     void removeOverlayCaption();
-    void focusCanvas();
-    void redrawAll();
     void runChooser(LoadFileOpener opener);
     // LoadDataFile, and the window's own marks of a newly shown run: caption, canvas scale,
     // loading frame, analog captions and track times. False when the run could not be read.
     bool loadShownRun();
     // LoadOverlayFile, and the overlay caption; false when the run could not be read.
     bool loadOverlayRun();
-    void setAnalogCaption(int channel, const QString& text);
-    std::array<QLabel*, 6> timeValues() const;
+    // After a new run is shown: its traces drawn and the cursor line and readouts.
+    void drawNewRun();
     std::optional<Long> runColourPicker(Long initial);
 
     // A snapshot of everything a failed load can leave half changed.
@@ -277,14 +206,18 @@ private:
     void restoreSnapshot(const ShownRunSnapshot& s);
 
     QPointer<QWidget> opener_;
-    std::vector<LegendChannel> channels_;
-    std::map<QString, QAction*> toolKeys_;
-    std::vector<QAction*> notBuilt_;
-    Long pickerColour_ = 0; // the picker keeps the colour it showed last
-    CanvasSize canvas_{};
-    ScrollRange hRange_, vRange_;
-    bool unloaded_ = false;
+    kit::CommandSet* commands_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    std::unique_ptr<GraphLegend> legend_;
+    std::unique_ptr<GraphViewport> viewport_;
     std::unique_ptr<GraphDrawing> draw_;
+    QFrame* loadingFrame_ = nullptr;
+    QLabel* loadingText_ = nullptr;
+    QLabel* loadingFile_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    Long pickerColour_ = 0; // the picker keeps the colour it showed last
+    bool zoomed_ = false;
+    bool unloaded_ = false;
     bool loading_ = false;
 };
 

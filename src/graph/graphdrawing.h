@@ -155,9 +155,10 @@ public:
         Exhaust
     };
 
-private:
     // Draws one trace of the shown run or the overlay run (channel 1..8 of analog and exhaust).
     void drawTrace(Trace trace, Integer channel, bool overlay);
+
+private:
     // Calls `draw` for every shown trace of a run of the data type, in drawing order.
     void forEachShownTrace(Integer dataType, const std::function<void(Trace, Integer)>& draw);
     bool drawTrendOnce(); // false when the canvas cannot keep an image of its size

@@ -592,8 +592,9 @@ void CommandSet::add(std::span<const Command> rows) {
                 a = bar_->addAction(text(c.caption));
             } else {
                 // A command with no menu item: reached by its toolbar key (and its shortcut).
+                // It sits in no menu, so nobody sees it; it is not hidden, because a hidden
+                // action is always off and takes no shortcut.
                 a = new QAction(text(c.caption), window_);
-                a->setVisible(false);
                 window_->addAction(a);
             }
             a->setObjectName(ElementName(c.name, c.index));
@@ -650,6 +651,7 @@ bool CommandSet::runKey(const QString& key) const {
 
 void CommandSet::enable(Conditions now) {
     now &= ~NotBuilt; // never holds, whatever a window computes
+    now_ = now;
     for (const auto& r : rows_) {
         const Command& c = r->command;
         if (c.entry == Entry::Menu && c.needs == 0)
@@ -669,6 +671,11 @@ void CommandSet::setEnabled(const char* name, int index, bool on) {
             k->setEnabled(on);
         updateFollowers();
     }
+}
+
+void CommandSet::allow(const char* name, int index, bool on) {
+    if (const Row* r = find(name, index))
+        setEnabled(name, index, on && (r->command.needs & now_) == r->command.needs);
 }
 
 void CommandSet::updateFollowers() {

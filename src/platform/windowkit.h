@@ -99,6 +99,16 @@ template <class T = QWidget> T* Find(const QObject* window, const char* name, in
     return window->findChild<T*>(ElementName(name, index));
 }
 
+// Makes one control on `form` and returns it as the widget class of its kind, for a window
+// that keeps a pointer to it.
+template <class T = QWidget> T* Make(QWidget* form, const Control& row) {
+    MakeControls(form, {&row, 1});
+    QWidget* parent = row.in ? form->findChild<QWidget*>(QString::fromUtf8(row.in)) : form;
+    return parent
+               ? parent->findChild<T*>(ElementName(row.name, row.index), Qt::FindDirectChildrenOnly)
+               : nullptr;
+}
+
 // Shows each of `pages` (object names of the frames lying at one place) exactly when it is
 // `shown`; the others are hidden.
 void ShowPage(const QWidget* window, std::initializer_list<const char*> pages, const char* shown);
@@ -224,6 +234,9 @@ public:
     void enable(Conditions now);
     // Switches one command (and its keys) on or off, outside the conditions.
     void setEnabled(const char* name, int index, bool on);
+    // Switches one command (and its keys) off, or back on when its needs held at the last
+    // enable(): for a window's menu routine, which must not switch on what its state keeps off.
+    void allow(const char* name, int index, bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -238,6 +251,7 @@ private:
     QToolBar* toolbar_;
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<std::pair<QString, Row*>> keys_;
+    Conditions now_ = 0;
 };
 
 // Switches the named menus of a window (the menus themselves, not their items) on or off.

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -33,6 +34,31 @@ using namespace tez::graph;
 using platform::MsgResult;
 
 namespace {
+
+// The window's parts by their object names, as a user finds them by their captions.
+template <class T = QWidget> T* Part(const QObject& w, const char* name, int index = -1) {
+    T* part = kit::Find<T>(&w, name, index);
+    EXPECT_NE(part, nullptr) << name << " " << index;
+    return part;
+}
+QAction* Item(const QObject& w, const char* name, int index = -1) {
+    return Part<QAction>(w, name, index);
+}
+QAction* Key(const QObject& w, const char* key) {
+    return Part<QAction>(w, key);
+}
+QMenu* MenuOf(const QObject& w, const char* name) {
+    return Part<QMenu>(w, name);
+}
+QLabel* Label(const QObject& w, const char* name, int index = -1) {
+    return Part<QLabel>(w, name, index);
+}
+QScrollBar* Bar(const QObject& w, const char* name) {
+    return Part<QScrollBar>(w, name);
+}
+Trend* Canvas(const QObject& w) {
+    return Part<Trend>(w, "Trend");
+}
 
 using Script = std::function<void(LoadFile&)>;
 
@@ -140,7 +166,7 @@ struct GraphWindowTest : ::testing::Test {
     }
 
     QString caption() const { return w->windowTitle(); }
-    bool keyOn(const char* key) const { return w->toolKey(QString::fromLatin1(key))->isEnabled(); }
+    bool keyOn(const char* key) const { return Key(*w, key)->isEnabled(); }
 };
 
 } // namespace
@@ -151,10 +177,10 @@ TEST_F(GraphWindowTest, CancelledChooserLeavesAnEmptyWindowAndClosingShowsTheOpe
     open();
     EXPECT_EQ(caption(), "Data Graph");
     EXPECT_FALSE(opener.isVisible() && false);
-    EXPECT_FALSE(w->Mnu_Overlay->isEnabled());
-    EXPECT_FALSE(w->Mnu_Scale->menuAction()->isEnabled());
-    EXPECT_TRUE(w->Mnu_LoadData->isEnabled());
-    EXPECT_EQ(w->Mnu_File->title(), "&File  ");
+    EXPECT_FALSE(Item(*w, "Mnu_Overlay")->isEnabled());
+    EXPECT_FALSE(MenuOf(*w, "Mnu_Scale")->menuAction()->isEnabled());
+    EXPECT_TRUE(Item(*w, "Mnu_LoadData")->isEnabled());
+    EXPECT_EQ(MenuOf(*w, "Mnu_File")->title(), "&File  ");
     opener.hide();
     w->close();
     EXPECT_TRUE(opener.isVisible());
@@ -171,12 +197,12 @@ TEST_F(GraphWindowTest, LoadingARunDrawsItAtItsTimeZeroAndStepsThroughTheList) {
     EXPECT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 1 first");
     EXPECT_EQ(SampleCount, 2520);
     EXPECT_EQ(w->CursorSample, 160);
-    EXPECT_EQ(w->Rpm->text(), " 1160");
-    EXPECT_EQ(w->LoggerTime->text(), "Time: 0.00 sec");
+    EXPECT_EQ(Label(*w, "Rpm")->text(), " 1160");
+    EXPECT_EQ(Label(*w, "LoggerTime")->text(), "Time: 0.00 sec");
     EXPECT_FALSE(keyOn("PreviousData"));
     EXPECT_TRUE(keyOn("NextData"));
-    EXPECT_TRUE(w->Mnu_Overlay->isEnabled());
-    EXPECT_TRUE(w->Mnu_Scale->menuAction()->isEnabled());
+    EXPECT_TRUE(Item(*w, "Mnu_Overlay")->isEnabled());
+    EXPECT_TRUE(MenuOf(*w, "Mnu_Scale")->menuAction()->isEnabled());
     EXPECT_TRUE(keyOn("OverlayData"));
 
     // The cursor stays on its sample when stepping, but never past a shorter run's end.
@@ -229,11 +255,11 @@ TEST_F(GraphWindowTest, TrackTimesFollowTheShownRun) {
     ASSERT_TRUE(SaveRunInfo(info));
     chooser = {Choose(0)};
     open();
-    EXPECT_EQ(w->Text_60FootTime->text(), "1.080");
+    EXPECT_EQ(Label(*w, "Text_60FootTime")->text(), "1.080");
     w->GraphChange_Click(1); // a run without notes shows no times, not the last run's
-    EXPECT_EQ(w->Text_60FootTime->text(), "");
+    EXPECT_EQ(Label(*w, "Text_60FootTime")->text(), "");
     w->GraphChange_Click(0);
-    EXPECT_EQ(w->Text_60FootTime->text(), "1.080");
+    EXPECT_EQ(Label(*w, "Text_60FootTime")->text(), "1.080");
 }
 
 TEST_F(GraphWindowTest, StepWithNoSelectionLoadsTheFirstRun) {
@@ -270,11 +296,11 @@ TEST_F(GraphWindowTest, DeletingTheShownRunShowsNoRun) {
     w->Mnu_DeleteRun_Click();
     EXPECT_EQ(caption(), "Data Graph");
     EXPECT_EQ(SampleCount, 0);
-    EXPECT_EQ(w->Rpm->text(), "");
-    EXPECT_EQ(w->LoggerTime->text(), "");
-    EXPECT_FALSE(w->Mnu_Overlay->isEnabled());
-    EXPECT_FALSE(w->Mnu_TimeOffset->isEnabled());
-    EXPECT_FALSE(w->Mnu_Scale->menuAction()->isEnabled());
+    EXPECT_EQ(Label(*w, "Rpm")->text(), "");
+    EXPECT_EQ(Label(*w, "LoggerTime")->text(), "");
+    EXPECT_FALSE(Item(*w, "Mnu_Overlay")->isEnabled());
+    EXPECT_FALSE(Item(*w, "Mnu_TimeOffset")->isEnabled());
+    EXPECT_FALSE(MenuOf(*w, "Mnu_Scale")->menuAction()->isEnabled());
     EXPECT_TRUE(DataFilePath.isEmpty());
     const int beeps = fakes.beep->count;
     w->Trend_KeyDown(39, 0);
@@ -295,8 +321,8 @@ TEST_F(GraphWindowTest, ARunHandedOverByTheDownloadIsShownWithoutAsking) {
     EXPECT_EQ(caption().size(), 160);
     EXPECT_EQ(SampleCount, 2520);
     EXPECT_EQ(w->CursorSample, 160);
-    EXPECT_EQ(w->Text_Analog[1]->text(), "Boost   ");
-    EXPECT_TRUE(w->Mnu_Overlay->isEnabled());
+    EXPECT_EQ(Part<QPushButton>(*w, "Text_Analog", 1)->text(), "Boost   ");
+    EXPECT_TRUE(Item(*w, "Mnu_Overlay")->isEnabled());
     EXPECT_FALSE(opener.isVisible());
 }
 
@@ -307,7 +333,7 @@ TEST_F(GraphWindowTest, AHandedOverRunThatCannotBeReadLeavesAnEmptyWindow) {
     open();
     EXPECT_FALSE(GraphOpenedWithRun);
     EXPECT_EQ(caption(), "Data Graph");
-    EXPECT_FALSE(w->Mnu_Overlay->isEnabled());
+    EXPECT_FALSE(Item(*w, "Mnu_Overlay")->isEnabled());
     EXPECT_EQ(fakes.messageBox->shown.size(), 1u);
 }
 
@@ -316,11 +342,11 @@ TEST_F(GraphWindowTest, NarrowWindowTurnsThePointerReadoutIntoATooltip) {
     open();
     w->resize(1000, 600); // 15000 twips
     w->setDataChanelText("Eng. RPM 5000");
-    EXPECT_TRUE(w->Label_DataChanel->isHidden());
-    EXPECT_EQ(w->TrendWidget->toolTip(), "Eng. RPM 5000");
+    EXPECT_TRUE(Label(*w, "Label_DataChanel")->isHidden());
+    EXPECT_EQ(Canvas(*w)->toolTip(), "Eng. RPM 5000");
     w->resize(1100, 600);
     w->setDataChanelText("MPH 100");
-    EXPECT_FALSE(w->Label_DataChanel->isHidden());
+    EXPECT_FALSE(Label(*w, "Label_DataChanel")->isHidden());
 }
 
 TEST_F(GraphWindowTest, OverlayLoadsAsksOnAnotherTypeAndIsRemovedAgain) {
@@ -339,20 +365,20 @@ TEST_F(GraphWindowTest, OverlayLoadsAsksOnAnotherTypeAndIsRemovedAgain) {
     EXPECT_TRUE(fakes.messageBox->shown.empty());
     EXPECT_TRUE(OverlayLoaded);
     EXPECT_EQ(caption(), shownCaption + "    Overlay File: Sat 07 Mar 2026 Run: 2 same");
-    EXPECT_EQ(w->Mnu_Overlay->text(), "Unload Overlay");
-    EXPECT_EQ(w->toolKey("OverlayData")->text(), "Unload");
+    EXPECT_EQ(Item(*w, "Mnu_Overlay")->text(), "Unload Overlay");
+    EXPECT_EQ(Key(*w, "OverlayData")->text(), "Unload");
     EXPECT_EQ(DataFilePath, shownPath);
     // The overlay's readouts come from its sample at the same time: 20 samples later.
-    EXPECT_EQ(w->OverlayRpm->text(), QString(" %1").arg(1000 + 160 + 20));
-    EXPECT_FALSE(w->Text_ET->isVisible() && false);
-    EXPECT_EQ(w->Rpm->width(), w->OverlayRpm->width());
+    EXPECT_EQ(Label(*w, "OverlayRpm")->text(), QString(" %1").arg(1000 + 160 + 20));
+    EXPECT_FALSE(Label(*w, "Text_ET")->isVisible() && false);
+    EXPECT_EQ(Label(*w, "Rpm")->width(), Label(*w, "OverlayRpm")->width());
 
     w->Mnu_Overlay_Click(); // removal
     EXPECT_FALSE(OverlayLoaded);
     EXPECT_EQ(caption(), shownCaption);
-    EXPECT_EQ(w->Mnu_Overlay->text(), "Overlay Data File");
-    EXPECT_EQ(w->toolKey("OverlayData")->text(), "Overlay");
-    EXPECT_GT(w->Rpm->width(), w->OverlayRpm->width());
+    EXPECT_EQ(Item(*w, "Mnu_Overlay")->text(), "Overlay Data File");
+    EXPECT_EQ(Key(*w, "OverlayData")->text(), "Overlay");
+    EXPECT_GT(Label(*w, "Rpm")->width(), Label(*w, "OverlayRpm")->width());
 
     // Another data type: the question, and No leaves no overlay.
     fakes.messageBox->answers = {MsgResult::No};
@@ -379,17 +405,17 @@ TEST_F(GraphWindowTest, ChannelSwitchesAndColours) {
     addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
     chooser = {Choose(0)};
     open();
-    EXPECT_TRUE(w->Rpm->isEnabled());
-    EXPECT_FALSE(w->Clutch->isEnabled()); // clutch is switched off in this setup
+    EXPECT_TRUE(Label(*w, "Rpm")->isEnabled());
+    EXPECT_FALSE(Label(*w, "Clutch")->isEnabled()); // clutch is switched off in this setup
 
     w->ChannelButton_Click(0); // engine off
     EXPECT_EQ(tez::Setup.EngineVisible, False);
-    EXPECT_FALSE(w->Rpm->isEnabled());
-    EXPECT_FALSE(w->OverlayRpm->isEnabled());
+    EXPECT_FALSE(Label(*w, "Rpm")->isEnabled());
+    EXPECT_FALSE(Label(*w, "OverlayRpm")->isEnabled());
     EXPECT_TRUE(SettingsChanged);
     w->ChannelButton_Click(0);
     EXPECT_EQ(tez::Setup.EngineVisible, True);
-    EXPECT_TRUE(w->Rpm->isEnabled());
+    EXPECT_TRUE(Label(*w, "Rpm")->isEnabled());
 
     // A colour equal to the background is refused; another is taken.
     SettingsChanged = false;
@@ -429,40 +455,40 @@ TEST_F(GraphWindowTest, ScaleMenuAndResolution) {
     chooser = {Choose(0)};
     open();
     w->resize(1000, 700);
-    EXPECT_EQ(w->Mnu_Scale->title(), "&Graph Scale(Full)  ");
-    EXPECT_FALSE(w->HScroll->isVisible());
+    EXPECT_EQ(MenuOf(*w, "Mnu_Scale")->title(), "&Graph Scale(Full)  ");
+    EXPECT_FALSE(Bar(*w, "HScroll")->isVisible());
 
     w->CursorSample = 1260; // the middle of the run
     w->Mnu_ScaleItem_Click(1);
-    EXPECT_EQ(w->Mnu_Scale->title(), "&Graph Scale(1/2)  ");
+    EXPECT_EQ(MenuOf(*w, "Mnu_Scale")->title(), "&Graph Scale(1/2)  ");
     EXPECT_EQ(tez::Setup.GraphScaleMode, 1);
-    EXPECT_TRUE(w->HScroll->isVisible());
-    EXPECT_TRUE(w->VScroll->isVisible());
+    EXPECT_TRUE(Bar(*w, "HScroll")->isVisible());
+    EXPECT_TRUE(Bar(*w, "VScroll")->isVisible());
     EXPECT_EQ(w->canvasSize().width, 2 * w->outerWidthTwips());
-    EXPECT_GT(w->HScroll->maximum(), 0);
-    EXPECT_EQ(w->HScroll->value(), (w->HScroll->maximum() + 1) / 2);
+    EXPECT_GT(Bar(*w, "HScroll")->maximum(), 0);
+    EXPECT_EQ(Bar(*w, "HScroll")->value(), (Bar(*w, "HScroll")->maximum() + 1) / 2);
 
     w->Toolbar1_ButtonClick("ZoomIn");
     w->Toolbar1_ButtonClick("ZoomIn");
     EXPECT_NEAR(w->canvasSize().width, 2 * w->outerWidthTwips() * 1.44, 1.0);
-    EXPECT_FALSE(w->Mnu_Scale->menuAction()->isEnabled());
-    EXPECT_TRUE(w->toolKey("CancelZoom")->isEnabled());
+    EXPECT_FALSE(MenuOf(*w, "Mnu_Scale")->menuAction()->isEnabled());
+    EXPECT_TRUE(Key(*w, "CancelZoom")->isEnabled());
     EXPECT_EQ(tez::Setup.GraphScaleMode, 0);
     w->Toolbar1_ButtonClick("CancelZoom");
     EXPECT_EQ(w->canvasSize().width, 2 * w->outerWidthTwips());
-    EXPECT_TRUE(w->Mnu_Scale->menuAction()->isEnabled());
+    EXPECT_TRUE(MenuOf(*w, "Mnu_Scale")->menuAction()->isEnabled());
 
     w->Mnu_ScaleItem_Click(0);
-    EXPECT_FALSE(w->HScroll->isVisible());
-    EXPECT_EQ(w->HScroll->value(), 0);
+    EXPECT_FALSE(Bar(*w, "HScroll")->isVisible());
+    EXPECT_EQ(Bar(*w, "HScroll")->value(), 0);
 
     w->Resolution_Change(2);
-    EXPECT_TRUE(w->Resolution[8]->isChecked());
-    EXPECT_FALSE(w->Resolution[1]->isChecked());
-    EXPECT_EQ(w->Mnu_Resolution->title(), "&Graph Resolution (Low)  ");
+    EXPECT_TRUE(Item(*w, "Resolution", 8)->isChecked());
+    EXPECT_FALSE(Item(*w, "Resolution", 1)->isChecked());
+    EXPECT_EQ(MenuOf(*w, "Mnu_Resolution")->title(), "&Graph Resolution (Low)  ");
     w->Resolution_Click(4);
     EXPECT_EQ(tez::Setup.GraphResolution, 4);
-    EXPECT_EQ(w->Mnu_Resolution->title(), "&Graph Resolution (Med)  ");
+    EXPECT_EQ(MenuOf(*w, "Mnu_Resolution")->title(), "&Graph Resolution (Med)  ");
 }
 
 TEST_F(GraphWindowTest, CursorKeysStepFromTheLineShownAndClicksPlaceIt) {
@@ -481,12 +507,12 @@ TEST_F(GraphWindowTest, CursorKeysStepFromTheLineShownAndClicksPlaceIt) {
     // At the last sample a step out beeps and leaves the line, so the next step starts there.
     w->CursorSample = 1724;
     w->TimeLine();
-    const QString rpm = w->Rpm->text();
+    const QString rpm = Label(*w, "Rpm")->text();
     const int beeps = fakes.beep->count;
     w->Trend_KeyDown(39, 0);
     EXPECT_EQ(w->CursorSample, 1725);
     EXPECT_EQ(fakes.beep->count, beeps + 1);
-    EXPECT_EQ(w->Rpm->text(), rpm);
+    EXPECT_EQ(Label(*w, "Rpm")->text(), rpm);
     w->Trend_KeyDown(39, 0);
     EXPECT_EQ(w->CursorSample, 1725);
     w->Trend_KeyDown(37, 0);
@@ -506,12 +532,12 @@ TEST_F(GraphWindowTest, CursorKeysStepFromTheLineShownAndClicksPlaceIt) {
 
     // Real key presses and clicks on the canvas arrive the same way.
     w->TimeLine();
-    QTest::keyClick(w->TrendWidget, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(Canvas(*w), Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(w->CursorSample, 401);
-    QTest::keyClick(w->TrendWidget, Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(Canvas(*w), Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(w->CursorSample, 351);
-    const QPoint middle(w->TrendWidget->width() / 2, w->TrendWidget->height() / 2);
-    QTest::mouseClick(w->TrendWidget, Qt::LeftButton, {}, middle);
+    const QPoint middle(Canvas(*w)->width() / 2, Canvas(*w)->height() / 2);
+    QTest::mouseClick(Canvas(*w), Qt::LeftButton, {}, middle);
     EXPECT_NEAR(w->CursorSample, 1725 / 2, 3);
 }
 
@@ -542,13 +568,13 @@ TEST_F(GraphWindowTest, RepeatedZoomKeepsTheScrollRangeInBounds) {
     w->CursorSample = 0; // a cursor before the run has no proportional place
     for (int i = 0; i < 12; ++i)
         w->Toolbar1_ButtonClick("ZoomIn");
-    EXPECT_GE(w->HScroll->maximum(), 0);
-    EXPECT_LE(w->HScroll->maximum(), 32767);
-    EXPECT_GE(w->HScroll->value(), 0);
+    EXPECT_GE(Bar(*w, "HScroll")->maximum(), 0);
+    EXPECT_LE(Bar(*w, "HScroll")->maximum(), 32767);
+    EXPECT_GE(Bar(*w, "HScroll")->value(), 0);
     for (int i = 0; i < 40; ++i)
         w->Toolbar1_ButtonClick("ZoomOut");
-    EXPECT_EQ(w->HScroll->maximum(), 0);
-    EXPECT_EQ(w->VScroll->maximum(), 0);
+    EXPECT_EQ(Bar(*w, "HScroll")->maximum(), 0);
+    EXPECT_EQ(Bar(*w, "VScroll")->maximum(), 0);
 }
 
 namespace {
@@ -556,19 +582,20 @@ namespace {
 // Scrolls both bars to their ends and back: the canvas's far edges come into view at the
 // maxima (the right one inside the viewport, the foot above the legend), its near edges at 0.
 void ExpectWholeCanvasReachable(DataGraph& g, const char* when) {
-    QWidget* canvas = g.TrendWidget;
-    g.HScroll->setValue(g.HScroll->maximum());
-    g.VScroll->setValue(g.VScroll->maximum());
-    EXPECT_LE(canvas->x() + canvas->width(), g.Frame1->width()) << when;
-    EXPECT_LE(g.Frame1->y() + canvas->y() + canvas->height(), g.Frame2->y()) << when;
-    g.HScroll->setValue(0);
-    g.VScroll->setValue(0);
+    QWidget* canvas = Canvas(g);
+    Bar(g, "HScroll")->setValue(Bar(g, "HScroll")->maximum());
+    Bar(g, "VScroll")->setValue(Bar(g, "VScroll")->maximum());
+    EXPECT_LE(canvas->x() + canvas->width(), Part(g, "Frame1")->width()) << when;
+    EXPECT_LE(Part(g, "Frame1")->y() + canvas->y() + canvas->height(), Part(g, "Frame2")->y())
+        << when;
+    Bar(g, "HScroll")->setValue(0);
+    Bar(g, "VScroll")->setValue(0);
     EXPECT_EQ(canvas->pos(), QPoint(0, 0)) << when;
 }
 
 // The cursor's sample as a pixel column of the viewport.
 int CursorColumnInViewport(DataGraph& g) {
-    const Trend& t = *g.TrendWidget;
+    const Trend& t = *Canvas(g);
     return t.x() + int(g.CursorSample / t.scaleRight() * t.width());
 }
 
@@ -591,11 +618,11 @@ TEST_F(GraphWindowTest, BothScrollBarsReachTheWholeCanvasAfterEveryChange) {
     w->resize(1000, 700);
 
     w->Mnu_ScaleItem_Click(1);
-    EXPECT_GT(w->VScroll->maximum(), 0);
+    EXPECT_GT(Bar(*w, "VScroll")->maximum(), 0);
     ExpectWholeCanvasReachable(*w, "half scale");
     // The wheel on a bar reaches the lower end in a few turns, not in thousands.
-    WheelDown(w->VScroll, 40);
-    EXPECT_EQ(w->VScroll->value(), w->VScroll->maximum());
+    WheelDown(Bar(*w, "VScroll"), 40);
+    EXPECT_EQ(Bar(*w, "VScroll")->value(), Bar(*w, "VScroll")->maximum());
 
     w->Mnu_ScaleItem_Click(2);
     ExpectWholeCanvasReachable(*w, "quarter scale");
@@ -612,7 +639,7 @@ TEST_F(GraphWindowTest, BothScrollBarsReachTheWholeCanvasAfterEveryChange) {
 
     // Full scale: nothing to scroll.
     w->Mnu_ScaleItem_Click(0);
-    EXPECT_EQ(w->TrendWidget->pos(), QPoint(0, 0));
+    EXPECT_EQ(Canvas(*w)->pos(), QPoint(0, 0));
 }
 
 TEST_F(GraphWindowTest, AWindowOpenedAtASavedScaleScrollsBothWays) {
@@ -621,8 +648,8 @@ TEST_F(GraphWindowTest, AWindowOpenedAtASavedScaleScrollsBothWays) {
         tez::Setup.GraphScaleMode = Integer(mode);
         chooser = {Choose(0)};
         open();
-        EXPECT_GT(w->HScroll->maximum(), 0) << mode;
-        EXPECT_GT(w->VScroll->maximum(), 0) << mode;
+        EXPECT_GT(Bar(*w, "HScroll")->maximum(), 0) << mode;
+        EXPECT_GT(Bar(*w, "VScroll")->maximum(), 0) << mode;
         ExpectWholeCanvasReachable(*w, mode == 1 ? "saved half scale" : "saved quarter scale");
         w.reset();
     }
@@ -642,7 +669,7 @@ TEST_F(GraphWindowTest, DeepZoomReachesTheEndOfTheRunAndShowsTheCursor) {
     EXPECT_GT(w->canvasSize().width / 8, 32767);
     const int column = CursorColumnInViewport(*w);
     EXPECT_GE(column, 0);
-    EXPECT_LT(column, w->Frame1->width());
+    EXPECT_LT(column, Part(*w, "Frame1")->width());
     ExpectWholeCanvasReachable(*w, "20 zoom-ins");
 
     // Wherever the cursor stands, the zoom brings it into view.
@@ -652,7 +679,7 @@ TEST_F(GraphWindowTest, DeepZoomReachesTheEndOfTheRunAndShowsTheCursor) {
         w->Toolbar1_ButtonClick("ZoomIn");
         const int c = CursorColumnInViewport(*w);
         EXPECT_GE(c, 0) << sample;
-        EXPECT_LT(c, w->Frame1->width()) << sample;
+        EXPECT_LT(c, Part(*w, "Frame1")->width()) << sample;
     }
 }
 
@@ -664,8 +691,8 @@ TEST_F(GraphWindowTest, AStoredCustomScaleOfZeroDrawsAtLeastTheWindowsSize) {
     chooser = {Choose(0)};
     open();
     EXPECT_EQ(w->canvasSize(), CustomCanvasSize(w->outerWidthTwips(), w->outerHeightTwips(), 1, 1));
-    EXPECT_GT(w->TrendWidget->width(), w->Frame1->width() / 2);
-    EXPECT_GT(w->TrendWidget->height(), w->Frame1->height() / 2);
+    EXPECT_GT(Canvas(*w)->width(), Part(*w, "Frame1")->width() / 2);
+    EXPECT_GT(Canvas(*w)->height(), Part(*w, "Frame1")->height() / 2);
 
     // "Custom" chosen with no dialog to set the multipliers, then the zoom cancelled.
     w->Mnu_ScaleItem_Click(3);
@@ -680,21 +707,21 @@ namespace {
 // Every toolbar key that mirrors a menu item is enabled exactly when the item is; the zoom keys
 // come with a shown run.
 void ExpectKeysFollowTheirMenuItems(DataGraph& g, const char* when) {
-    auto on = [&g](const char* key) { return g.toolKey(QString::fromLatin1(key))->isEnabled(); };
+    auto on = [&g](const char* key) { return Key(g, key)->isEnabled(); };
     const bool shown = g.windowTitle() != "Data Graph";
     EXPECT_TRUE(on("LoadData")) << when;
-    EXPECT_EQ(on("OverlayData"), g.Mnu_Overlay->isEnabled()) << when;
-    EXPECT_EQ(on("Statistics"), g.Mnu_Statistics->isEnabled()) << when;
-    EXPECT_EQ(on("Info"), g.Mnu_Info->isEnabled()) << when;
-    EXPECT_EQ(on("PrintScreen"),
-              g.Mnu_Printer->menuAction()->isEnabled() && g.Mnu_Print[0]->isEnabled())
+    EXPECT_EQ(on("OverlayData"), Item(g, "Mnu_Overlay")->isEnabled()) << when;
+    EXPECT_EQ(on("Statistics"), Item(g, "Mnu_Statistics")->isEnabled()) << when;
+    EXPECT_EQ(on("Info"), Item(g, "Mnu_Info")->isEnabled()) << when;
+    EXPECT_EQ(on("PrintScreen"), MenuOf(g, "Mnu_Printer")->menuAction()->isEnabled() &&
+                                     Item(g, "Mnu_Print", 0)->isEnabled())
         << when;
-    EXPECT_EQ(on("TimeGraph"), g.Mnu_TimeGraph->isEnabled()) << when;
-    EXPECT_EQ(on("PreviousData"), g.GraphChange[0]->isEnabled()) << when;
-    EXPECT_EQ(on("NextData"), g.GraphChange[1]->isEnabled()) << when;
+    EXPECT_EQ(on("TimeGraph"), Item(g, "Mnu_TimeGraph")->isEnabled()) << when;
+    EXPECT_EQ(on("PreviousData"), Item(g, "GraphChange", 0)->isEnabled()) << when;
+    EXPECT_EQ(on("NextData"), Item(g, "GraphChange", 1)->isEnabled()) << when;
     EXPECT_EQ(on("ZoomIn"), shown) << when;
     EXPECT_EQ(on("ZoomOut"), shown) << when;
-    EXPECT_EQ(g.Mnu_Overlay->isEnabled(), shown) << when;
+    EXPECT_EQ(Item(g, "Mnu_Overlay")->isEnabled(), shown) << when;
 }
 
 } // namespace

@@ -411,6 +411,30 @@ TEST(WindowKitControls, ArrayElementsAreNamedWithTheirIndex) {
     EXPECT_EQ(kit::ElementName("Label1"), "Label1");
 }
 
+TEST(WindowKitControls, OneControlMadeAndReturnedAsItsKind) {
+    QWidget form;
+    auto* frame = kit::Make<QFrame>(
+        &form, {.kind = kit::Kind::Frame, .name = "Frame2", .place = {0, 1500, 9000, 1800}});
+    ASSERT_NE(frame, nullptr);
+    auto* button = kit::Make<QPushButton>(&form, {.kind = kit::Kind::Button,
+                                                  .name = "Label10",
+                                                  .caption = "Clutch RPM",
+                                                  .place = {240, 480, 1095, 255},
+                                                  .in = "Frame2",
+                                                  .index = 1});
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->parent(), frame);
+    EXPECT_EQ(button->objectName(), "Label10(1)");
+    EXPECT_EQ(button->text(), "Clutch RPM");
+    EXPECT_EQ(button->geometry(), QRect(16, 32, 73, 17));
+    // Another element of the array is another control, not the first one found by its name.
+    auto* other = kit::Make<QPushButton>(
+        &form, {.kind = kit::Kind::Button, .name = "Label10", .in = "Frame2", .index = 2});
+    EXPECT_NE(other, button);
+    // A kind that is not the class asked for gives nothing.
+    EXPECT_EQ(kit::Make<QLabel>(&form, {.kind = kit::Kind::Button, .name = "Command1"}), nullptr);
+}
+
 // A dialog whose pages are switched by a tab strip and whose multipliers are picked on sliders.
 TEST(WindowKitControls, TabStripsAndSliders) {
     const kit::Control rows[] = {
@@ -495,7 +519,11 @@ protected:
              .in = kit::MenuBar,
              .run = log("options")},
             // Toolbar only, as the graph's zoom.
-            {.name = "ZoomIn", .caption = "In", .run = log("zoom in"), .needs = RunShown},
+            {.name = "ZoomIn",
+             .caption = "In",
+             .shortcut = QKeySequence(Qt::CTRL | Qt::Key_I),
+             .run = log("zoom in"),
+             .needs = RunShown},
             kit::Menu("Mnu_Help", "&Help  "),
         };
         for (kit::Command& c : kit::HelpItems("Mnu_Help", "Mnu_HelpItem", [this](int i) {
@@ -542,8 +570,14 @@ TEST_F(CommandWindow, MenusItemsAndKeysComeFromTheTable) {
         help << a->objectName() + "|" + a->text();
     EXPECT_EQ(help, (QStringList{"Mnu_HelpItem(1)|&Index", "Mnu_HelpItem(2)|&Keyboard",
                                  "Mnu_HelpItem(3)|&Commands", "Mnu_HelpItem(4)|&Using Help"}));
-    // The toolbar-only command has no menu item anyone sees.
-    EXPECT_FALSE(commands->item("ZoomIn")->isVisible());
+    // The toolbar-only command has no menu item anyone sees, yet is on and off as its state
+    // says, as any command.
+    QAction* zoom = commands->item("ZoomIn");
+    EXPECT_EQ(zoom->associatedObjects(), QObjectList{&window});
+    commands->enable(RunShown);
+    EXPECT_TRUE(zoom->isEnabled());
+    commands->enable(0);
+    EXPECT_FALSE(zoom->isEnabled());
 
     QStringList keys;
     for (QAction* a : toolbar->actions())
@@ -569,7 +603,8 @@ TEST_F(CommandWindow, ItemsKeysAndShortcutsRunTheSameHandler) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier);
     QTest::keyClick(&window, Qt::Key_F1);
-    EXPECT_EQ(ran, (std::vector<std::string>{"load", "help 1"}));
+    QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier); // a toolbar-only command
+    EXPECT_EQ(ran, (std::vector<std::string>{"load", "help 1", "zoom in"}));
 }
 
 TEST_F(CommandWindow, EnablingFromTheStateSwitchesItemsAndTheirKeysTogether) {
@@ -603,6 +638,25 @@ TEST_F(CommandWindow, EnablingFromTheStateSwitchesItemsAndTheirKeysTogether) {
     EXPECT_FALSE(commands->key("OverlayData")->isEnabled());
     commands->setEnabled("Mnu_Print", 0, false);
     EXPECT_FALSE(commands->menu("Mnu_Printer")->menuAction()->isEnabled());
+}
+
+TEST_F(CommandWindow, AMenuRoutineSwitchesOnlyWhatTheStateAllows) {
+    commands->enable(RunShown);
+    for (bool on : {false, true}) {
+        commands->allow("Mnu_Overlay", -1, on);
+        commands->allow("Mnu_RedoClutch", -1, on);
+        commands->allow("Mnu_Print", 1, on);
+        commands->allow("NoSuchCommand", -1, on);
+        EXPECT_EQ(commands->item("Mnu_Overlay")->isEnabled(), on);
+        EXPECT_EQ(commands->key("OverlayData")->isEnabled(), on);
+        EXPECT_FALSE(commands->item("Mnu_RedoClutch")->isEnabled()); // needs an overlay
+        EXPECT_FALSE(commands->item("Mnu_Print", 1)->isEnabled());   // not built
+    }
+    // The conditions of the last enable() count, not those of an earlier one.
+    commands->enable(RunShown | OverlayShown);
+    commands->enable(0);
+    commands->allow("Mnu_Overlay", -1, true);
+    EXPECT_FALSE(commands->item("Mnu_Overlay")->isEnabled());
 }
 
 TEST_F(CommandWindow, EnablingLeavesTheMenusAsTheWindowSwitchedThem) {
