@@ -716,6 +716,8 @@ void SetupSoftware::But_FindComm_Click() {
                                          }});
     if (port != 0)
         handle([this, port] { form_.ComPort = port - 1; });
+    // Switched off, the button lost the focus to the next control: it gets it back.
+    kit::Find(this, "But_FindComm")->setFocus();
 }
 
 void SetupSoftware::CancelSetup_Click() {
