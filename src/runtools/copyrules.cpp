@@ -20,7 +20,7 @@ using platform::MsgResult;
 
 QString RunFileOfIndexName(const QString& indexFileName) {
     const QString name = RTrim(indexFileName).right(12);
-    if (!IsSafeRunFileName(name) || RTrim(indexFileName).contains(QStringLiteral("..")))
+    if (!IsSafeRunFileName(name))
         return QString();
     return DataFolder() + QLatin1Char('/') + name;
 }
