@@ -7,6 +7,8 @@
 #include "graph/datagraph.h"
 #include "logger/downloaddata.h"
 #include "platform/services.h"
+#include "runtools/copyform.h"
+#include "runtools/importform.h"
 #include "setup/setupsoftware.h"
 
 #include <QApplication>
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
     // Tez.Cfg (at start-up before the main window exists, so without a parent then).
     tez::launchers().setupSoftware = [] { tez::ShowSetupSoftware(tez::QenWin32::instance()); };
     tez::launchers().downloadData = [] { tez::ShowDownloadData(tez::QenWin32::instance()); };
+    tez::launchers().copyRuns = [](bool email) { tez::ShowCopy(tez::QenWin32::instance(), email); };
+    tez::launchers().importRuns = [] { tez::ShowImport(tez::QenWin32::instance()); };
     tez::launchers().calculator = [](const QString& caption) {
         tez::calc::OpenCalculator(caption);
     };

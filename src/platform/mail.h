@@ -11,7 +11,7 @@ namespace tez::platform {
 
 struct MailMessage {
     QString subject;
-    QString body; // lines joined by "\n"
+    QString body;            // lines joined by "\n"
     QStringList attachments; // full paths, in order
 };
 

@@ -46,7 +46,6 @@ QString CopyDestination(const QString& typed);
 platform::MailMessage RunsMail(const QStringList& indexNames, const std::vector<int>& rows,
                                const QString& note);
 // Hands the mail to the desktop's mail program; tells the user when there is none.
-bool SendRunsMail(const QStringList& indexNames, const std::vector<int>& rows,
-                  const QString& note);
+bool SendRunsMail(const QStringList& indexNames, const std::vector<int>& rows, const QString& note);
 
 } // namespace tez

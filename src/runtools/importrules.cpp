@@ -66,15 +66,14 @@ QString DosRunTitle(const QString& header, const QString& description) {
 }
 
 std::optional<QDate> AskRunDate(const QString& entry, const QDate& created) {
-    const MsgResult same = MsgBox(QStringLiteral("This File was created on: ") +
-                                      ImportDateText(created) +
-                                      QStringLiteral("\r\n\r\nIs this the date of the Run ?"),
-                                  MsgButtons::YesNo, MsgIcon::Question,
-                                  QStringLiteral("File Date for [ ") + entry + QStringLiteral(" ]"));
+    const MsgResult same =
+        MsgBox(QStringLiteral("This File was created on: ") + ImportDateText(created) +
+                   QStringLiteral("\r\n\r\nIs this the date of the Run ?"),
+               MsgButtons::YesNo, MsgIcon::Question,
+               QStringLiteral("File Date for [ ") + entry + QStringLiteral(" ]"));
     if (same == MsgResult::Yes)
         return created;
-    const QString proposal =
-        FormatDate(QDateTime(created, QTime()), QStringLiteral("dd-mm-yyyy"));
+    const QString proposal = FormatDate(QDateTime(created, QTime()), QStringLiteral("dd-mm-yyyy"));
     for (;;) {
         const QString answer = InputBox(QStringLiteral("What is the correct date ?"),
                                         QStringLiteral("Run Date"), proposal);
@@ -94,8 +93,7 @@ std::optional<QString> AskRunNumber(const QString& source, const QString& runDat
                            QStringLiteral("\r\n\r\n\r\nEnter Run Number for: ") + runDateText +
                            QStringLiteral("\r\n");
     for (;;) {
-        const QString answer =
-            InputBox(prompt, QStringLiteral("QEN Dos Import"), source.right(3));
+        const QString answer = InputBox(prompt, QStringLiteral("QEN Dos Import"), source.right(3));
         if (answer.isEmpty())
             return std::nullopt;
         if (LeadingNumber(answer) > 0)
@@ -168,8 +166,8 @@ bool WriteFailed(const QString& target, const QString& reason) {
     return false;
 }
 
-ImportResult ImportOwnRunFile(const QString& source, const QString& entry,
-                              const ImportProgress& ui, QString* stored) {
+ImportResult ImportOwnRunFile(const QString& source, const QString& entry, const ImportProgress& ui,
+                              QString* stored) {
     if (NameRefused(entry))
         return ImportResult::Skipped;
     const QString target = DataFolder() + QLatin1Char('/') + entry;

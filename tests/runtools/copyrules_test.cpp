@@ -33,9 +33,9 @@ protected:
 TEST_F(CopyTest, CopiesDataAndInfoFilesAndCountsTheRuns) {
     std::vector<int> done;
     QStringList labels;
-    const int n = CopyRuns(names, {0, 1}, target.path() + "/",
-                           {[&](const QString& t) { labels << t; },
-                            [&](int row) { done.push_back(row); }});
+    const int n =
+        CopyRuns(names, {0, 1}, target.path() + "/",
+                 {[&](const QString& t) { labels << t; }, [&](int row) { done.push_back(row); }});
     EXPECT_EQ(n, 2);
     EXPECT_EQ(readAll(target.path() + "/09070801.23d"), "run one");
     EXPECT_EQ(readAll(target.path() + "/09070801.23i"), "notes one");

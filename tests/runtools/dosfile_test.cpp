@@ -23,20 +23,34 @@ QByteArray DosText(int type, int samples = -1, int trailers = 21,
     int analog = 4;
     bool exhaust = false;
     switch (type) {
-    case 17: analog = 8; break;
+    case 17:
+        analog = 8;
+        break;
     case 20:
-    case 23: analog = 7; break;
-    case 25: analog = 8, exhaust = true; break;
+    case 23:
+        analog = 7;
+        break;
+    case 25:
+        analog = 8, exhaust = true;
+        break;
     case 32:
-    case 43: analog = 11, exhaust = true; break;
-    default: break;
+    case 43:
+        analog = 11, exhaust = true;
+        break;
+    default:
+        break;
     }
     QStringList lines;
     lines << QStringLiteral("%1 QEN4 Ver 2.1 ").arg(type);
     lines << QStringLiteral("1 2 3 4 3000 5 6 4500 9000 0.25 9100 0.5 9200 0.75 9300 1 ");
     for (int k = 1; k <= samples; ++k) {
-        QString s = QStringLiteral("%1 %2 %3 %4 %5 %6 ").arg(k).arg(1000 + k).arg(900 + k)
-                        .arg(800 + k).arg(10 * k).arg(k % 16);
+        QString s = QStringLiteral("%1 %2 %3 %4 %5 %6 ")
+                        .arg(k)
+                        .arg(1000 + k)
+                        .arg(900 + k)
+                        .arg(800 + k)
+                        .arg(10 * k)
+                        .arg(k % 16);
         for (int j = 1; j <= analog; ++j)
             s += QStringLiteral("%1 ").arg((k + j) % 256);
         s += QStringLiteral("%1 ").arg(70000 + k);
@@ -46,9 +60,9 @@ QByteArray DosText(int type, int samples = -1, int trailers = 21,
         lines << s;
     }
     const QStringList trailer = {
-        "3.1", "2.2", "1.6", "1.3", "1.1", "Boost", "Oil", "Water", "Fuel", "Throttl", "Lambda",
-        "Ch7", "LongName9", "1 2.5 -3 ", "2 0.5 1 ", "0 1 0 ", "0 1 0 ", "0 1 0 ", "0 1 0 ",
-        "0 1 0 ", "3 4 5 "};
+        "3.1",      "2.2",    "1.6",     "1.3",    "1.1",    "Boost",     "Oil",
+        "Water",    "Fuel",   "Throttl", "Lambda", "Ch7",    "LongName9", "1 2.5 -3 ",
+        "2 0.5 1 ", "0 1 0 ", "0 1 0 ",  "0 1 0 ", "0 1 0 ", "0 1 0 ",    "3 4 5 "};
     for (int t = 0; t < trailers; ++t)
         lines << trailer[t];
     if (edit)
@@ -121,7 +135,7 @@ TEST(DosFile, SettingsAndTrailersComeFromTheFileAndTheSetup) {
     EXPECT_FLOAT_EQ(r.run.TrailerA.GearRatio[1], 3.1f);
     EXPECT_FLOAT_EQ(r.run.TrailerA.GearRatio[5], 1.1f);
     EXPECT_EQ(r.run.TrailerA.AnalogName[1].text(), "Boost   "); // padded
-    EXPECT_EQ(r.run.TrailerA.AnalogName[8].text(), "LongName");  // cut
+    EXPECT_EQ(r.run.TrailerA.AnalogName[8].text(), "LongName"); // cut
     EXPECT_EQ(r.run.TrailerB.AnalogCal[1].Decimals, 1);
     EXPECT_FLOAT_EQ(r.run.TrailerB.AnalogCal[1].Factor, 2.5f);
     EXPECT_FLOAT_EQ(r.run.TrailerB.AnalogCal[1].Zero, -3.f);
@@ -161,8 +175,7 @@ TEST(DosFile, FieldRuleRangesAndReadings) {
         std::function<void(const tez::Run&)> check;
     };
     const Case cases[] = {
-        {"last field without its blank reads 0", 2,
-         "1 1001 901 801 10 1 2 3 4 5 70001", false,
+        {"last field without its blank reads 0", 2, "1 1001 901 801 10 1 2 3 4 5 70001", false,
          [](const tez::Run& r) { EXPECT_EQ(r.Samples[1].Aux, 0); }},
         {"a missing blank makes the rest of the line 0", 2, "1 1001 901 801 10 1 2 3 4 5", false,
          [](const tez::Run& r) {
@@ -175,8 +188,7 @@ TEST(DosFile, FieldRuleRangesAndReadings) {
              EXPECT_EQ(r.Samples[1].InputRpm, 0);
              EXPECT_EQ(r.Samples[1].OutputRpm, 901);
          }},
-        {"analog 256 stores 0, 255 stores 255", 2, "1 1001 901 801 10 1 256 255 4 5 70001 ",
-         false,
+        {"analog 256 stores 0, 255 stores 255", 2, "1 1001 901 801 10 1 256 255 4 5 70001 ", false,
          [](const tez::Run& r) {
              EXPECT_EQ(r.Samples[1].Analog[1], 0);
              EXPECT_EQ(r.Samples[1].Analog[2], 255);
@@ -236,7 +248,8 @@ TEST(DosFile, RefusedFilesSayWhyAndHoldNoRun) {
         SCOPED_TRACE(c.what);
         const DosRead r = ReadDosText(c.text, "/d/qen001", {});
         EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.failure.text.contains(QString::fromLatin1(c.says))) << r.failure.text.toStdString();
+        EXPECT_TRUE(r.failure.text.contains(QString::fromLatin1(c.says)))
+            << r.failure.text.toStdString();
         EXPECT_EQ(r.failure.icon, platform::MsgIcon::Critical);
         EXPECT_EQ(r.run.SampleCount, 0);
     }
@@ -244,9 +257,8 @@ TEST(DosFile, RefusedFilesSayWhyAndHoldNoRun) {
 
 TEST(DosFile, ExtraSampleLinesAreReadAsTrailers) {
     // The format needs exactly its count of sample lines: one more shifts the trailers.
-    const DosRead r = ReadDosText(
-        DosText(8, -1, 21, [](QStringList& l) { l.insert(2522, "9 "); }),
-        "QEN001", {});
+    const DosRead r =
+        ReadDosText(DosText(8, -1, 21, [](QStringList& l) { l.insert(2522, "9 "); }), "QEN001", {});
     ASSERT_TRUE(r.ok);
     EXPECT_FLOAT_EQ(r.run.TrailerA.GearRatio[1], 9.f);
     EXPECT_FLOAT_EQ(r.run.TrailerA.GearRatio[2], 3.1f);

@@ -53,10 +53,16 @@ TEST(ImportQuestions, RunDatePaths) {
         {"Yes takes the file's date", {MsgResult::Yes}, {}, made, 0},
         {"No then a date", {MsgResult::No}, {"08-07-2009"}, QDate(2009, 7, 8), 0},
         {"No then a short form", {MsgResult::No}, {"8/7/09"}, QDate(2009, 7, 8), 0},
-        {"No, abc, then a date", {MsgResult::No, MsgResult::OK}, {"abc", "08-07-2009"},
-         QDate(2009, 7, 8), 1},
-        {"No, 31-02, then a date", {MsgResult::No, MsgResult::OK}, {"31-02-2009", "1-2-2009"},
-         QDate(2009, 2, 1), 1},
+        {"No, abc, then a date",
+         {MsgResult::No, MsgResult::OK},
+         {"abc", "08-07-2009"},
+         QDate(2009, 7, 8),
+         1},
+        {"No, 31-02, then a date",
+         {MsgResult::No, MsgResult::OK},
+         {"31-02-2009", "1-2-2009"},
+         QDate(2009, 2, 1),
+         1},
         {"No then Cancel stops", {MsgResult::No}, {""}, std::nullopt, 0},
     };
     for (const Case& c : cases) {
@@ -108,7 +114,8 @@ TEST(ImportQuestions, RunNumberPaths) {
 
 // A whole DOS file of data type 8 with a recognisable first sample.
 QByteArray DosFile8(int engine = 1234) {
-    QByteArray t = "8 QEN4 Ver 2.1 \r\n1 2 3 4 3000 5 6 4500 9000 0.25 9100 0.5 9200 0.75 9300 1 \r\n";
+    QByteArray t =
+        "8 QEN4 Ver 2.1 \r\n1 2 3 4 3000 5 6 4500 9000 0.25 9100 0.5 9200 0.75 9300 1 \r\n";
     for (int k = 1; k <= 2520; ++k)
         t += QStringLiteral("%1 %2 900 800 %3 0 1 2 3 4 5 \r\n")
                  .arg(k)
@@ -245,11 +252,13 @@ TEST_F(ImportTest, DamagedOrUnsafeRunFilesAreRefused) {
     QByteArray damaged = RunFileBytes(tez::Run{.DataType = 8, .SampleCount = 2520, .Title = "8 x"});
     damaged[0] = char(200); // a title longer than its record
     put("09070814.30d", damaged);
-    put("09070814.31d", RunFileBytes(tez::Run{.DataType = 23, .SampleCount = 1213, .Title = "23 x"}));
+    put("09070814.31d",
+        RunFileBytes(tez::Run{.DataType = 23, .SampleCount = 1213, .Title = "23 x"}));
     put("a\\b.01d", RunFileBytes(tez::Run{.DataType = 8, .SampleCount = 2520, .Title = "8 x"}));
-    put("longer-than-12.01d", RunFileBytes(tez::Run{.DataType = 8, .SampleCount = 2520, .Title = "8"}));
-    for (const char* entry : {"09070814.30d", "09070814.31d", "a\\b.01d", "longer-than-12.01d",
-                              "missing.01d"}) {
+    put("longer-than-12.01d",
+        RunFileBytes(tez::Run{.DataType = 8, .SampleCount = 2520, .Title = "8"}));
+    for (const char* entry :
+         {"09070814.30d", "09070814.31d", "a\\b.01d", "longer-than-12.01d", "missing.01d"}) {
         SCOPED_TRACE(entry);
         fakes.messageBox->shown.clear();
         EXPECT_EQ(ImportFile(true, source.path(), entry, {}), ImportResult::Skipped);
