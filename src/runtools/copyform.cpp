@@ -205,9 +205,11 @@ void Copy::copyFiles() {
                QStringLiteral("Error"));
         return;
     }
-    setCopying(true);
+    // The copying state begins with the first file, after the destination check's question.
     CopyRuns(Names(Path_List), rows, destination,
              {[this](const QString& text) {
+                  if (!Copy_Label->isVisible())
+                      setCopying(true);
                   Copy_Label->setText(text);
                   Copy_Label->repaint();
               },

@@ -235,6 +235,11 @@ ImportResult ImportDosFile(const QString& source, const QString& entry, const Im
                               "been imported."));
         return ImportResult::Skipped;
     }
+    // A file that cannot be imported is refused before the user is asked anything about it.
+    if (const DosRead check = ReadDosFile(source, Setup); !check.ok) {
+        Show(check.failure);
+        return ImportResult::Skipped;
+    }
     const std::optional<QDate> date = AskRunDate(entry, CreationDate(source));
     if (!date)
         return ImportResult::Stop;

@@ -215,8 +215,8 @@ TEST_F(ImportTest, RefusedDosFilesStoreNothing) {
         fakes.messageBox->answers = {MsgResult::Yes};
         fakes.inputBox->answers = {"5"};
         EXPECT_EQ(dos(entry), ImportResult::Skipped);
-        ASSERT_EQ(fakes.messageBox->shown.size(), 2u);
-        EXPECT_EQ(fakes.messageBox->shown[1].icon, platform::MsgIcon::Critical);
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u); // refused before the date question
+        EXPECT_EQ(fakes.messageBox->shown[0].icon, platform::MsgIcon::Critical);
         EXPECT_TRUE(fakes.inputBox->asked.empty());
     }
     fakes.messageBox->shown.clear();
