@@ -9,6 +9,8 @@
 #include "logger/pitrun.h"
 #include "logger/setupobc.h"
 #include "platform/services.h"
+#include "runtools/copyform.h"
+#include "runtools/importform.h"
 #include "setup/setupsoftware.h"
 
 #include <QApplication>
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
     // Tez.Cfg (at start-up before the main window exists, so without a parent then).
     tez::launchers().setupSoftware = [] { tez::ShowSetupSoftware(tez::QenWin32::instance()); };
     tez::launchers().downloadData = [] { tez::ShowDownloadData(tez::QenWin32::instance()); };
+    tez::launchers().copyRuns = [](bool email) { tez::ShowCopy(tez::QenWin32::instance(), email); };
+    tez::launchers().importRuns = [] { tez::ShowImport(tez::QenWin32::instance()); };
     tez::launchers().calculator = [](const QString& caption) {
         tez::calc::OpenCalculator(caption);
     };
