@@ -1,6 +1,5 @@
 #include "runtools/info.h"
 
-#include "core/fileio.h"
 #include "core/launchers.h"
 #include "core/setupfile.h"
 #include "core/state.h"
@@ -219,15 +218,14 @@ bool Info::SaveDefaults() {
     bindings_.read();
     for (int i = 1; i <= 10; ++i)
         Setup.InfoName[std::size_t(i)].set(RTrim(form_.names[std::size_t(i)]));
+    const bool setupWritten = WriteSetup(); // tells the user itself when it fails
     QString reason;
-    const bool setupWritten = WriteSetup();
-    if (!setupWritten)
-        reason = LastFileError();
-    if (!SaveVSetup(form_, &reason) || !setupWritten) {
-        MsgBox(QStringLiteral("The vehicle setup defaults could not be saved.\r\n") + reason);
+    if (!SaveVSetup(form_, &reason)) {
+        MsgBox(QStringLiteral("The vehicle setup defaults could not be saved to\r\n") +
+               VSetupPath() + QStringLiteral("\r\n") + reason);
         return false;
     }
-    return true;
+    return setupWritten;
 }
 
 bool Info::Save() {
