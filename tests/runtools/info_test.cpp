@@ -294,8 +294,8 @@ TEST_F(InfoTest, DefaultsModeShowsTheFieldsAndSavesOnlyTheDefaults) {
     EXPECT_EQ(form.windowTitle(), "Edit Vehicle Setup Defaults");
     EXPECT_TRUE(QFileInfo::exists(VSetupPath()));
     EXPECT_EQ(kit::Find(&form, "Frame1")->x(), 0);
-    for (const char* hidden : {"Info_Text", "Text_AirTemp", "Text_Mph", "PrintGraph",
-                               "But_SaveInfoNames"})
+    for (const char* hidden :
+         {"Info_Text", "Text_AirTemp", "Text_Mph", "PrintGraph", "But_SaveInfoNames"})
         EXPECT_FALSE(kit::Find(&form, hidden)->isVisible()) << hidden;
     EXPECT_FALSE(box(form, "Text", 10)->isVisible());
     EXPECT_TRUE(box(form, "InfoText", 10)->isVisible());
