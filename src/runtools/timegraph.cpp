@@ -369,7 +369,6 @@ void TimeGraph::Form_Unload() {
 void TimeGraph::closeEvent(QCloseEvent* e) {
     Form_Unload();
     e->accept();
-    deleteLater();
 }
 
 void TimeGraph::BUT_Close_Click() {
@@ -404,8 +403,10 @@ bool TimeGraph::eventFilter(QObject* watched, QEvent* e) {
 
 void OpenTimeGraph() {
     TimeGraph* w = TimeGraph::current();
-    if (!w)
+    if (!w) {
         w = new TimeGraph();
+        w->setAttribute(Qt::WA_DeleteOnClose); // unloaded when it closes
+    }
     w->show();
     w->raise();
     w->activateWindow();
