@@ -53,10 +53,10 @@ std::vector<kit::Control> InfoControls() {
         rows.push_back({.kind = kit::Kind::Label,
                         .name = RunBoxes[k].label,
                         .caption = RunBoxes[k].caption,
-                        .place = {120, top + 30, 1500, 255}});
+                        .place = {120, top + 30, 1755, 255}});
         rows.push_back({.kind = kit::Kind::TextBox,
                         .name = RunBoxes[k].box,
-                        .place = {1620, top, 1395, 285},
+                        .place = {1875, top, 1140, 285},
                         .style = kit::KeepCaret});
     }
     rows.push_back({.kind = kit::Kind::Label,
@@ -82,7 +82,7 @@ std::vector<kit::Control> InfoControls() {
                         .style = kit::KeepCaret});
     }
     // Fields 11 to 25 sit outside the narrow form; the vehicle-setup button widens it.
-    rows.push_back({.kind = kit::Kind::Frame, .name = "Frame1", .place = {6300, 60, 3000, 4800}});
+    rows.push_back({.kind = kit::Kind::Frame, .name = "Frame1", .place = {6360, 60, 3000, 4800}});
     rows.push_back({.kind = kit::Kind::Label,
                     .name = "Label_VehicleSetup",
                     .caption = "Vehicle Setup",
@@ -108,20 +108,20 @@ std::vector<kit::Control> InfoControls() {
     const struct {
         const char* name;
         const char* caption;
-        double left, top;
+        double left, top, width;
     } buttons[] = {
-        {"Save_Info", "Save", 120, 4980},
-        {"Exit_Info", "Cancel", 2220, 4980},
-        {"PrintGraph", "Print", 4320, 4980},
-        {"But_SaveInfoNames", "Save Names as Default", 120, 5400},
-        {"Command1", ViewCaption, 2220, 5400},
-        {"Convertor_Mnu", "Unit &Convertor", 4320, 5400},
+        {"Save_Info", "Save", 120, 4980, 2280},
+        {"Exit_Info", "Cancel", 2445, 4980, 2220},
+        {"PrintGraph", "Print", 4710, 4980, 1620},
+        {"But_SaveInfoNames", "Save Names as Default", 120, 5400, 2280},
+        {"Command1", ViewCaption, 2445, 5400, 2220},
+        {"Convertor_Mnu", "Unit &Convertor", 4710, 5400, 1620},
     };
     for (const auto& b : buttons)
         rows.push_back({.kind = kit::Kind::Button,
                         .name = b.name,
                         .caption = b.caption,
-                        .place = {b.left, b.top, 1935, 375}});
+                        .place = {b.left, b.top, b.width, 375}});
     return rows;
 }
 

@@ -199,7 +199,7 @@ StatisticsTexts StatisticsDisplay(const Run& run, const GraphReadings& graph) {
 
 namespace {
 
-constexpr int ClientWidthTwips = 8940;
+constexpr int ClientWidthTwips = 9450;
 constexpr int ClientHeightTwips = 5220;
 
 std::vector<kit::Control> StatisticsControls() {
@@ -270,28 +270,28 @@ std::vector<kit::Control> StatisticsControls() {
         double left, top;
     } singles[] = {
         {"Label13", "60Ft:", "ET60", 4920, 3000},
-        {"Label14", "330Ft:", "Et330", 6300, 3000},
-        {"Label15", "660Ft:", "ET660", 7680, 3000},
+        {"Label14", "330Ft:", "Et330", 6420, 3000},
+        {"Label15", "660Ft:", "ET660", 7920, 3000},
         {"Label16", "660Mph:", "Speed660", 4920, 3360},
-        {"Label17", "1000Ft:", "Et1000", 6300, 3360},
-        {"Label18", "Et:", "Et", 7680, 3360},
+        {"Label17", "1000Ft:", "Et1000", 6420, 3360},
+        {"Label18", "Et:", "Et", 7920, 3360},
     };
     for (const auto& s : singles) {
-        label(s.captionName, s.caption, {s.left, s.top, 660, 255}, -1, kit::RightAligned);
-        label(s.value, nullptr, {s.left + 690, s.top, 660, 255});
+        label(s.captionName, s.caption, {s.left, s.top, 780, 255}, -1, kit::RightAligned);
+        label(s.value, nullptr, {s.left + 810, s.top, 690, 255});
     }
-    label("Label19", "Max Mph:", {4920, 3720, 900, 255}, -1, kit::Bold);
-    label("Mph_Max", nullptr, {5850, 3720, 900, 255}, -1, kit::Bold);
-    label("Label22", "Estimated Rear Wheel Horsepower:", {120, 4260, 3300, 255}, -1, kit::Bold);
-    label("Horsepower", nullptr, {3450, 4260, 1200, 255}, -1, kit::Bold);
+    label("Label19", "Max Mph:", {4920, 3720, 1200, 255}, -1, kit::Bold);
+    label("Mph_Max", nullptr, {6180, 3720, 900, 255}, -1, kit::Bold);
+    label("Label22", "Estimated Rear Wheel Horsepower:", {120, 4260, 4200, 255}, -1, kit::Bold);
+    label("Horsepower", nullptr, {4380, 4260, 900, 255}, -1, kit::Bold);
     const struct {
         const char* name;
         const char* caption;
         double left;
     } buttons[] = {
-        {"Buttin_Info", "Info...", 4920},
-        {"Print_Button", "Print", 6240},
-        {"BUT_Close", "Close", 7560},
+        {"Buttin_Info", "Info...", 5340},
+        {"Print_Button", "Print", 6660},
+        {"BUT_Close", "Close", 7980},
     };
     for (const auto& b : buttons)
         rows.push_back({.kind = kit::Kind::Button,

@@ -9,11 +9,13 @@
 #include "platform/windowkit.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -406,6 +408,11 @@ void OpenTimeGraph() {
     if (!w) {
         w = new TimeGraph();
         w->setAttribute(Qt::WA_DeleteOnClose); // unloaded when it closes
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect place = w->frameGeometry();
+            place.moveCenter(screen->availableGeometry().center());
+            w->move(place.topLeft());
+        }
     }
     w->show();
     w->raise();
