@@ -11,6 +11,9 @@
 #include "platform/services.h"
 #include "runtools/copyform.h"
 #include "runtools/importform.h"
+#include "runtools/info.h"
+#include "runtools/statistics.h"
+#include "runtools/timegraph.h"
 #include "setup/setupsoftware.h"
 
 #include <QApplication>
@@ -41,6 +44,20 @@ int main(int argc, char** argv) {
     };
     tez::launchers().configureLogger = [] { tez::ConfigureLogger(tez::QenWin32::instance()); };
     tez::launchers().pitRun = [] { tez::ShowPitRun(tez::QenWin32::instance()); };
+    // The run tools: the run information form (for a run, and the vehicle-setup defaults), the
+    // statistics over the graph window and the track-times graph.
+    tez::launchers().runInfo = [](QWidget* parent, const QString& caption) {
+        tez::ShowRunInfo(parent, caption);
+    };
+    tez::launchers().info = [] { tez::ShowVSetupDefaults(tez::QenWin32::instance()); };
+    tez::launchers().statistics = [](QWidget* graph, const tez::GraphReadings& shown) {
+        tez::ShowStatistics(graph, shown);
+    };
+    tez::launchers().graphInfoLabels = [] {
+        if (auto* graph = tez::graph::DataGraph::current())
+            graph->ShowInfoLabels();
+    };
+    tez::launchers().timeGraph = [] { tez::OpenTimeGraph(); };
 
     const std::unique_ptr<tez::QenWin32> window = tez::Main();
     if (!window)
