@@ -17,6 +17,12 @@ struct SimulatorOptions {
     bool paced = true; // each byte takes its time on the line (10 bits at `baud`)
     int baud = 9600;
     std::string linkPath; // when set, a symbolic link to the device is made here
+    // Imitates a USB-serial adapter between the logger and the PC: received bytes are held in
+    // the adapter until its latency timer runs out (counted from the first byte held) or its
+    // buffer fills. 0: a plain serial line.
+    int adapterLatencyMs = 0;
+    int adapterBuffer = 62;    // bytes one USB packet carries
+    int lowLatencyTimerMs = 1; // the timer once the PC asked for low latency
 };
 
 class LoggerSimulator {
@@ -35,6 +41,11 @@ public:
 
     // Makes the device disappear now, as a pulled adapter does.
     void vanish();
+    // The imitated adapter's driver was asked for low latency: its timer drops to
+    // lowLatencyTimerMs. (A pseudo-terminal has no such request; whoever stands in for the
+    // driver passes it on here.)
+    void setLowLatency(bool on) { lowLatency_ = on; }
+    bool lowLatency() const { return lowLatency_; }
 
     // Every byte received so far, in order.
     std::string received() const;
@@ -58,6 +69,7 @@ private:
     int wake_[2] = {-1, -1};
     std::atomic<bool> stop_{false};
     std::atomic<bool> vanish_{false};
+    std::atomic<bool> lowLatency_{false};
     std::thread thread_;
 };
 

@@ -28,6 +28,9 @@ void usage() {
               "  --drop-byte N     lose reply byte N (counted from 0)\n"
               "  --add-byte N      send an extra byte before reply byte N\n"
               "  --vanish-after N  disappear after N reply bytes, as a pulled adapter\n"
+              "  --adapter MS      imitate a USB adapter holding replies up to MS ms\n"
+              "                    (its latency timer) or until 62 bytes are held\n"
+              "  --low-latency     the imitated adapter is in low-latency mode (1 ms)\n"
               "  --log FILE        write every byte received to FILE on exit\n"
               "The dump's samples start at reply byte 33; each sample is one record long.");
 }
@@ -37,6 +40,7 @@ void usage() {
 int main(int argc, char** argv) {
     tez::sim::SimulatorOptions o;
     std::string logFile;
+    bool lowLatency = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> long {
@@ -68,6 +72,10 @@ int main(int argc, char** argv) {
             o.faults.addByte = value();
         else if (a == "--vanish-after")
             o.faults.vanishAfter = value();
+        else if (a == "--adapter")
+            o.adapterLatencyMs = static_cast<int>(value());
+        else if (a == "--low-latency")
+            lowLatency = true;
         else if (a == "--log")
             logFile = i + 1 < argc ? argv[++i] : "";
         else {
@@ -84,6 +92,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "logger-sim: %s\n", error.c_str());
         return 1;
     }
+    sim.setLowLatency(lowLatency);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::printf("%s\n", sim.devicePath().c_str());
