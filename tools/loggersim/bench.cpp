@@ -26,6 +26,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -40,14 +41,15 @@ double processCpuSeconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-QString firstLine(const QString& path, const QString& prefix = {}) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (line.startsWith(prefix))
-            return prefix.isEmpty() ? line : line.section(QLatin1Char(':'), 1).trimmed();
+// The first line of a file of /proc (or the value of its first line starting with `prefix`).
+QString firstLine(const char* path, const char* prefix = nullptr) {
+    std::ifstream f(path);
+    std::string line;
+    while (std::getline(f, line)) {
+        if (!prefix)
+            return QString::fromStdString(line).trimmed();
+        if (line.rfind(prefix, 0) == 0)
+            return QString::fromStdString(line.substr(line.find(':') + 1)).trimmed();
     }
     return {};
 }
@@ -180,11 +182,10 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     tez::platform::FakeServices fakes; // no windows: give-ups are counted, not shown
     QTemporaryDir dir;
-    const QString load = firstLine(QStringLiteral("/proc/loadavg"));
-    std::printf(
-        "machine: %s, %u processors\n",
-        qPrintable(firstLine(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"))),
-        std::thread::hardware_concurrency());
+    const QString load = firstLine("/proc/loadavg");
+    std::printf("machine: %s, %u processors\n",
+                qPrintable(firstLine("/proc/cpuinfo", "model name")),
+                std::thread::hardware_concurrency());
     std::printf("load at start (1, 5, 15 min): %s\n",
                 qPrintable(load.section(QLatin1Char(' '), 0, 2)));
     std::printf(
@@ -289,9 +290,8 @@ int main(int argc, char** argv) {
         if (!w.ok || (w.checked && (ratio > (w.block ? BlockGoal : ByteGoal) || share >= CpuGoal)))
             ++missed;
     }
-    std::printf(
-        "\nload at end: %s\n",
-        qPrintable(firstLine(QStringLiteral("/proc/loadavg")).section(QLatin1Char(' '), 0, 2)));
+    std::printf("\nload at end: %s\n",
+                qPrintable(firstLine("/proc/loadavg").section(QLatin1Char(' '), 0, 2)));
     if (check && missed > 0) {
         std::printf("regression check: %d row(s) missed a goal or failed\n", missed);
         return 1;
