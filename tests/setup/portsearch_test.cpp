@@ -132,7 +132,8 @@ TEST_F(PortSearch, MissingPortsArePassedOverWithoutWaiting) {
     EXPECT_EQ(bench->opened, (std::vector<int>{4, 12}));
     EXPECT_EQ(bench->probed, (std::vector<int>{4, 12}));
     // Only the one silent port that exists cost a receive time-out.
-    EXPECT_EQ(bench->waits, PollsPerByte);
+    EXPECT_GE(bench->clock, TimeLimit(PollsPerByte));
+    EXPECT_LT(bench->clock, 2 * TimeLimit(PollsPerByte));
     EXPECT_FALSE(OperationCancelled);
 }
 
