@@ -9,6 +9,7 @@
 #include "logger/pitrun.h"
 #include "logger/setupobc.h"
 #include "platform/services.h"
+#include "setup/graphwindowlink.h"
 #include "setup/setupsoftware.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     tez::platform::installQtServices();
     tez::launchers().dataGraph = [] { tez::graph::DataGraph::Open(tez::QenWin32::instance()); };
+    // "Custom" of the scale menu and "&Visible Options" open the setup's dialogs over the graph.
+    tez::graph::DataGraph::dialogs() = tez::setupform::GraphWindowDialogs();
     tez::launchers().graphCaption = [](const QString& caption) {
         if (auto* graph = tez::graph::DataGraph::current())
             graph->setWindowTitle(caption);
