@@ -14,6 +14,7 @@
 #include "runtools/info.h"
 #include "runtools/statistics.h"
 #include "runtools/timegraph.h"
+#include "setup/graphwindowlink.h"
 #include "setup/setupsoftware.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     tez::platform::installQtServices();
     tez::launchers().dataGraph = [] { tez::graph::DataGraph::Open(tez::QenWin32::instance()); };
+    // "Custom" of the scale menu and "&Visible Options" open the setup's dialogs over the graph.
+    tez::graph::DataGraph::dialogs() = tez::setupform::GraphWindowDialogs();
     tez::launchers().graphCaption = [](const QString& caption) {
         if (auto* graph = tez::graph::DataGraph::current())
             graph->setWindowTitle(caption);
