@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     tez::launchers().downloadData = [] { tez::ShowDownloadData(tez::QenWin32::instance()); };
     tez::launchers().copyRuns = [](bool email) { tez::ShowCopy(tez::QenWin32::instance(), email); };
     tez::launchers().importRuns = [] { tez::ShowImport(tez::QenWin32::instance()); };
+    tez::launchers().importRunsOver = [](QWidget* parent) { return tez::RunImport(parent); };
     tez::launchers().calculator = [](const QString& caption) {
         tez::calc::OpenCalculator(caption);
     };

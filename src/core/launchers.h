@@ -41,7 +41,10 @@ struct Launchers {
     std::function<void(QWidget* graph, const GraphReadings& shown)> statistics;
     // The open graph window's time labels read again from the run's info file.
     std::function<void()> graphInfoLabels;
-    std::function<void()> importRuns;         // modal import form
+    std::function<void()> importRuns; // modal import form; the run it stored opens in the graph
+    // Modal import form over `parent` (the open graph window); returns the run file it stored
+    // last, "" when it stored none.
+    std::function<QString(QWidget* parent)> importRunsOver;
     std::function<void(bool email)> copyRuns; // modal copy (false) or e-mail (true) dialog
     std::function<void()> conversions;        // modeless conversions window
     std::function<void(const QString& caption)> calculator; // modeless calculator window

@@ -119,12 +119,12 @@ void DataGraph::buildCommands() {
          .run = [this] { Mnu_Overlay_Click(); },
          .needs = RunShown},
         Separator("Mnu_File"),
-        // Statistics and run notes open windows not built yet: off until their openers are.
         {.name = "Mnu_Statistics",
          .caption = "&Statistics",
          .in = "Mnu_File",
          .shortcut = Qt::Key_F4,
-         .needs = RunShown | kit::NotBuilt},
+         .run = [this] { Mnu_Statistics_Click(); },
+         .needs = RunShown | Statistics},
         {.name = "Mnu_TimeGraph",
          .caption = "&Time Graph",
          .in = "Mnu_File",
@@ -135,7 +135,8 @@ void DataGraph::buildCommands() {
          .caption = "&Info...",
          .in = "Mnu_File",
          .shortcut = Qt::Key_F6,
-         .needs = RunShown | kit::NotBuilt},
+         .run = [this] { Mnu_Info_Click(); },
+         .needs = RunShown | RunInfo},
         Separator("Mnu_File"),
         {.name = "Mnu_DeleteRun",
          .caption = "&Delete Run",
@@ -309,7 +310,9 @@ void DataGraph::EnableCommands() {
         {steps.next, NextRun},
         {zoomed_, Zoomed},
         {bool(l.timeGraph), TimeGraph},
-        {bool(l.importRuns), ImportRuns},
+        {bool(l.importRunsOver), ImportRuns},
+        {bool(l.statistics), Statistics},
+        {bool(l.runInfo), RunInfo},
         {bool(l.conversions), Conversions},
         {reworkAllowed(), Rework},
         {bool(dialogs().visibleOptions), VisibleOptions},
@@ -354,6 +357,31 @@ void DataGraph::Toolbar1_ButtonClick(const QString& key) {
     commands_->runKey(key);
 }
 
+GraphReadings DataGraph::readings() const {
+    GraphReadings r;
+    r.caption = windowTitle();
+    for (int k = 1; k <= 8; ++k)
+        r.analogNames[std::size_t(k)] = analogCaption(k);
+    r.timeLabels = legend_->trackTimes();
+    return r;
+}
+
+void DataGraph::Mnu_Statistics_Click() {
+    if (!launchers().statistics || !runShown())
+        return;
+    const auto off = menusOff();
+    launchers().statistics(this, readings());
+}
+
+void DataGraph::Mnu_Info_Click() {
+    if (!launchers().runInfo || !runShown())
+        return;
+    const auto off = menusOff();
+    EditVSetupDefaults = false; // the notes of the shown run, not the vehicle-setup defaults
+    launchers().runInfo(this, QStringLiteral("Info For : ") + GraphCaptionRunPart(windowTitle()));
+    ShowInfoLabels();
+}
+
 void DataGraph::Mnu_TimeGraph_Click() {
     TimeGraphFromGraph = true;
     if (launchers().timeGraph) {
@@ -363,10 +391,38 @@ void DataGraph::Mnu_TimeGraph_Click() {
 }
 
 void DataGraph::Mnu_ImportFiles_Click(int index) {
+    if (!launchers().importRunsOver)
+        return;
     const auto off = menusOff();
+    // The import reads its kind from SettingsChanged. A kind of "not this program's files"
+    // must not drop display changes made before: the setup is still written at unload.
+    const bool changedBefore = SettingsChanged;
     SettingsChanged = index == 0;
-    if (launchers().importRuns)
-        launchers().importRuns();
+    const QString imported = launchers().importRunsOver(this);
+    SettingsChanged = SettingsChanged || changedBefore;
+    // The import refilled the chooser's list: the steps follow it.
+    EnableCommands();
+    if (imported.isEmpty())
+        return;
+
+    // The run just stored is shown in place of the one before.
+    const auto before = takeSnapshot();
+    DataFilePath = imported;
+    InfoFilePath = InfoPathFor(imported);
+    pointChooserAtShownRun();
+    OperationCancelled = false;
+    loadShownRun();
+    if (OperationCancelled) {
+        restoreSnapshot(*before);
+        pointChooserAtShownRun();
+    } else {
+        resetOverlayState();
+        drawNewRun();
+        CursorSample = TrailerC.TimeZero;
+        TimeLine();
+        focusCanvas();
+    }
+    EnableCommands();
 }
 
 void DataGraph::Mnu_Options_Click() {

@@ -2,6 +2,7 @@
 // The run graph window: shows one stored run (and an overlay run) as traces over time. It keeps
 // the commands and the run loading; the legend and the viewport are parts of their own.
 
+#include "core/launchers.h"
 #include "core/loadfile.h"
 #include "core/records.h"
 #include "graph/graphdrawing.h"
@@ -47,6 +48,8 @@ enum : kit::Conditions {
     // The shown run may be reworked: no overlay, and DataFilePath names the shown run's file.
     Rework = 1u << 8,
     VisibleOptions = 1u << 9, // the display options dialog is there to open
+    Statistics = 1u << 10,
+    RunInfo = 1u << 11,
 };
 } // namespace GraphNeeds
 
@@ -93,6 +96,9 @@ public:
     void Mnu_DeleteRun_Click();
     void GraphChange_Click(int index);
     void Mnu_Overlay_Click();
+    void Mnu_Statistics_Click();
+    // The shown run's notes; the time labels show what was saved.
+    void Mnu_Info_Click();
     void Mnu_TimeGraph_Click();
     void Mnu_Options_Click();
     // The print menu's "Screen", "Data" and "Screen && Data" (index 0, 1, 2).
@@ -100,6 +106,7 @@ public:
     // Rework of the shown run: a new time zero, or the input-shaft rpm from the gear changes.
     void Mnu_TimeOffset_Click();
     void Mnu_RedoClutch_Click();
+    // Index 0 this program's run files, 1 the DOS logger's; the run stored last is shown.
     void Mnu_ImportFiles_Click(int index);
     void Convertor_Mnu_Click();
     void Mnu_GraphFile_Click();
@@ -148,6 +155,8 @@ public:
     float SpanStartX = 0;
 
     // --- What other windows use -------------------------------------------------------------
+    // The caption, analog channel names and track times the statistics window copies.
+    GraphReadings readings() const;
     GraphDrawing& drawing() { return *draw_; }
     // The full redraws other windows call after they changed the display settings.
     void DrawTrend() { draw_->DrawTrend(); }

@@ -208,13 +208,14 @@ void Import::Butten_Cancel_Click() {
     reject();
 }
 
+QString RunImport(QWidget* parent) {
+    Import dialog(parent);
+    dialog.exec();
+    return dialog.lastImported();
+}
+
 void ShowImport(QWidget* parent) {
-    QString imported;
-    {
-        Import dialog(parent);
-        dialog.exec();
-        imported = dialog.lastImported();
-    }
+    const QString imported = RunImport(parent);
     if (imported.isEmpty() || !launchers().dataGraph)
         return;
     // The run just stored opens in the graph, as a download's does, under its own description

@@ -47,6 +47,9 @@ private:
     QString lastPercent_;
 };
 
+// Shows "Import" modally over `parent`; returns the run file it stored last ("" when none).
+QString RunImport(QWidget* parent);
+
 // Shows "Import" modally; the run it stored last then opens in the graph.
 void ShowImport(QWidget* parent);
 

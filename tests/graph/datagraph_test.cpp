@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 using namespace tez;
@@ -109,6 +110,7 @@ struct GraphWindowTest : ::testing::Test {
         w.reset();
         LoadFile::Unload();
         DataGraph::dialogs() = {};
+        launchers() = {};
     }
 
     // A run file in Data and its index entry; samples carry their own index and engine rpm
@@ -1069,4 +1071,297 @@ TEST_F(GraphWindowTest, DisplayOptionsAndCustomScaleOpenTheirDialogs) {
     EXPECT_EQ(w->canvasSize().width, 3 * (w->outerWidthTwips() - 265));
     EXPECT_TRUE(Bar(*w, "HScroll")->isVisibleTo(w.get()));
     EXPECT_FALSE(Canvas(*w)->keptLayer().prims.empty()); // drawn again at its new size
+}
+
+namespace {
+
+bool MenusOn(const DataGraph& g) {
+    return MenuOf(g, "Mnu_File")->menuAction()->isEnabled();
+}
+
+// The openers of the graph's run tools, each recording how it was called.
+struct RunToolCalls {
+    int statistics = 0, info = 0, timeGraph = 0, imports = 0;
+    QWidget* parent = nullptr;
+    GraphReadings readings;
+    QString infoCaption;
+    bool menusOnMeanwhile = true;
+    bool editDefaultsMeanwhile = true;
+    bool settingsChangedMeanwhile = false;
+    QString infoPathMeanwhile;
+    // What the run information form saves, and what the import stores.
+    std::function<void()> infoSave;
+    std::function<QString()> import;
+
+    void install(const DataGraph* const* graph) {
+        auto menus = [this, graph] { menusOnMeanwhile = MenusOn(**graph); };
+        launchers().statistics = [this, menus](QWidget* p, const GraphReadings& r) {
+            ++statistics;
+            parent = p;
+            readings = r;
+            menus();
+        };
+        launchers().runInfo = [this, menus](QWidget* p, const QString& caption) {
+            ++info;
+            parent = p;
+            infoCaption = caption;
+            editDefaultsMeanwhile = EditVSetupDefaults;
+            infoPathMeanwhile = InfoFilePath;
+            menus();
+            if (infoSave)
+                infoSave();
+        };
+        launchers().timeGraph = [this] { ++timeGraph; };
+        launchers().importRunsOver = [this, menus](QWidget* p) {
+            ++imports;
+            parent = p;
+            settingsChangedMeanwhile = SettingsChanged;
+            menus();
+            return import ? import() : QString();
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(GraphWindowTest, RunToolsAreOnWhileARunIsShownAndTheirWindowsAreThere) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    struct Case {
+        const char* item;
+        int index;
+        const char* key; // its toolbar key, or null
+        bool needsRun;
+    };
+    const Case cases[] = {
+        {"Mnu_Statistics", -1, "Statistics", true}, {"Mnu_Info", -1, "Info", true},
+        {"Mnu_TimeGraph", -1, "TimeGraph", false},  {"Mnu_ImportFiles", 0, nullptr, false},
+        {"Mnu_ImportFiles", 1, nullptr, false},
+    };
+    auto expectAll = [&](bool filled, bool shown, const char* when) {
+        for (const Case& c : cases) {
+            const bool on = filled && (shown || !c.needsRun);
+            EXPECT_EQ(Item(*w, c.item, c.index)->isEnabled(), on) << c.item << " " << when;
+            if (c.key) {
+                EXPECT_EQ(keyOn(c.key), on) << c.key << " " << when;
+            }
+        }
+    };
+
+    chooser = {Choose(0)};
+    open();
+    expectAll(false, true, "no windows");
+    w.reset();
+
+    RunToolCalls calls;
+    const DataGraph* graph = nullptr;
+    calls.install(&graph);
+    chooser = {Cancel()};
+    open();
+    expectAll(true, false, "no run");
+    chooser = {Choose(0)};
+    w->Mnu_LoadData_Click();
+    expectAll(true, true, "run shown");
+    ExpectKeysFollowTheirMenuItems(*w, "run shown");
+    // The function keys reach them as the menu items do.
+    graph = w.get();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    QTest::keyClick(w.get(), Qt::Key_F6);
+    EXPECT_EQ(calls.statistics, 1);
+    EXPECT_EQ(calls.info, 1);
+}
+
+TEST_F(GraphWindowTest, StatisticsAndInfoOpenOverTheGraphWithItsMenusOff) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 20);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 20);
+    InfoFilePath = DataFolder() + "/26030714.05i";
+    DataFilePath = DataFolder() + "/26030714.05d";
+    RunInfoTexts notes;
+    notes.fields[RunInfoTexts::Time60Ft] = "1.080";
+    notes.fields[RunInfoTexts::ET] = "6.500";
+    ASSERT_TRUE(SaveRunInfo(notes));
+    RunToolCalls calls;
+    const DataGraph* graph = nullptr;
+    calls.install(&graph);
+    chooser = {Choose(0)};
+    open();
+    graph = w.get();
+    const QString shownInfo = InfoFilePath;
+
+    w->Toolbar1_ButtonClick("Statistics");
+    ASSERT_EQ(calls.statistics, 1);
+    EXPECT_EQ(calls.parent, w.get());
+    EXPECT_FALSE(calls.menusOnMeanwhile);
+    EXPECT_TRUE(MenusOn(*w));
+    EXPECT_EQ(calls.readings.caption, "Data File: Sat 07 Mar 2026 Run: 1 first");
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_EQ(calls.readings.analogNames[std::size_t(k)], w->analogCaption(k)) << k;
+    const std::array<QString, 6> times = {"1.080", "", "", "", "", "6.500"};
+    EXPECT_EQ(calls.readings.timeLabels, times);
+
+    // Info over an overlay: the shown run's notes, captioned with the shown run only; what
+    // the form saved is on the time labels once it has closed.
+    chooser = {Choose(1)};
+    w->Mnu_Overlay_Click();
+    ASSERT_TRUE(OverlayLoaded);
+    EditVSetupDefaults = true;
+    calls.infoSave = [] {
+        RunInfoTexts saved;
+        saved.fields[RunInfoTexts::Time60Ft] = "1.080";
+        saved.fields[RunInfoTexts::ET] = "6.421";
+        ASSERT_TRUE(SaveRunInfo(saved));
+    };
+    w->Toolbar1_ButtonClick("Info");
+    ASSERT_EQ(calls.info, 1);
+    EXPECT_EQ(calls.parent, w.get());
+    EXPECT_EQ(calls.infoCaption, "Info For :  Sat 07 Mar 2026 Run: 1 first    ");
+    EXPECT_FALSE(calls.editDefaultsMeanwhile);
+    EXPECT_EQ(calls.infoPathMeanwhile, shownInfo);
+    EXPECT_FALSE(calls.menusOnMeanwhile);
+    EXPECT_TRUE(MenusOn(*w));
+    EXPECT_EQ(Label(*w, "Text_ET")->text(), "6.421");
+    EXPECT_EQ(Label(*w, "Text_60FootTime")->text(), "1.080");
+    EXPECT_TRUE(OverlayLoaded); // the overlay stays
+}
+
+TEST_F(GraphWindowTest, TimeGraphHidesTheGraphWhichComesBackAsItWas) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    QenWin32 main;
+    main.show();
+    launchers().dataGraph = [] { DataGraph::Open(QenWin32::instance()); };
+    RunToolCalls calls;
+    const DataGraph* none = nullptr;
+    calls.install(&none);
+    QTimer::singleShot(0, [] { Choose(0)(LoadFile::instance()); });
+    main.Mnu_ViewRun_Click();
+    DataGraph* graph = DataGraph::current();
+    ASSERT_NE(graph, nullptr);
+    graph->CursorSample = 500;
+
+    TimeGraphFromGraph = false;
+    graph->Toolbar1_ButtonClick("TimeGraph");
+    EXPECT_EQ(calls.timeGraph, 1);
+    EXPECT_TRUE(TimeGraphFromGraph);
+    EXPECT_FALSE(graph->isVisible());
+    EXPECT_FALSE(main.isVisible());
+
+    // Closing the time graph (or a name double-clicked in it) shows the same window again,
+    // with its run and cursor; no chooser, no second window.
+    QTimer::singleShot(0, [] {
+        if (LoadFile::exists() && LoadFile::instance().isVisible())
+            LoadFile::instance().BTN_Cancel_Click();
+    });
+    launchers().dataGraph();
+    EXPECT_EQ(DataGraph::current(), graph);
+    EXPECT_TRUE(graph->isVisible());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(graph->windowTitle(), "Data File: Sat 07 Mar 2026 Run: 1 first");
+    EXPECT_EQ(graph->CursorSample, 500);
+    EXPECT_EQ(SampleCount, 1724);
+    graph->Mnu_Close_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isVisible());
+}
+
+TEST_F(GraphWindowTest, ImportShowsTheRunItStoredInTheOpenGraph) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17);
+    RunToolCalls calls;
+    const DataGraph* graph = nullptr;
+    calls.install(&graph);
+    chooser = {Choose(1)};
+    open();
+    graph = w.get();
+    chooser = {Choose(0)};
+    w->Mnu_Overlay_Click();
+    ASSERT_TRUE(OverlayLoaded);
+
+    // The import stores a run of another type, which the index sorts first, and refreshes
+    // the chooser's list (which then selects its last entry).
+    calls.import = [this] {
+        addRun("26010112.00d", "Thu 01 Jan 2026 Run: 7 imported", 43, 120);
+        std::vector<RunIndexRecord> records;
+        ReadRunIndex(&records);
+        std::rotate(records.begin(), records.end() - 1, records.end());
+        EXPECT_TRUE(WriteRunIndex(records));
+        LoadFile::instance().Data_File();
+        return DataFolder() + "/26010112.00d";
+    };
+    Item(*w, "Mnu_ImportFiles", 0)->trigger();
+    ASSERT_EQ(calls.imports, 1);
+    EXPECT_EQ(calls.parent, w.get());
+    EXPECT_TRUE(calls.settingsChangedMeanwhile);
+    EXPECT_FALSE(calls.menusOnMeanwhile);
+    EXPECT_TRUE(MenusOn(*w));
+    EXPECT_EQ(caption(), "Data File: Thu 01 Jan 2026 Run: 7 imported");
+    EXPECT_EQ(DataFilePath, DataFolder() + "/26010112.00d");
+    EXPECT_EQ(InfoFilePath, DataFolder() + "/26010112.00i");
+    EXPECT_EQ(SampleCount, 1360);
+    EXPECT_EQ(w->CursorSample, 120);
+    EXPECT_EQ(Label(*w, "Rpm")->text(), " 1120");
+    EXPECT_FALSE(OverlayLoaded);
+    EXPECT_EQ(Item(*w, "Mnu_Overlay")->text(), "Overlay Data File");
+    EXPECT_TRUE(Item(*w, "Mnu_TimeOffset")->isEnabled()); // its own file: may be reworked
+    EXPECT_FALSE(keyOn("PreviousData"));                  // stepping starts from the imported run
+    EXPECT_TRUE(keyOn("NextData"));
+    EXPECT_TRUE(SettingsChanged); // this program's files: the setup is written at close
+    ExpectKeysFollowTheirMenuItems(*w, "imported");
+
+    // Nothing stored: the run stays.
+    calls.import = [] { return QString(); };
+    Item(*w, "Mnu_ImportFiles", 1)->trigger();
+    EXPECT_FALSE(calls.settingsChangedMeanwhile);
+    EXPECT_EQ(caption(), "Data File: Thu 01 Jan 2026 Run: 7 imported");
+    EXPECT_EQ(SampleCount, 1360);
+    w.reset();
+    EXPECT_TRUE(QFile::exists(AppFolder + "/Tez.Cfg"));
+}
+
+TEST_F(GraphWindowTest, ADosImportKeepsDisplayChangesForTheSetupFile) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    RunToolCalls calls;
+    const DataGraph* graph = nullptr;
+    calls.install(&graph);
+    chooser = {Choose(0)};
+    open();
+    graph = w.get();
+
+    // Nothing changed in the window: a DOS import leaves nothing to write.
+    Item(*w, "Mnu_ImportFiles", 1)->trigger();
+    EXPECT_FALSE(calls.settingsChangedMeanwhile);
+    EXPECT_FALSE(SettingsChanged);
+
+    // A display change first: the import still reads its kind, and the change reaches the file.
+    Item(*w, "Mnu_ScaleItem", 1)->trigger();
+    ASSERT_TRUE(SettingsChanged);
+    Item(*w, "Mnu_ImportFiles", 1)->trigger();
+    EXPECT_FALSE(calls.settingsChangedMeanwhile);
+    EXPECT_TRUE(SettingsChanged);
+    w.reset();
+    ASSERT_TRUE(QFile::exists(AppFolder + "/Tez.Cfg"));
+}
+
+TEST_F(GraphWindowTest, AnImportedRunThatCannotBeReadLeavesTheShownRun) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17);
+    RunToolCalls calls;
+    const DataGraph* graph = nullptr;
+    calls.install(&graph);
+    chooser = {Choose(0)};
+    open();
+    graph = w.get();
+    calls.import = [this] {
+        addRun("26010112.00d", "Thu 01 Jan 2026 Run: 7 broken", 17, 160, true, false);
+        LoadFile::instance().Data_File();
+        return DataFolder() + "/26010112.00d";
+    };
+    Item(*w, "Mnu_ImportFiles", 0)->trigger();
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 1 first");
+    EXPECT_EQ(DataFilePath, DataFolder() + "/26030714.05d");
+    EXPECT_EQ(SampleCount, 1724);
+    EXPECT_TRUE(Item(*w, "Mnu_TimeOffset")->isEnabled());
+    EXPECT_FALSE(keyOn("PreviousData")); // the chooser stands on the shown run again
+    EXPECT_TRUE(keyOn("NextData"));
 }
