@@ -28,13 +28,6 @@ void tellUnknownType(int dataType) {
            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Download Error"));
 }
 
-// A logger that answered the probe and then said nothing at all.
-void tellFellSilent() {
-    Beep();
-    MsgBox(StoppedRespondingText, MsgButtons::OK, MsgIcon::Critical,
-           QStringLiteral("Download Error"));
-}
-
 } // namespace
 
 void ConfirmWheelDiameter() {
@@ -87,7 +80,7 @@ AcquireOutcome AcquireRun(RawPeriods& raw, const AcquireView& view) {
     }
 
     if (!ProbeLogger()) {
-        ReportNoReply();
+        TellLinkFault(NoReplyText, QStringLiteral("Download Error !"));
         CloseComPort();
         return AcquireOutcome::NoAnswer;
     }
@@ -100,7 +93,8 @@ AcquireOutcome AcquireRun(RawPeriods& raw, const AcquireView& view) {
     // held stands in its place, and must not be reported as a type of the logger's.
     if (ReceiveTimeOuts() != timeOutsBefore) {
         if (ShapeOf(DataType).sampleCount == 0) {
-            tellFellSilent();
+            // It answered the probe and then said nothing at all.
+            TellLinkFault(StoppedRespondingText, QStringLiteral("Download Error"));
             CloseComPort();
             return AcquireOutcome::NoAnswer;
         }
