@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "logger/downloaddata.h"
 #include "logger/seriallink.h"
+#include "platform/fake/fake_filesystem.h"
 #include "platform/fake/fakes.h"
 #include "platform/windowkit.h"
 
@@ -415,6 +416,29 @@ TEST_F(DownloadDialog, ViewingTheRunOpensTheGraphOnIt) {
                                          "         Do you want to View this download now ?\r\n"));
     EXPECT_EQ(saved.buttons, platform::MsgButtons::YesNo);
     EXPECT_EQ(saved.icon, MsgIcon::None);
+}
+
+TEST_F(DownloadDialog, RunThatCannotBeWrittenIsOfferedAgainUntilDropped) {
+    // The Data folder refuses every change: Retry asks again, Cancel drops the run.
+    platform::FakeFileSystemScope fs;
+    QDir(dir.path()).mkdir(QStringLiteral("Data"));
+    fs->readOnlyFolders = {dir.filePath(QStringLiteral("Data"))};
+    startLogger(12, true);
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::Retry, MsgResult::Cancel};
+    fakes.inputBox->answers = {QStringLiteral("2 Finals")};
+    DownloadData dialog;
+    dialog.Command_Send_Click();
+    EXPECT_TRUE(dialog.unloaded());
+    EXPECT_FALSE(dialog.busy());
+    const auto& shown = fakes.messageBox->shown;
+    ASSERT_EQ(shown.size(), 3u); // the wheel, then the save error twice; no "Download Saved"
+    for (size_t k : {1u, 2u}) {
+        EXPECT_EQ(shown[k].title, QStringLiteral("Save Error"));
+        EXPECT_EQ(shown[k].buttons, platform::MsgButtons::RetryCancel);
+        EXPECT_TRUE(shown[k].text.startsWith(QStringLiteral("The run could not be written to")));
+    }
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Data"))).isEmpty());
+    EXPECT_FALSE(GraphOpenedWithRun);
 }
 
 // --- The wheel diameter
