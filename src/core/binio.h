@@ -86,4 +86,18 @@ private:
     bool failed_ = false;
 };
 
+// A record's bytes and the record from its bytes, by the one template that lists its fields:
+// `fields(io, record)` calls io.field() for each field in file order, io being the writer or
+// the reader.
+template <class R, class Fields> QByteArray RecordToBytes(const R& r, Fields fields) {
+    ByteWriter w;
+    fields(w, r);
+    return w.bytes();
+}
+template <class R, class Fields> R RecordFromBytes(ByteReader& in, Fields fields) {
+    R r;
+    fields(in, r);
+    return r;
+}
+
 } // namespace tez

@@ -83,50 +83,38 @@ template <class IO, class R> void trailerCFields(IO& io, R& t) {
     io.field(t.TimeZero);
 }
 
-template <class R, class Fields> QByteArray toBytes(const R& r, Fields fields) {
-    ByteWriter w;
-    fields(w, r);
-    return w.bytes();
-}
-
-template <class R, class Fields> R fromBytes(ByteReader& in, Fields fields) {
-    R r;
-    fields(in, r);
-    return r;
-}
-
 } // namespace
 
 QByteArray LoggerSettingsToBytes(const LoggerSettingsRecord& r) {
-    return toBytes(r, [](auto& io, auto& rec) { loggerSettingsFields(io, rec); });
+    return RecordToBytes(r, [](auto& io, auto& rec) { loggerSettingsFields(io, rec); });
 }
 LoggerSettingsRecord LoggerSettingsFromBytes(ByteReader& in) {
-    return fromBytes<LoggerSettingsRecord>(
+    return RecordFromBytes<LoggerSettingsRecord>(
         in, [](auto& io, auto& rec) { loggerSettingsFields(io, rec); });
 }
 QByteArray RunSampleToBytes(const RunSample& s) {
-    return toBytes(s, [](auto& io, auto& rec) { sampleFields(io, rec); });
+    return RecordToBytes(s, [](auto& io, auto& rec) { sampleFields(io, rec); });
 }
 RunSample RunSampleFromBytes(ByteReader& in) {
-    return fromBytes<RunSample>(in, [](auto& io, auto& rec) { sampleFields(io, rec); });
+    return RecordFromBytes<RunSample>(in, [](auto& io, auto& rec) { sampleFields(io, rec); });
 }
 QByteArray TrailerAToBytes(const RunTrailerA& t) {
-    return toBytes(t, [](auto& io, auto& rec) { trailerAFields(io, rec); });
+    return RecordToBytes(t, [](auto& io, auto& rec) { trailerAFields(io, rec); });
 }
 RunTrailerA TrailerAFromBytes(ByteReader& in) {
-    return fromBytes<RunTrailerA>(in, [](auto& io, auto& rec) { trailerAFields(io, rec); });
+    return RecordFromBytes<RunTrailerA>(in, [](auto& io, auto& rec) { trailerAFields(io, rec); });
 }
 QByteArray TrailerBToBytes(const RunTrailerB& t) {
-    return toBytes(t, [](auto& io, auto& rec) { trailerBFields(io, rec); });
+    return RecordToBytes(t, [](auto& io, auto& rec) { trailerBFields(io, rec); });
 }
 RunTrailerB TrailerBFromBytes(ByteReader& in) {
-    return fromBytes<RunTrailerB>(in, [](auto& io, auto& rec) { trailerBFields(io, rec); });
+    return RecordFromBytes<RunTrailerB>(in, [](auto& io, auto& rec) { trailerBFields(io, rec); });
 }
 QByteArray TrailerCToBytes(const RunTrailerC& t) {
-    return toBytes(t, [](auto& io, auto& rec) { trailerCFields(io, rec); });
+    return RecordToBytes(t, [](auto& io, auto& rec) { trailerCFields(io, rec); });
 }
 RunTrailerC TrailerCFromBytes(ByteReader& in) {
-    return fromBytes<RunTrailerC>(in, [](auto& io, auto& rec) { trailerCFields(io, rec); });
+    return RecordFromBytes<RunTrailerC>(in, [](auto& io, auto& rec) { trailerCFields(io, rec); });
 }
 
 QByteArray TitleToBytes(const QString& title) {

@@ -22,25 +22,20 @@ QString RunIndexPath() {
 
 namespace {
 
-void PutRecord(ByteWriter& w, const RunIndexRecord& r) {
-    w.put(r.FileName);
-    w.put(r.Description);
+template <class IO, class R> void indexFields(IO& io, R& r) {
+    io.field(r.FileName);
+    io.field(r.Description);
 }
 
 } // namespace
 
 QByteArray RunIndexRecordToBytes(const RunIndexRecord& r) {
-    ByteWriter w;
-    PutRecord(w, r);
-    return w.bytes();
+    return RecordToBytes(r, [](auto& io, auto& rec) { indexFields(io, rec); });
 }
 
 RunIndexRecord RunIndexRecordFromBytes(const QByteArray& bytes, qsizetype offset) {
     ByteReader in(bytes, offset);
-    RunIndexRecord r;
-    in.get(r.FileName);
-    in.get(r.Description);
-    return r;
+    return RecordFromBytes<RunIndexRecord>(in, [](auto& io, auto& rec) { indexFields(io, rec); });
 }
 
 bool ReadRunIndex(std::vector<RunIndexRecord>* records) {
@@ -63,7 +58,7 @@ bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason) 
     }
     ByteWriter w; // one buffer for the whole index
     for (const RunIndexRecord& r : records)
-        PutRecord(w, r);
+        indexFields(w, r);
     return ReplaceFile(RunIndexPath(), w.bytes(), reason);
 }
 

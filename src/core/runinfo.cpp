@@ -91,16 +91,12 @@ template <class IO, class R> void timesFields(IO& io, R& r) {
 } // namespace
 
 QByteArray TimesRecordToBytes(const TimesRecord& r) {
-    ByteWriter w;
-    timesFields(w, r);
-    return w.bytes();
+    return RecordToBytes(r, [](auto& io, auto& rec) { timesFields(io, rec); });
 }
 
 TimesRecord TimesRecordFromBytes(const QByteArray& bytes, qsizetype offset) {
     ByteReader in(bytes, offset);
-    TimesRecord r;
-    timesFields(in, r);
-    return r;
+    return RecordFromBytes<TimesRecord>(in, [](auto& io, auto& rec) { timesFields(io, rec); });
 }
 
 QString TimesListPath() {

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-#include <array>
 #include <memory>
 
 class QLabel;
@@ -29,31 +28,36 @@ public:
     void reject() override;
 
     // True while "Start Download" runs; the dialog cannot be closed or restarted meanwhile.
-    bool busy() const { return busy_; }
+    bool busy() const { return phase_ == Phase::Waiting || phase_ == Phase::Reading; }
     // True once the dialog has closed itself (Cancel, a give-up, or the end of storing).
-    bool unloaded() const { return unloaded_; }
-
-    QLabel* Text_Display = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    std::array<QLabel*, 2> Percent{};
-    QPushButton* Command_Send = nullptr;
-    QPushButton* Cancel_Command = nullptr;
+    bool unloaded() const { return phase_ == Phase::Closed; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    enum class Phase {
+        Ready,   // waiting for "Start Download" or Cancel
+        Waiting, // the download waits on the logger or the user: the buttons are off
+        Reading, // the samples are being read: the buttons are gone
+        Closed,  // the dialog has unloaded itself
+    };
+
+    // The buttons as the phase has them.
+    void EnableButtons();
+    void setPhase(Phase phase);
     void showStatus(const QString& text);
     void readStarts(int sampleCount);
-    void buttonsBack();
     // Naming and storing the converted run; ends by closing the dialog.
     void StoreRun();
-    QString askRunTitle(bool* dropRun);
     void Unload();
 
+    QLabel* Text_Display = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* Command_Send = nullptr;
+    QPushButton* Cancel_Command = nullptr;
     std::unique_ptr<RawPeriods> raw_;
-    bool busy_ = false;
-    bool unloaded_ = false;
+    Phase phase_ = Phase::Ready;
 };
 
 // Shows the download dialog modally (the main window's download command).

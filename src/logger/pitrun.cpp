@@ -273,10 +273,9 @@ void PitRun::Pit_Loop() {
                                           self->showReadout(r);
                                   });
     if (end == StreamEnd::DeviceLost && self && self->running_) {
-        Beep();
-        MsgBox(QStringLiteral("The On Board Computer is no longer connected.\r\n\r\n"
-                              "Check the cable, then start the pit run again."),
-               MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Communications Error"));
+        TellLinkFault(QStringLiteral("The On Board Computer is no longer connected.\r\n\r\n"
+                                     "Check the cable, then start the pit run again."),
+                      QStringLiteral("Communications Error"));
         if (self && self->running_)
             self->StopStream();
     }

@@ -1,9 +1,14 @@
 #include "logger/rundownload.h"
 
+#include "core/launchers.h"
+#include "core/loadfile.h"
 #include "core/numtext.h"
+#include "core/runfile.h"
+#include "core/runindex.h"
 #include "core/setupfile.h"
 #include "core/state.h"
 #include "logger/loggersettings.h"
+#include "logger/runnaming.h"
 #include "logger/seriallink.h"
 #include "platform/services.h"
 
@@ -21,13 +26,6 @@ void tellUnknownType(int dataType) {
                           "Data type %1 is not supported: nothing can be downloaded.")
                .arg(dataType),
            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Download Error"));
-}
-
-// A logger that answered the probe and then said nothing at all.
-void tellFellSilent() {
-    Beep();
-    MsgBox(StoppedRespondingText, MsgButtons::OK, MsgIcon::Critical,
-           QStringLiteral("Download Error"));
 }
 
 } // namespace
@@ -82,7 +80,7 @@ AcquireOutcome AcquireRun(RawPeriods& raw, const AcquireView& view) {
     }
 
     if (!ProbeLogger()) {
-        ReportNoReply();
+        TellLinkFault(NoReplyText, QStringLiteral("Download Error !"));
         CloseComPort();
         return AcquireOutcome::NoAnswer;
     }
@@ -95,7 +93,8 @@ AcquireOutcome AcquireRun(RawPeriods& raw, const AcquireView& view) {
     // held stands in its place, and must not be reported as a type of the logger's.
     if (ReceiveTimeOuts() != timeOutsBefore) {
         if (ShapeOf(DataType).sampleCount == 0) {
-            tellFellSilent();
+            // It answered the probe and then said nothing at all.
+            TellLinkFault(StoppedRespondingText, QStringLiteral("Download Error"));
             CloseComPort();
             return AcquireOutcome::NoAnswer;
         }
@@ -130,6 +129,78 @@ AcquireOutcome AcquireRun(RawPeriods& raw, const AcquireView& view) {
     MapAnalogChannels();
     CloseComPort();
     return OperationCancelled ? AcquireOutcome::GaveUp : AcquireOutcome::Done;
+}
+
+std::optional<QString> AskRunTitle(const std::function<void()>& asking) {
+    for (;;) {
+        if (asking)
+            asking();
+        const QString proposal = ProposedRunTitle(LastRunDescription(), Now());
+        const QString answer = InputBox(QStringLiteral("Enter Run Number?\r\n\r\n"
+                                                       "This can be just a number (1) or number\r\n"
+                                                       "and information (1 Western Nationals)."),
+                                        QStringLiteral("Run Title"), proposal);
+        if (answer.isEmpty()) {
+            const MsgResult r = MsgBox(
+                QStringLiteral("NO DATA will be Saved to Disk.\r\n\r\nDo You Wish To Continue"),
+                MsgButtons::YesNo, MsgIcon::Exclamation, QStringLiteral("Data Warning"),
+                2); // Enter keeps the run: dropping it takes a deliberate Yes
+            if (r == MsgResult::Yes)
+                return std::nullopt;
+            continue;
+        }
+        if (IsRunTitle(answer))
+            return answer;
+    }
+}
+
+bool StoreNewRun(const QString& title, const QDateTime& now) {
+    RunHeader = MakeRunHeader(now, title);
+    DataFilePath = NewRunFilePath(now);
+    InfoFilePath = InfoPathFor(DataFilePath);
+    RewriteRunFile = false;
+    while (!SaveDataFile()) {
+        // The run exists only in memory: the user may free space or mend the folder and retry.
+        const MsgResult r =
+            MsgBox(QStringLiteral("The run could not be written to\r\n") + DataFilePath +
+                       QStringLiteral("\r\n\r\nFix the disk or the Data folder "
+                                      "and Retry, or Cancel to drop the run."),
+                   MsgButtons::RetryCancel, MsgIcon::Critical, QStringLiteral("Save Error"));
+        if (r != MsgResult::Retry)
+            return false;
+    }
+
+    GraphOpenedWithRun = true;
+    while (!AddToDataIndex()) {
+        const MsgResult r = MsgBox(
+            QStringLiteral("The run is saved as ") + DataFilePath.right(12) +
+                QStringLiteral(", but the run index could not be written, so the run will not be "
+                               "listed.\r\n\r\nFix the Data folder and Retry, or Cancel."),
+            MsgButtons::RetryCancel, MsgIcon::Critical, QStringLiteral("Save Error"));
+        if (r != MsgResult::Retry)
+            break;
+    }
+    if (LoadFile::exists())
+        LoadFile::instance().Data_File();
+    return true;
+}
+
+bool AskToViewNewRun() {
+    Beep();
+    return MsgBox(QStringLiteral("The On Board Computer Data is now saved to Disk.\r\n\r\n"
+                                 "You can now SWICH OFF The On Board Computer.\r\n\r\n\r\n"
+                                 "         Do you want to View this download now ?\r\n"),
+                  MsgButtons::YesNo, MsgIcon::None,
+                  QStringLiteral("Download Saved")) == MsgResult::Yes;
+}
+
+void ViewNewRun() {
+    if (!launchers().dataGraph)
+        return;
+    InfoFilePath = InfoPathFor(DataFilePath);
+    launchers().dataGraph(); // loads DataFilePath, as GraphOpenedWithRun asks
+    if (launchers().graphCaption)
+        launchers().graphCaption(RunHeader.left(RunHeader.size() - 1));
 }
 
 } // namespace tez

@@ -1,12 +1,15 @@
 #pragma once
-// The acquisition of a run from the logger, from opening the port to the converted samples:
-// the one road that the download dialog, the tests and the benchmark all take.
+// The download of a run, the one road that the download dialog, the tests and the benchmark all
+// take: its acquisition from the logger, from opening the port to the converted samples, and
+// the naming and storing of the converted run.
 
 #include "logger/sampledownload.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace tez {
 
@@ -38,5 +41,22 @@ AcquireOutcome AcquireRun(RawPeriods& raw, const AcquireView& view = {});
 // download. Cancel keeps the one there was; an answer that is no diameter above 0 is asked for
 // again.
 void ConfirmWheelDiameter();
+
+// Asks for the run's title until it starts with a run number above 0, proposing the next run
+// number of the day; `asking` runs before every question. Nothing when the user drops the run
+// (no title, then Yes to "Data Warning").
+std::optional<QString> AskRunTitle(const std::function<void()>& asking = {});
+
+// Stores the converted run under `title` as a new run saved at `now`: RunHeader, DataFilePath
+// and InfoFilePath, the run file and its run-index entry, the run chooser's lists refreshed.
+// A file that cannot be written is offered again (Retry) until the user drops the run: false.
+// An index that cannot be written is offered again too, but the stored run is kept.
+bool StoreNewRun(const QString& title, const QDateTime& now);
+
+// "Download Saved": true when the user wants to view the new run now.
+bool AskToViewNewRun();
+
+// Opens the graph window on the run just stored, captioned with its run header.
+void ViewNewRun();
 
 } // namespace tez

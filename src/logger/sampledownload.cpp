@@ -95,9 +95,7 @@ void clearRun(RawPeriods& raw) {
 }
 
 bool giveUpWith(const QString& text) {
-    Beep();
-    MsgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Critical,
-           QStringLiteral("Download Error"));
+    TellLinkFault(text, QStringLiteral("Download Error"));
     CloseComPort();
     OperationCancelled = true;
     return false;
@@ -120,9 +118,6 @@ Integer rpm16(double rpm) {
 }
 
 } // namespace
-
-const QString StoppedRespondingText = QStringLiteral("The On Board Computer Stopped Responding\r\n"
-                                                     "           Fix and try again!");
 
 bool GiveUpDownload() {
     return giveUp();
@@ -249,18 +244,6 @@ bool Block_Download(RawPeriods& raw, const DownloadProgress& progress) {
     if (!QuietWith(0))
         return damagedInTransfer();
     return true;
-}
-
-void ReportNoReply() {
-    Beep();
-    MsgBox(QStringLiteral("The On Board Computer has not replied. Possible reasons are:\r\n"
-                          "\r\n"
-                          "    (1)..Plug into incorrect IBM Comm Port.\r\n"
-                          "    (2)..Download cable not plugged into On Board Computer.\r\n"
-                          "    (3)..Download cable not plugged into the IBM Comm Port plug.\r\n"
-                          "    (4)..On Board Computer not Swiched on.\r\n"),
-           platform::MsgButtons::OK, platform::MsgIcon::Critical,
-           QStringLiteral("Download Error !"));
 }
 
 Integer EngineRpmOf(Long period, double correction) {

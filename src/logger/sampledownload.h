@@ -51,11 +51,6 @@ QString DownloadProgressText(int sample, int sampleCount);
 bool Byte_Download(RawPeriods& raw, const DownloadProgress& progress = {});
 bool Block_Download(RawPeriods& raw, const DownloadProgress& progress = {});
 
-// Beeps and tells the user that the logger did not answer the presence probe.
-void ReportNoReply();
-
-// The message of a logger that stopped answering in the middle of a download.
-extern const QString StoppedRespondingText;
 // Ends a download the logger stopped answering: beep, the message, the port closed,
 // OperationCancelled True. Returns false, for the reader to hand on.
 bool GiveUpDownload();

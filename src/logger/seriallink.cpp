@@ -266,6 +266,22 @@ void ReceiveRpm() {
     RxRpm = t > 0 ? RoundToInt16Clamped(60.0 / t * RpmFactor) : 0;
 }
 
+const QString NoReplyText =
+    QStringLiteral("The On Board Computer has not replied. Possible reasons are:\r\n"
+                   "\r\n"
+                   "    (1)..Plug into incorrect IBM Comm Port.\r\n"
+                   "    (2)..Download cable not plugged into On Board Computer.\r\n"
+                   "    (3)..Download cable not plugged into the IBM Comm Port plug.\r\n"
+                   "    (4)..On Board Computer not Swiched on.\r\n");
+
+const QString StoppedRespondingText = QStringLiteral("The On Board Computer Stopped Responding\r\n"
+                                                     "           Fix and try again!");
+
+void TellLinkFault(const QString& text, const QString& title) {
+    Beep();
+    MsgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Critical, title);
+}
+
 bool ProbeLogger() {
     RxByte = 0;
     TxByte = CmdPresence;

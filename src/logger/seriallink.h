@@ -82,6 +82,14 @@ void ReceiveRpm();
 // so an answer left from an earlier probe cannot pass for a new one.
 bool ProbeLogger();
 
+// What the user is told when no logger answered the presence probe, and when the logger
+// stopped answering part-way through an operation.
+extern const QString NoReplyText;
+extern const QString StoppedRespondingText;
+// Beeps and tells the user of a fault on the link in a critical box with only OK; `title`
+// names the operation it ended ("Download Error !", "Configure Error !").
+void TellLinkFault(const QString& text, const QString& title);
+
 // Who may use a device, as the file system says.
 struct DeviceAccess {
     bool known = false; // false: the device could not be looked at

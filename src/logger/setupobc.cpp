@@ -423,14 +423,7 @@ void ConfigureLogger(QWidget* parent) {
     const bool answered = ProbeLogger();
     const kit::MenusOff menusOff(EnableMainMenus);
     if (!answered) {
-        Beep();
-        MsgBox(QStringLiteral("The On Board Computer has not replied. Possible reasons are:\r\n"
-                              "\r\n"
-                              "    (1)..Plug into incorrect IBM Comm Port.\r\n"
-                              "    (2)..Download cable not plugged into On Board Computer.\r\n"
-                              "    (3)..Download cable not plugged into the IBM Comm Port plug.\r\n"
-                              "    (4)..On Board Computer not Swiched on.\r\n"),
-               MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Configure Error !"));
+        TellLinkFault(NoReplyText, QStringLiteral("Configure Error !"));
         CloseComPort();
         return;
     }
@@ -439,10 +432,7 @@ void ConfigureLogger(QWidget* parent) {
     ReadLoggerSettings();
     if (ReceiveTimeOuts() != timeOuts) {
         CloseComPort();
-        Beep();
-        MsgBox(QStringLiteral("The On Board Computer Stopped Responding\r\n"
-                              "           Fix and try again!"),
-               MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Configure Error !"));
+        TellLinkFault(StoppedRespondingText, QStringLiteral("Configure Error !"));
         return;
     }
     kit::ShowModal<SetupOBC>(parent);

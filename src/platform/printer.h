@@ -39,6 +39,35 @@ public:
     virtual void killDoc() = 0;
 };
 
+// The print position and page of a document, moved as every print device moves them: a scale or
+// a fresh page puts the position at the top left of the scale, a line leaves it at the line's
+// end, a printed text at the start of the next line.
+struct PrintPosition {
+    double left = 0, top = 0; // the scale's top left
+    double x = 0, y = 0;
+    int page = 1;
+
+    void scaled(double scaleLeft, double scaleTop) {
+        left = scaleLeft;
+        top = scaleTop;
+        x = scaleLeft;
+        y = scaleTop;
+    }
+    void moveTo(double toX, double toY) {
+        x = toX;
+        y = toY;
+    }
+    void nextLine(double height) {
+        x = left;
+        y += height;
+    }
+    void nextPage() {
+        ++page;
+        x = left;
+        y = top;
+    }
+};
+
 // Where documents go. A print command asks once (choose()), then opens its documents.
 class PrinterService {
 public:

@@ -62,8 +62,7 @@ public:
         // Lines about as fine as one dot of a 300 dpi printer.
         pen_ = QPen(Qt::black, std::max(1.0, dpi / 300.0));
         // Until a scale is set, units are twips from the printable area's top left.
-        scaleLeft_ = 0;
-        scaleTop_ = 0;
+        at_.scaled(0, 0);
         unitX_ = unitY_ = dpi / 1440.0;
         return true;
     }
@@ -79,22 +78,18 @@ public:
         if (right == left || bottom == top)
             return false;
         const QRectF area = printableArea();
-        scaleLeft_ = left;
-        scaleTop_ = top;
+        at_.scaled(left, top);
         unitX_ = area.width() / (right - left);
         unitY_ = area.height() / (bottom - top);
-        x_ = left;
-        y_ = top;
         return true;
     }
 
     bool setPosition(double x, double y) override {
-        x_ = x;
-        y_ = y;
+        at_.moveTo(x, y);
         return true;
     }
-    double currentX() const override { return x_; }
-    double currentY() const override { return y_; }
+    double currentX() const override { return at_.x; }
+    double currentY() const override { return at_.y; }
 
     bool print(const QString& text) override {
         if (!painter_.isActive())
@@ -102,11 +97,10 @@ public:
         const QFont font = PrinterFont(fontSize_);
         painter_.setFont(font);
         const QFontMetricsF fm(font, &printer_);
-        const QPointF at = map(x_, y_);
+        const QPointF where = map(at_.x, at_.y);
         painter_.setPen(Qt::black);
-        painter_.drawText(QPointF(at.x(), at.y() + fm.ascent()), text);
-        x_ = scaleLeft_;
-        y_ += fm.height() / unitY_;
+        painter_.drawText(QPointF(where.x(), where.y() + fm.ascent()), text);
+        at_.nextLine(fm.height() / unitY_);
         return true;
     }
 
@@ -115,21 +109,18 @@ public:
             return false;
         painter_.setPen(pen_);
         painter_.drawLine(map(x1, y1), map(x2, y2));
-        x_ = x2;
-        y_ = y2;
+        at_.moveTo(x2, y2);
         return true;
     }
 
     bool newPage() override {
         if (!painter_.isActive() || !printer_.newPage())
             return false;
-        ++page_;
-        x_ = scaleLeft_;
-        y_ = scaleTop_;
+        at_.nextPage();
         return true;
     }
 
-    int page() const override { return page_; }
+    int page() const override { return at_.page; }
 
     bool endDoc() override {
         if (ended_)
@@ -158,7 +149,7 @@ private:
         return printer_.pageLayout().paintRectPixels(printer_.resolution()).toRectF();
     }
     QPointF map(double x, double y) const {
-        return {(x - scaleLeft_) * unitX_, (y - scaleTop_) * unitY_};
+        return {(x - at_.left) * unitX_, (y - at_.top) * unitY_};
     }
 
     QPrinter& printer_;
@@ -166,9 +157,8 @@ private:
     QPainter painter_;
     QPen pen_;
     double fontSize_ = 10;
-    double scaleLeft_ = 0, scaleTop_ = 0, unitX_ = 1, unitY_ = 1;
-    double x_ = 0, y_ = 0;
-    int page_ = 1;
+    double unitX_ = 1, unitY_ = 1;
+    PrintPosition at_;
     bool ended_ = false;
 };
 

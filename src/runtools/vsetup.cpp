@@ -13,6 +13,15 @@ QString VSetupPath() {
     return AppFolder + QStringLiteral("/VSetup.Dat");
 }
 
+namespace {
+
+template <class IO, class R> void vsetupFields(IO& io, R& r) {
+    io.field(r.FieldName);
+    io.field(r.FieldValue);
+}
+
+} // namespace
+
 void VSetupFromBytes(const QByteArray& file, RunInfoTexts& fields) {
     for (int k = 1; k <= VSetupRecords; ++k) {
         const std::size_t field = std::size_t(FirstVSetupField - 1 + k);
@@ -23,9 +32,8 @@ void VSetupFromBytes(const QByteArray& file, RunInfoTexts& fields) {
             continue;
         }
         ByteReader in(file, at);
-        VSetupRecord r;
-        in.get(r.FieldName);
-        in.get(r.FieldValue);
+        const auto r =
+            RecordFromBytes<VSetupRecord>(in, [](auto& io, auto& rec) { vsetupFields(io, rec); });
         fields.names[field] = r.FieldName.trimmed();
         fields.values[field] = r.FieldValue.trimmed();
     }
@@ -38,8 +46,7 @@ QByteArray VSetupToBytes(const RunInfoTexts& fields, const QByteArray& file) {
         VSetupRecord r;
         r.FieldName.set(RTrim(fields.names[field]));
         r.FieldValue.set(RTrim(fields.values[field]));
-        w.put(r.FieldName);
-        w.put(r.FieldValue);
+        vsetupFields(w, r);
     }
     QByteArray bytes = w.bytes();
     bytes.append(file.mid(bytes.size()));

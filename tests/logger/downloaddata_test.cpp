@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "logger/downloaddata.h"
 #include "logger/seriallink.h"
+#include "platform/fake/fake_filesystem.h"
 #include "platform/fake/fakes.h"
 #include "platform/windowkit.h"
 
@@ -139,6 +140,17 @@ QByteArray fixedText(const QString& s, int n) {
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The dialog's controls, found as the user sees them.
+QPushButton* button(const DownloadData& d, const char* name) {
+    return kit::Find<QPushButton>(&d, name);
+}
+QLabel* label(const DownloadData& d, const char* name, int index = -1) {
+    return kit::Find<QLabel>(&d, name, index);
+}
+QProgressBar* progressBar(const DownloadData& d) {
+    return kit::Find<QProgressBar>(&d, "ProgressBar1");
 }
 
 // The graph window as the download sees it: its caption.
@@ -281,7 +293,7 @@ TEST_P(EveryDataTypeStored, RunFileAndIndexEntryHoldWhatTheLoggerSent) {
     EXPECT_EQ(fakes.inputBox->asked[0].prompt, RunTitlePrompt);
     EXPECT_EQ(fakes.inputBox->asked[0].title, QStringLiteral("Run Title"));
     EXPECT_EQ(fakes.inputBox->asked[0].defaultText, QStringLiteral("1 "));
-    EXPECT_EQ(dialog.ProgressBar1->maximum(), sim::InfoOf(type).sampleCount);
+    EXPECT_EQ(progressBar(dialog)->maximum(), sim::InfoOf(type).sampleCount);
     EXPECT_EQ(fakes.beep->count, 1); // the one of "Download Saved"
 }
 
@@ -406,6 +418,29 @@ TEST_F(DownloadDialog, ViewingTheRunOpensTheGraphOnIt) {
     EXPECT_EQ(saved.icon, MsgIcon::None);
 }
 
+TEST_F(DownloadDialog, RunThatCannotBeWrittenIsOfferedAgainUntilDropped) {
+    // The Data folder refuses every change: Retry asks again, Cancel drops the run.
+    platform::FakeFileSystemScope fs;
+    QDir(dir.path()).mkdir(QStringLiteral("Data"));
+    fs->readOnlyFolders = {dir.filePath(QStringLiteral("Data"))};
+    startLogger(12, true);
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::Retry, MsgResult::Cancel};
+    fakes.inputBox->answers = {QStringLiteral("2 Finals")};
+    DownloadData dialog;
+    dialog.Command_Send_Click();
+    EXPECT_TRUE(dialog.unloaded());
+    EXPECT_FALSE(dialog.busy());
+    const auto& shown = fakes.messageBox->shown;
+    ASSERT_EQ(shown.size(), 3u); // the wheel, then the save error twice; no "Download Saved"
+    for (size_t k : {1u, 2u}) {
+        EXPECT_EQ(shown[k].title, QStringLiteral("Save Error"));
+        EXPECT_EQ(shown[k].buttons, platform::MsgButtons::RetryCancel);
+        EXPECT_TRUE(shown[k].text.startsWith(QStringLiteral("The run could not be written to")));
+    }
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Data"))).isEmpty());
+    EXPECT_FALSE(GraphOpenedWithRun);
+}
+
 // --- The wheel diameter
 // ----------------------------------------------------------------------------
 
@@ -486,9 +521,9 @@ TEST_F(DownloadDialog, UnknownDataTypeIsNamedAndTheDialogStaysReady) {
     EXPECT_FALSE(CommPort().isOpen());
     EXPECT_FALSE(dialog.unloaded());
     EXPECT_FALSE(dialog.busy());
-    EXPECT_TRUE(dialog.Command_Send->isEnabled());
-    EXPECT_TRUE(dialog.Cancel_Command->isEnabled());
-    EXPECT_FALSE(dialog.Command_Send->isHidden());
+    EXPECT_TRUE(button(dialog, "Command_Send")->isEnabled());
+    EXPECT_TRUE(button(dialog, "Cancel_Command")->isEnabled());
+    EXPECT_FALSE(button(dialog, "Command_Send")->isHidden());
     EXPECT_TRUE(nothingStored());
     EXPECT_TRUE(fakes.inputBox->asked.empty());
 }
@@ -501,13 +536,15 @@ TEST_F(DownloadDialog, ButtonsAndCloseAreOffForTheWholeDownload) {
     bool tried = false, sendOn = true, cancelOn = true;
     QTimer knock;
     QObject::connect(&knock, &QTimer::timeout, [&] {
-        if (tried || dialog.ProgressBar1->value() < 100)
+        if (tried || progressBar(dialog)->value() < 100)
             return;
         tried = true;
-        sendOn = dialog.Command_Send->isEnabled() && dialog.Command_Send->isVisible();
-        cancelOn = dialog.Cancel_Command->isEnabled() && dialog.Cancel_Command->isVisible();
-        dialog.Cancel_Command->click();
-        dialog.Command_Send->click();
+        sendOn = button(dialog, "Command_Send")->isEnabled() &&
+                 button(dialog, "Command_Send")->isVisible();
+        cancelOn = button(dialog, "Cancel_Command")->isEnabled() &&
+                   button(dialog, "Cancel_Command")->isVisible();
+        button(dialog, "Cancel_Command")->click();
+        button(dialog, "Command_Send")->click();
         dialog.Cancel_Command_Click();
         dialog.Command_Send_Click();
         dialog.reject(); // Escape
@@ -545,8 +582,9 @@ TEST_F(DownloadDialog, GiveUpClosesTheDialogAndStoresNothing) {
                              "           Fix and try again!"));
     EXPECT_EQ(fakes.messageBox->shown[1].title, QStringLiteral("Download Error"));
     // The handler ended there: no conversion status, no title question, nothing stored.
-    EXPECT_TRUE(dialog.Text_Display->text().startsWith(
-        QStringLiteral("Downloading data from the On Board Computer.   ")));
+    EXPECT_TRUE(label(dialog, "Text_Display")
+                    ->text()
+                    .startsWith(QStringLiteral("Downloading data from the On Board Computer.   ")));
     EXPECT_TRUE(fakes.inputBox->asked.empty());
     EXPECT_TRUE(nothingStored());
 }
@@ -590,7 +628,7 @@ TEST_F(DownloadDialog, PortThatFailsToOpenEndsTheDownloadWhateverTheSetupDialogD
     EXPECT_TRUE(fakes.messageBox->shown[1].text.contains(QStringLiteral("not found")));
     EXPECT_TRUE(OperationCancelled);
     EXPECT_FALSE(dialog.unloaded());
-    EXPECT_TRUE(dialog.Command_Send->isEnabled());
+    EXPECT_TRUE(button(dialog, "Command_Send")->isEnabled());
     EXPECT_TRUE(nothingStored());
 }
 
@@ -604,7 +642,7 @@ TEST_F(DownloadDialog, CancelledSetupDialogEndsTheDownloadBeforeTheProbe) {
     EXPECT_TRUE(simulator->received().empty());
     EXPECT_FALSE(CommPort().isOpen());
     EXPECT_FALSE(dialog.unloaded());
-    EXPECT_TRUE(dialog.Command_Send->isEnabled());
+    EXPECT_TRUE(button(dialog, "Command_Send")->isEnabled());
 }
 
 TEST_F(DownloadDialog, LoggerThatDoesNotAnswerLeavesTheDialogReady) {
@@ -638,7 +676,7 @@ TEST_F(DownloadDialog, LoggerThatDoesNotAnswerLeavesTheDialogReady) {
         EXPECT_EQ(fakes.beep->count, 1);
         EXPECT_FALSE(CommPort().isOpen());
         EXPECT_FALSE(dialog.unloaded());
-        EXPECT_TRUE(dialog.Command_Send->isEnabled());
+        EXPECT_TRUE(button(dialog, "Command_Send")->isEnabled());
         EXPECT_TRUE(nothingStored());
     }
 }
@@ -649,12 +687,12 @@ TEST_F(DownloadDialog, CancelClosesThePortAndTheDialog) {
     DataType = 12; // a logger's from before: time-outs would no longer be silent
     DownloadData dialog;
     EXPECT_EQ(DataType, 0);
-    EXPECT_EQ(dialog.Text_Display->text(),
+    EXPECT_EQ(label(dialog, "Text_Display")->text(),
               QStringLiteral("Plug In Download Cable and Start Download"));
-    EXPECT_EQ(dialog.Percent[0]->text(), QStringLiteral("0%"));
-    EXPECT_EQ(dialog.Percent[1]->text(), QStringLiteral("100%"));
-    EXPECT_EQ(dialog.Command_Send->text(), QStringLiteral("Start Download"));
-    dialog.Cancel_Command->click();
+    EXPECT_EQ(label(dialog, "Percent", 0)->text(), QStringLiteral("0%"));
+    EXPECT_EQ(label(dialog, "Percent", 1)->text(), QStringLiteral("100%"));
+    EXPECT_EQ(button(dialog, "Command_Send")->text(), QStringLiteral("Start Download"));
+    button(dialog, "Cancel_Command")->click();
     EXPECT_TRUE(OperationCancelled);
     EXPECT_FALSE(CommPort().isOpen());
     EXPECT_TRUE(dialog.unloaded());

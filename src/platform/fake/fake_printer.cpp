@@ -22,46 +22,38 @@ public:
     bool setScale(double left, double top, double right, double bottom) override {
         if (!rec(Call("scale", left, top, right, bottom)))
             return false;
-        left_ = left;
-        top_ = top;
-        x_ = left;
-        y_ = top;
+        at_.scaled(left, top);
         return true;
     }
     bool setPosition(double x, double y) override {
         if (!rec(Call("position", x, y)))
             return false;
-        x_ = x;
-        y_ = y;
+        at_.moveTo(x, y);
         return true;
     }
-    double currentX() const override { return x_; }
-    double currentY() const override { return y_; }
+    double currentX() const override { return at_.x; }
+    double currentY() const override { return at_.y; }
     bool print(const QString& text) override {
         PrintCall c = Call("print");
         c.text = text;
         if (!rec(c))
             return false;
-        x_ = left_;
-        y_ += 3; // a line of text at size 8 on the listing's scale
+        at_.nextLine(3); // a line of text at size 8 on the listing's scale
         return true;
     }
     bool line(double x1, double y1, double x2, double y2) override {
         if (!rec(Call("line", x1, y1, x2, y2)))
             return false;
-        x_ = x2;
-        y_ = y2;
+        at_.moveTo(x2, y2);
         return true;
     }
     bool newPage() override {
         if (!rec(Call("newPage")))
             return false;
-        ++page_;
-        x_ = left_;
-        y_ = top_;
+        at_.nextPage();
         return true;
     }
-    int page() const override { return page_; }
+    int page() const override { return at_.page; }
     bool endDoc() override {
         if (ended_)
             return true;
@@ -74,7 +66,7 @@ public:
             return;
         ended_ = true;
         PrintCall c = Call("killDoc");
-        c.page = page_;
+        c.page = at_.page;
         c.document = doc_;
         p_.calls.push_back(c); // a discard never fails
     }
@@ -83,17 +75,16 @@ private:
     bool rec(PrintCall c) {
         if (ended_)
             return false;
-        c.page = page_;
-        c.x = x_;
-        c.y = y_;
+        c.page = at_.page;
+        c.x = at_.x;
+        c.y = at_.y;
         c.document = doc_;
         return p_.record(c);
     }
 
     FakePrinter& p_;
     int doc_;
-    double left_ = 0, top_ = 0, x_ = 0, y_ = 0;
-    int page_ = 1;
+    PrintPosition at_;
     bool ended_ = false;
 };
 
