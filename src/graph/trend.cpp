@@ -123,18 +123,51 @@ void Trend::changed() {
         // marks.
         screen_.clear();
         cacheValid_ = false;
+        repaintLater();
+    } else if (!screen_.prims.empty()) {
+        repaintPart(pixelBounds(screen_, screen_.prims.back()));
     }
-    repaintLater();
 }
 
 void Trend::repaintLater() {
-    // A redraw adds thousands of lines; one pending repaint serves them all.
+    // A redraw adds thousands of lines and repaints parts of the window as it goes (its progress
+    // bar): a kept image reaches the screen once the drawing routine has returned to the event
+    // loop, so that nothing repaints a half-drawn picture. One pending repaint serves them all.
     if (!repaintPending_ && isVisible()) {
         repaintPending_ = true;
-        update();
+        QMetaObject::invokeMethod(this, &Trend::repaintWhole, Qt::QueuedConnection);
     }
 }
 
+void Trend::repaintWhole() {
+    if (repaintPending_)
+        update();
+}
+
+void Trend::repaintPart(const QRect& part) {
+    // A whole repaint on its way covers the part already.
+    if (!repaintPending_ && isVisible())
+        update(part);
+}
+
+QRect Trend::pixelBounds(const Layer& layer, const Primitive& pr) const {
+    const double kx = pxPerUnitX(), ky = pxPerUnitY();
+    if (kx == 0 || ky == 0)
+        return rect();
+    QRectF r;
+    if (pr.kind == Primitive::Text) {
+        const QFontMetricsF m(canvasFont(pr.fontSize));
+        const QPointF at = toPixel(pr.minX, pr.minY);
+        r = m.boundingRect(layer.texts[pr.text]).translated(at.x(), at.y() + m.ascent());
+        r |= QRectF(at, QSizeF(m.horizontalAdvance(layer.texts[pr.text]), m.height()));
+    } else {
+        r = QRectF(toPixel(pr.minX, pr.minY), toPixel(pr.maxX, pr.maxY)).normalized();
+    }
+    // The pen reaches half its width past the line, a one-pixel outline one pixel past its
+    // corner; two more pixels each way leave room for how the line is rounded to pixels.
+    const int pad = pr.width + 2;
+    return r.toAlignedRect().adjusted(-pad, -pad, pad, pad);
+}
 void Trend::addSegment(double x1, double y1, double x2, double y2, Long colour) {
     Layer& l = target();
     const Point a{float(x1), float(y1)}, b{float(x2), float(y2)};
@@ -261,8 +294,10 @@ void Trend::cls() {
 }
 
 void Trend::refresh() {
+    // The kept image is unchanged: only the pixels of the marks that go need painting anew.
+    for (const Primitive& p : screen_.prims)
+        repaintPart(pixelBounds(screen_, p));
     screen_.clear();
-    repaintLater();
 }
 
 bool Trend::canKeepImage() const {
@@ -420,9 +455,14 @@ void Trend::paintEvent(QPaintEvent* event) {
         cacheValid_ = true;
     }
     QPainter p(this);
-    p.drawImage(event->rect().topLeft(), cache_, event->rect().translated(-cacheRect_.topLeft()));
+    // A cursor step repaints two thin strips far apart: copy those, not the span between them,
+    // each under a clip of its own rectangle (the painter copies an image fastest that way).
+    for (const QRect& r : event->region()) {
+        p.setClipRect(r);
+        p.drawImage(r.topLeft(), cache_, r.translated(-cacheRect_.topLeft()));
+    }
     if (scaled && !screen_.prims.empty()) {
-        p.setClipRect(event->rect());
+        p.setClipRegion(event->region());
         renderLayer(p, screen_, userRectOf(event->rect()));
     }
 }
