@@ -5,6 +5,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +19,11 @@ namespace {
 // A trace is kept as polylines of at most this many points, so that drawing a small part of a
 // wide canvas skips the chunks that lie outside it.
 constexpr std::uint32_t ChunkPoints = 64;
+// A picture of at least this many pixels is drawn in stripes side by side, at most this many.
+constexpr qint64 ParallelPixels = 256 * 1024;
+constexpr int MaxStripes = 4;
+// How far beside its stripe a primitive may lie and still reach into it (pen widths).
+constexpr int StripeReach = 16;
 
 QFont canvasFont(float pointSize) {
     QFont f;
@@ -447,11 +455,7 @@ void Trend::paintEvent(QPaintEvent* event) {
         cacheRect_ = visible;
         if (cache_.size() != cacheRect_.size())
             cache_ = QImage(cacheRect_.size(), QImage::Format_RGB32);
-        QPainter cp(&cache_);
-        cp.translate(-cacheRect_.topLeft());
-        cp.fillRect(cacheRect_, ColourFromValue(backColour_));
-        if (scaled)
-            renderLayer(cp, kept_, userRectOf(cacheRect_));
+        renderCache(scaled);
         cacheValid_ = true;
     }
     QPainter p(this);
@@ -465,6 +469,52 @@ void Trend::paintEvent(QPaintEvent* event) {
         p.setClipRegion(event->region());
         renderLayer(p, screen_, userRectOf(event->rect()));
     }
+}
+
+void Trend::renderCache(bool scaled) {
+    const QColor back = ColourFromValue(backColour_);
+    const qint64 pixels = qint64(cacheRect_.width()) * cacheRect_.height();
+    const int stripes =
+        pixels < ParallelPixels ? 1 : std::min(MaxStripes, QThread::idealThreadCount());
+    if (stripes <= 1) {
+        QPainter cp(&cache_);
+        cp.translate(-cacheRect_.topLeft());
+        cp.fillRect(cacheRect_, back);
+        if (scaled)
+            renderLayer(cp, kept_, userRectOf(cacheRect_));
+        return;
+    }
+    // A picture of the whole viewport is tens of thousands of line segments: its vertical stripes
+    // are drawn side by side on the processor's cores, each into the same image under a clip of
+    // its own. Every painter sees the same image size, so each line falls on the same pixels as
+    // when the picture is drawn in one go; the paint returns when every stripe is done.
+    uchar* const bits = cache_.bits();
+    const QSize size = cache_.size();
+    const qsizetype bytesPerLine = cache_.bytesPerLine();
+    const QRect part = cacheRect_;
+    const auto drawStripe = [this, bits, size, bytesPerLine, part, back, scaled, stripes](int i) {
+        const int x0 = part.left() + part.width() * i / stripes;
+        const int x1 = part.left() + part.width() * (i + 1) / stripes;
+        const QRect stripe(x0, part.top(), x1 - x0, part.height());
+        QImage view(bits, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32);
+        QPainter cp(&view);
+        cp.translate(-part.topLeft());
+        cp.setClipRect(stripe);
+        cp.fillRect(stripe, back);
+        // A line just beside the stripe still reaches into it with its pen.
+        if (scaled)
+            renderLayer(cp, kept_, userRectOf(stripe.adjusted(-StripeReach, 0, StripeReach, 0)));
+    };
+    static QThreadPool pool;
+    pool.setMaxThreadCount(MaxStripes);
+    QSemaphore done;
+    for (int i = 1; i < stripes; ++i)
+        pool.start([&drawStripe, &done, i] {
+            drawStripe(i);
+            done.release();
+        });
+    drawStripe(0);
+    done.acquire(stripes - 1);
 }
 
 QPointF Trend::toUser(const QPointF& pixel) const {

@@ -177,6 +177,8 @@ private:
     void repaintPart(const QRect& part);
     void addSegment(double x1, double y1, double x2, double y2, Long colour);
     void renderLayer(QPainter& p, const Layer& layer, const QRectF& userPart) const;
+    // The kept image drawn into the cache, over the part of the canvas the cache holds.
+    void renderCache(bool scaled);
     QPointF toPixel(double x, double y) const;
     QRectF userRectOf(const QRect& part) const;
     double pxPerUnitX() const;

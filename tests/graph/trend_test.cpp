@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace tez;
 
 namespace {
@@ -233,6 +235,40 @@ TEST_F(ShownCanvas, ARedrawReachesTheScreenOnceWhenTheDrawingIsDone) {
     EXPECT_EQ(paints, 1);
     EXPECT_EQ(painted, QRegion(t->rect()));
     EXPECT_EQ(screen().copy(t->geometry()), whole());
+}
+
+TEST(CanvasPicture, IsTheSameDrawnInStripesAsDrawnWhole) {
+    // Large enough to be drawn in stripes side by side: every broken line, wide line, box and
+    // text crossing a stripe's edge must fall on the pixels it falls on when drawn in one go.
+    Trend t;
+    t.resize(1200, 800);
+    t.setScale(0, 1100, 1361, 0);
+    t.setBackColour(0);
+    t.setAutoRedraw(true);
+    for (int trace = 0; trace < 12; ++trace) {
+        t.setDrawStyle(trace % 5);
+        t.setDrawWidth(trace % 4 == 3 ? 3 : 1);
+        t.setCurrent(0, 0);
+        for (int i = 1; i <= 1360; ++i)
+            t.lineTo(i + 0.5 * trace, 500 + 400 * std::sin(i / (40.0 + 7 * trace)),
+                     Long(0x102030 * (trace + 1)));
+    }
+    t.setDrawStyle(Trend::Solid);
+    t.setDrawWidth(1);
+    for (int i = 1; i <= 1360; i += 3)
+        t.box(i - 1, 1096, i, 1088, 0xFF0000);
+    t.box(330, 900, 700, 800, 0x00FF00);
+    t.setForeColour(0xFFFFFF);
+    for (const double x : {330.0, 338.0, 675.0, 1015.0}) {
+        t.setCurrent(x, 1026);
+        t.print(" 12 Seconds across");
+    }
+
+    QImage whole(t.size(), QImage::Format_RGB32);
+    QPainter p(&whole);
+    t.renderPart(p, whole.rect());
+    p.end();
+    EXPECT_EQ(t.grab().toImage().convertToFormat(QImage::Format_RGB32), whole);
 }
 
 TEST(CanvasMemory, DoesNotGrowWithTheCanvasSize) {
