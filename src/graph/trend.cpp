@@ -446,9 +446,13 @@ void Trend::renderPart(QPainter& painter, const QRect& part) const {
 }
 
 void Trend::paintEvent(QPaintEvent* event) {
-    repaintPending_ = false;
+    const QRegion shown = visibleRegion();
+    // A paint of a part only (an uncovered corner) leaves the rest of a changed picture to the
+    // whole repaint still on its way.
+    if ((shown - event->region()).isEmpty())
+        repaintPending_ = false;
     const bool scaled = pxPerUnitX() != 0 && pxPerUnitY() != 0;
-    QRect visible = visibleRegion().boundingRect().united(event->rect());
+    QRect visible = shown.boundingRect().united(event->rect());
     if (!cacheValid_ || cacheRect_ != visible) {
         // Only the part on screen is rendered and cached, so memory follows the viewport, not
         // the size of the canvas; the screen-only layer is drawn over the cached picture.

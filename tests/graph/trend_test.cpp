@@ -235,6 +235,15 @@ TEST_F(ShownCanvas, ARedrawReachesTheScreenOnceWhenTheDrawingIsDone) {
     EXPECT_EQ(paints, 1);
     EXPECT_EQ(painted, QRegion(t->rect()));
     EXPECT_EQ(screen().copy(t->geometry()), whole());
+
+    // A corner of the canvas painted before the whole repaint comes (uncovered, say) does not
+    // stand for the whole: the rest of the new picture still reaches the screen.
+    t->cls();
+    for (int x = 0; x < 600; x += 2)
+        t->lineTo(x, (x * 71) % 1000, 0xFF00FF);
+    t->repaint(QRect(0, 0, 20, 20));
+    settle();
+    EXPECT_EQ(screen().copy(t->geometry()), whole());
 }
 
 TEST(CanvasPicture, IsTheSameDrawnInStripesAsDrawnWhole) {
