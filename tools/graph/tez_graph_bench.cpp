@@ -8,6 +8,7 @@
 // With --check the program ends with 1 when a goal is missed, so a change that slows the cursor or
 // the redraw down is caught.
 //   tez_graph_bench [--repeat N] [--check]
+#include "benchtools.h"
 #include "core/loadfile.h"
 #include "core/runfile.h"
 #include "core/state.h"
@@ -35,6 +36,9 @@
 #include <vector>
 
 using namespace tez;
+using bench::LoadAverage;
+using bench::Spread;
+using bench::SpreadOf;
 
 namespace {
 
@@ -42,25 +46,6 @@ namespace {
 // overlay in under 10 ms, each at the median.
 constexpr double CursorGoalMs = 1.0;
 constexpr double RedrawGoalMs = 10.0;
-
-struct Spread {
-    double median = 0, p90 = 0;
-};
-
-Spread SpreadOf(std::vector<double> v) {
-    if (v.empty())
-        return {};
-    std::sort(v.begin(), v.end());
-    const auto at = [&v](double q) { return v[std::min(v.size() - 1, std::size_t(q * v.size()))]; };
-    return {at(0.5), at(0.9)};
-}
-
-QString LoadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
 
 // --- Into an image --------------------------------------------------------------------------
 
