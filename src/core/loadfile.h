@@ -13,10 +13,6 @@ class QPushButton;
 
 namespace tez {
 
-namespace graph {
-class DataGraph;
-}
-
 // Who opens the chooser; each sets its own mode, captions and default button.
 enum class LoadFileOpener {
     MainDelete,   // main window, delete runs
@@ -79,9 +75,6 @@ protected:
 
 private:
     friend class kit::Single<LoadFile>;
-    // The graph window still steps through the lists itself; it goes over to the readers above
-    // when it is built on the kit.
-    friend class graph::DataGraph;
 
     LoadFile();
     bool RewriteIndexFromLists(QString* reason);

@@ -65,6 +65,7 @@ kit::Conditions MainWindowConditions(const Launchers& l) {
         {bool(l.setupSoftware), SetupDialog},
         {bool(l.configureLogger), ConfigureLogger},
         {bool(l.info), RunInfo},
+        {bool(l.runInfo), RunInfoOfRun},
     };
     for (const auto& [there, bit] : opens)
         if (there)
@@ -151,14 +152,12 @@ void QenWin32::buildCommands() {
          .in = "Mnu_File",
          .run = [this] { Mnu_DeleteRun_Click(); }},
         Separator("Mnu_File"),
-        // Choosing a run for its information also needs the run information form: off until
-        // the form is built.
         {.name = "Mnu_EnterRunInfo",
          .caption = "&Enter Run Info...",
          .in = "Mnu_File",
          .shortcut = Qt::Key_F6,
          .run = [this] { Mnu_EnterRunInfo_Click(); },
-         .needs = kit::NotBuilt},
+         .needs = RunInfoOfRun},
         Separator("Mnu_File"),
         {.name = "Mnu_copydata",
          .caption = "&Copy Data File/s",
@@ -410,7 +409,10 @@ void QenWin32::Mnu_DeleteRun_Click() {
 }
 
 void QenWin32::Mnu_EnterRunInfo_Click() {
-    // Off until the run information form exists (see EnableCommands).
+    if (!launchers().runInfo)
+        return;
+    const kit::MenusOff menusOff(EnableMainMenus);
+    EnterRunInfoCommand(this);
 }
 
 void QenWin32::Mnu_copydata_Click(int index) {

@@ -28,10 +28,26 @@ bool OpenAndRead(const QString& path, QByteArray* bytes) {
     return f.error() == QFileDevice::NoError;
 }
 
-Integer Hundredths(const QString& text) {
-    const double v = Fix(Val(text) * 100.0);
-    return Integer(std::clamp(v, -32768.0, 32767.0));
+} // namespace
+
+Integer TimeHundredths(const QString& text) {
+    const double v = Val(text);
+    if (!(std::abs(v) < 327.68))
+        return v < 0 ? Integer(-32768) : Integer(32767);
+    // Multiplying by 100 in binary puts 0.29 just below 29: the digits of the decimal text
+    // are taken instead, so the time is stored as it was typed.
+    const QString digits = PlainText(v);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    const QString magnitude = negative ? digits.mid(1) : digits;
+    const qsizetype point = magnitude.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? magnitude : magnitude.left(point);
+    const QString fraction = point < 0 ? QString() : magnitude.mid(point + 1);
+    const int hundredths =
+        whole.toInt() * 100 + fraction.leftJustified(2, QLatin1Char('0'), true).toInt();
+    return Integer(negative ? -hundredths : hundredths);
 }
+
+namespace {
 
 void SortTimes(std::vector<TimesRecord>& list, std::size_t last) {
     for (std::size_t i = 0; i + 1 < last; ++i)
@@ -171,11 +187,11 @@ bool SaveRunInfo(const RunInfoTexts& form) {
     RunDateKey(name);
     run.Key = DateKey;
     run.Name.set(name.mid(name.indexOf(QLatin1Char(' ')) + 1));
-    run.Time60Ft = Hundredths(form.fields[RunInfoTexts::Time60Ft]);
-    run.Time330Ft = Hundredths(form.fields[RunInfoTexts::Time330Ft]);
-    run.Time660Ft = Hundredths(form.fields[RunInfoTexts::Time660Ft]);
-    run.Time1000Ft = Hundredths(form.fields[RunInfoTexts::Time1000Ft]);
-    run.TimeET = Hundredths(form.fields[RunInfoTexts::ET]);
+    run.Time60Ft = TimeHundredths(form.fields[RunInfoTexts::Time60Ft]);
+    run.Time330Ft = TimeHundredths(form.fields[RunInfoTexts::Time330Ft]);
+    run.Time660Ft = TimeHundredths(form.fields[RunInfoTexts::Time660Ft]);
+    run.Time1000Ft = TimeHundredths(form.fields[RunInfoTexts::Time1000Ft]);
+    run.TimeET = TimeHundredths(form.fields[RunInfoTexts::ET]);
 
     QByteArray times;
     if (!OpenAndRead(TimesListPath(), &times))

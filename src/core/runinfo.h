@@ -60,6 +60,10 @@ bool LoadRunInfo(RunInfoTexts& form);
 // Writes `form` to the info file at InfoFilePath and, when its ET is filled, enters the run
 // (DataFilePath) into the times list. False when the info file could not be written.
 bool SaveRunInfo(const RunInfoTexts& form);
+// A time typed into a box in hundredths of a second, as the times list stores it: the leading
+// number's hundredths exactly as its decimal text reads (0.29 gives 29, 9.999 gives 999),
+// toward zero, limited to the 16-bit range.
+Integer TimeHundredths(const QString& text);
 // Fills TimesNames, TimesValues and TimesCount from TezTimes.
 void LoadTimesList();
 

@@ -49,6 +49,7 @@ bool RewriteRunFile = false;
 bool TimeGraphFromGraph = false;
 bool OverlayLoaded = false;
 bool EditVSetupDefaults = false;
+bool InfoChanged = false;
 
 Byte TxByte = 0;
 Byte RxByte = 0;
@@ -77,7 +78,7 @@ void ResetSharedState() {
     RunHeader.clear();
     LoggerModelNo = FirmwareCode = MemoryCode = LoggerSerial = 0;
     OperationCancelled = SettingsChanged = GraphOpenedWithRun = RewriteRunFile = false;
-    TimeGraphFromGraph = OverlayLoaded = EditVSetupDefaults = false;
+    TimeGraphFromGraph = OverlayLoaded = EditVSetupDefaults = InfoChanged = false;
     LoadFileMode = 0;
     TxByte = RxByte = 0;
     RxWord = RxRpm = 0;

@@ -50,6 +50,9 @@ extern bool RewriteRunFile;
 extern bool TimeGraphFromGraph;
 extern bool OverlayLoaded;
 extern bool EditVSetupDefaults;
+// The run information form's changed mark while it is open. Kept apart from SettingsChanged,
+// which says the graph's display settings must be saved when the graph closes.
+extern bool InfoChanged;
 
 // --- Serial link variables ----------------------------------------------------------------------
 extern Byte TxByte;

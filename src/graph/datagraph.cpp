@@ -9,7 +9,12 @@
 #include "core/runinfo.h"
 #include "core/setupfile.h"
 #include "core/state.h"
+#include "graph/graphprint.h"
+#include "graph/pointerreadout.h"
 #include "graph/readouts.h"
+#include "graph/rework.h"
+#include "graph/runlisting.h"
+#include "graph/spanaverages.h"
 #include "platform/services.h"
 #include "platform/twips.h"
 
@@ -20,9 +25,9 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
 
@@ -41,6 +46,11 @@ constexpr kit::HelpTopics GraphHelpTopics{.keyboard = 9, .commands = 50};
 } // namespace
 
 // --- Creation, commands and the menus ----------------------------------------------------------
+
+GraphDialogs& DataGraph::dialogs() {
+    static GraphDialogs d;
+    return d;
+}
 
 DataGraph* DataGraph::current() {
     return kit::Single<DataGraph>::current();
@@ -109,8 +119,7 @@ void DataGraph::buildCommands() {
          .run = [this] { Mnu_Overlay_Click(); },
          .needs = RunShown},
         Separator("Mnu_File"),
-        // Statistics, run notes, printing, the display options and the rework of a run open
-        // windows not built yet: off until they are.
+        // Statistics and run notes open windows not built yet: off until their openers are.
         {.name = "Mnu_Statistics",
          .caption = "&Statistics",
          .in = "Mnu_File",
@@ -133,7 +142,6 @@ void DataGraph::buildCommands() {
          .in = "Mnu_File",
          .run = [this] { Mnu_DeleteRun_Click(); }},
         Separator("Mnu_File"),
-        // On with a run shown, though none of its items is built yet.
         {.name = "Mnu_Printer",
          .caption = "Print",
          .in = "Mnu_File",
@@ -145,7 +153,8 @@ void DataGraph::buildCommands() {
         rows.push_back({.name = "Mnu_Print",
                         .caption = prints[i],
                         .in = "Mnu_Printer",
-                        .needs = kit::NotBuilt,
+                        .run = [this, i] { Mnu_Print_Click(i); },
+                        .needs = RunShown, // the toolbar's print key follows "Screen"
                         .index = i});
     rows.push_back(Separator("Mnu_File"));
     rows.push_back({.name = "Graph_Colour_Invert",
@@ -192,16 +201,19 @@ void DataGraph::buildCommands() {
     rows.push_back({.name = "Mnu_Options",
                     .caption = "&Visible Options",
                     .in = kit::MenuBar,
-                    .needs = kit::NotBuilt});
+                    .run = [this] { Mnu_Options_Click(); },
+                    .needs = VisibleOptions});
     rows.push_back(Menu("Mnu_Redo", "&Tools"));
     rows.push_back({.name = "Mnu_RedoClutch",
                     .caption = "Redo Clutch Rpm",
                     .in = "Mnu_Redo",
-                    .needs = RunShown | NoOverlay | kit::NotBuilt});
+                    .run = [this] { Mnu_RedoClutch_Click(); },
+                    .needs = RunShown | NoOverlay | Rework});
     rows.push_back({.name = "Mnu_TimeOffset",
                     .caption = "Redo Time Offset",
                     .in = "Mnu_Redo",
-                    .needs = RunShown | NoOverlay | kit::NotBuilt});
+                    .run = [this] { Mnu_TimeOffset_Click(); },
+                    .needs = RunShown | NoOverlay | Rework});
     rows.push_back({.name = "Convertor_Mnu",
                     .caption = "Unit &Convertor",
                     .in = kit::MenuBar,
@@ -276,6 +288,10 @@ bool DataGraph::runShown() const {
     return windowTitle() != NoRunCaption;
 }
 
+bool DataGraph::reworkAllowed() const {
+    return ReworkAllowed(runShown(), OverlayLoaded, DataFilePath, shownRunPath_);
+}
+
 void DataGraph::EnableCommands() {
     using namespace GraphNeeds;
     const bool shown = runShown();
@@ -283,8 +299,8 @@ void DataGraph::EnableCommands() {
     if (!shown)
         zoomed_ = false;
     const bool chooser = LoadFile::exists();
-    const StepKeys steps = StepKeysAt(chooser ? LoadFile::instance().Files_List->currentRow() : -1,
-                                      chooser ? LoadFile::instance().Files_List->count() : 0);
+    const StepKeys steps = StepKeysAt(chooser ? LoadFile::instance().SelectedRow() : -1,
+                                      chooser ? LoadFile::instance().RunCount() : 0);
     const Launchers& l = launchers();
     const std::pair<bool, kit::Conditions> holds[] = {
         {shown, RunShown},
@@ -295,6 +311,8 @@ void DataGraph::EnableCommands() {
         {bool(l.timeGraph), TimeGraph},
         {bool(l.importRuns), ImportRuns},
         {bool(l.conversions), Conversions},
+        {reworkAllowed(), Rework},
+        {bool(dialogs().visibleOptions), VisibleOptions},
     };
     kit::Conditions now = 0;
     for (const auto& [holding, bit] : holds)
@@ -318,12 +336,14 @@ QAction* DataGraph::overlayItem() const {
 
 void DataGraph::EnableGraphMenus(bool enabled) {
     kit::EnableMenus(this, {"Mnu_File", "Mnu_Help", "Mnu_Resolution"}, enabled);
-    commands_->allow("Mnu_Options", -1, enabled);
-    commands_->allow("Convertor_Mnu", -1, enabled);
-    if (overlayItem()->isEnabled()) {
-        commands_->setEnabled("Mnu_Scale", -1, enabled);
-        commands_->allow("Mnu_RedoClutch", -1, enabled);
+    if (enabled) {
+        // Back on is what the window's state allows: the scale menu after a zoom, but never a
+        // rework of a run behind an overlay or of a run the chooser no longer points at.
+        EnableCommands();
+        return;
     }
+    for (const char* name : {"Mnu_Options", "Convertor_Mnu", "Mnu_Scale", "Mnu_RedoClutch"})
+        commands_->allow(name, -1, false);
 }
 
 kit::MenusOff DataGraph::menusOff() {
@@ -349,6 +369,22 @@ void DataGraph::Mnu_ImportFiles_Click(int index) {
         launchers().importRuns();
 }
 
+void DataGraph::Mnu_Options_Click() {
+    // Shown with the menus as they are: the dialog redraws this window through its public
+    // routines while it is open.
+    if (dialogs().visibleOptions)
+        dialogs().visibleOptions(*this);
+}
+
+void DataGraph::Mnu_Print_Click(int index) {
+    if (index < 0 || index > 2)
+        return;
+    const auto off = menusOff();
+    canvas().setMousePointer(Trend::PointerHourglass);
+    PrintGraphCommand(PrintChoice(index), *this, ShownRunListing(windowTitle()));
+    canvas().setMousePointer(Trend::PointerArrow);
+}
+
 void DataGraph::Convertor_Mnu_Click() {
     if (launchers().conversions)
         launchers().conversions();
@@ -372,6 +408,8 @@ void DataGraph::runChooser(LoadFileOpener opener) {
         showChooser(LoadFile::instance());
     else
         LoadFile::instance().ShowModal();
+    // The chooser has moved its place and DataFilePath: the steps and the rework follow.
+    EnableCommands();
 }
 
 void DataGraph::ShowInfoLabels() {
@@ -518,6 +556,7 @@ bool DataGraph::loadShownRun() {
         // The chooser names the run; made here when it does not exist yet, it lists the index
         // and selects its last entry.
         setWindowTitle(QStringLiteral("Data File: ") + RTrim(LoadFile::instance().FilesListText()));
+        shownRunPath_ = DataFilePath;
         canvasSetScale(FindDataType(DataType)->rightEdge);
         canvas().setMousePointer(Trend::PointerHourglass);
         setLoadingFrameVisible(true);
@@ -572,17 +611,12 @@ void DataGraph::Mnu_LoadData_Click() {
 void DataGraph::pointChooserAtShownRun() {
     LoadFile& chooser = LoadFile::instance();
     const QString name = QFileInfo(DataFilePath).fileName();
-    auto nameAt = [&chooser](int row) {
-        const QListWidgetItem* item = chooser.Path_List->item(row);
-        return item ? RTrim(item->text()).right(12) : QString();
-    };
-    const int row = chooser.Files_List->currentRow();
-    if (row >= 0 && nameAt(row) == name)
+    const int row = chooser.SelectedRow();
+    if (row >= 0 && chooser.RunFileNameAt(row) == name)
         return;
-    for (int r = 0; r < chooser.Path_List->count(); ++r) {
-        if (nameAt(r) == name) {
-            chooser.Files_List->setCurrentRow(r);
-            chooser.Files_List_Click();
+    for (int r = 0; r < chooser.RunCount(); ++r) {
+        if (chooser.RunFileNameAt(r) == name) {
+            chooser.SelectRun(r);
             return;
         }
     }
@@ -591,8 +625,8 @@ void DataGraph::pointChooserAtShownRun() {
 void DataGraph::GraphChange_Click(int index) {
     OperationCancelled = false;
     LoadFile& chooser = LoadFile::instance();
-    int p = chooser.Files_List->currentRow();
-    const int n = chooser.Files_List->count();
+    int p = chooser.SelectedRow();
+    const int n = chooser.RunCount();
     if (index == 0) {
         if (p < 1)
             return;
@@ -604,13 +638,10 @@ void DataGraph::GraphChange_Click(int index) {
     } else {
         return;
     }
-    chooser.Files_List->setCurrentRow(p);
-    chooser.Files_List_Click();
+    chooser.SelectRun(p);
 
     const auto before = takeSnapshot();
-    chooser.Path_List->setCurrentRow(p);
-    const QListWidgetItem* item = chooser.Path_List->item(p);
-    const QString name = RTrim(item ? item->text() : QString()).right(12);
+    const QString name = chooser.RunFileNameAt(p);
     DataFilePath = DataFolder() + QLatin1Char('/') + name;
     InfoFilePath = DataFilePath.left(DataFilePath.size() - 1) + QLatin1Char('i');
     resetOverlayState();
@@ -663,6 +694,7 @@ void DataGraph::clearShownRun() {
     resetOverlayState();
     DataFilePath.clear();
     InfoFilePath.clear();
+    shownRunPath_.clear();
     EnableCommands();
 }
 
@@ -720,6 +752,37 @@ void DataGraph::Mnu_Overlay_Click() {
     OverLayDraw();
     draw_->ShowProgress = false;
     TimeLine();
+    focusCanvas();
+}
+
+// --- Rework of the shown run -------------------------------------------------------------------
+
+void DataGraph::Mnu_TimeOffset_Click() {
+    // A key or shortcut may still reach here after the chooser pointed DataFilePath elsewhere.
+    if (!reworkAllowed())
+        return;
+    if (RedoTimeOffset(ShownRun(), DataFilePath) == ReworkResult::Saved)
+        redrawReworkedRun(true);
+}
+
+void DataGraph::Mnu_RedoClutch_Click() {
+    if (!reworkAllowed())
+        return;
+    const auto off = menusOff();
+    const ReworkResult result =
+        RedoClutchRpm(ShownRun(), DataFilePath, Setup.NumberOfGears,
+                      [this] { canvas().setMousePointer(Trend::PointerHourglass); });
+    if (result == ReworkResult::Saved)
+        redrawReworkedRun(true); // the input readout shows the derived rpm, not the logged one
+    else
+        canvas().setMousePointer(Trend::PointerDefault);
+}
+
+void DataGraph::redrawReworkedRun(bool timeLine) {
+    canvas().setAutoRedraw(true);
+    DrawTrend();
+    if (timeLine)
+        TimeLine();
     focusCanvas();
 }
 
@@ -836,8 +899,8 @@ void DataGraph::setScaleCaption(const QString& caption) {
 
 void DataGraph::Graph_scale(int mode, float factor) {
     if (mode == ScaleMode::Custom) {
-        if (customScaleDialog)
-            customScaleDialog();
+        if (dialogs().customScale)
+            dialogs().customScale(*this);
     } else if (viewport_->scaleCanvas(mode, factor)) {
         if (mode == ScaleMode::Factor)
             commands_->setEnabled("Mnu_Scale", -1, false);
@@ -1027,6 +1090,111 @@ void DataGraph::Trend_MouseDown(int button, int shift, float x, float y) {
         SpanStartX = x;
         canvasLine(x, Trend::Dot);
     }
+}
+
+void DataGraph::Trend_MouseUp(int button, int /*shift*/, float x, float /*y*/) {
+    if (button != 2 || !runShown())
+        return;
+    const SpanMarks m = SpanMarksFor(SpanStartX, x, Setup.GraphBackColour);
+    Trend& t = canvas();
+    // The marks live on the screen only, like the cursor line, until the next repaint.
+    t.setAutoRedraw(false);
+    t.setDrawStyle(m.drawStyle);
+    for (const CanvasLine& l : m.lines)
+        t.line(l.x1, l.y1, l.x2, l.y2, m.colour);
+    t.setDrawStyle(Trend::Solid);
+    t.setForeColour(m.colour);
+    t.setCurrent(m.textX, m.textY);
+    t.setFontSize(float(m.fontSize));
+    t.print(m.text);
+    t.setFontSize(float(m.fontSizeAfter));
+    // The cursor keys step from here next.
+    t.setCurrentX(m.drawingXAfter);
+    PrintAverages(std::min(SpanStartX, x), std::max(SpanStartX, x));
+}
+
+void DataGraph::PrintAverages(float left, float right) {
+    legend_->showOverlayLayout(OverlayLoaded);
+    const SpanReadout r = SpanAverages(ShownRun(), OverlayLoaded ? &OverlayRun() : nullptr, left,
+                                       right, CursorSample);
+    if (!r.inRange) {
+        if (r.beep)
+            Beep();
+        focusCanvas();
+        return;
+    }
+    legend_->setLoggerTime(r.time);
+    legend_->showReadouts(r.shown);
+    if (r.overlay) {
+        draw_->RoCoSOverlay = True;
+        legend_->showOverlayReadouts(*r.overlay);
+    }
+    focusCanvas();
+}
+
+namespace {
+
+// A legend channel's place in the display channel plan.
+int PlanChannel(const GraphLegend::Channel& ch) {
+    using T = GraphDrawing::Trace;
+    switch (ch.trace) {
+    case T::Engine:
+        return Chan::Engine;
+    case T::Clutch:
+        return Chan::Clutch;
+    case T::Input:
+        return Chan::Input;
+    case T::Pinion:
+        return Chan::Output;
+    case T::Slip:
+        return Chan::Slip;
+    case T::Ratio:
+        return Chan::Ratio;
+    case T::RoCoS:
+        return Chan::RoCoS;
+    case T::Mph:
+        return Chan::Speed;
+    case T::TyreGrowth:
+        return Chan::TyreGrowth;
+    case T::Analog:
+        return Chan::Analog1 + ch.index - 1;
+    case T::Exhaust:
+        return Chan::Exhaust1 + ch.index - 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+void DataGraph::Trend_MouseMove(int buttons, int /*shift*/, float x, float y) {
+    PointerView v;
+    v.runShown = runShown();
+    v.shown = &ShownRun();
+    v.overlay = OverlayLoaded ? &OverlayRun() : nullptr;
+    v.sampleCount = SampleCount;
+    v.rpmDivisor = draw_->RpmDivisor;
+    v.mphMultiplier = draw_->MphMultiplier;
+    for (const GraphLegend::Channel& ch : legend_->channels())
+        if (const int c = PlanChannel(ch); c >= 0 && c < int(v.on.size()))
+            v.on[std::size_t(c)] = ch.label->isEnabled();
+    for (int k = 1; k <= 8; ++k)
+        v.analogNames[std::size_t(k)] = analogCaption(k);
+    const PointerReadout r = PointerReadoutAt(v, buttons, x, y);
+    if (r.rocosOverlay)
+        draw_->RoCoSOverlay = *r.rocosOverlay;
+    if (r.text)
+        setDataChanelText(*r.text);
+}
+
+QString DataGraph::analogCaption(int k) const {
+    for (const GraphLegend::Channel& ch : legend_->channels())
+        if (ch.trace == GraphDrawing::Trace::Analog && ch.index == k)
+            return ch.button->text();
+    return QString();
+}
+
+void DataGraph::keepImage() {
+    canvas().setAutoRedraw(true);
 }
 
 void DataGraph::canvasLine(double x, Trend::Style style) {

@@ -44,12 +44,28 @@ enum : kit::Conditions {
     TimeGraph = 1u << 5,
     ImportRuns = 1u << 6,
     Conversions = 1u << 7,
+    // The shown run may be reworked: no overlay, and DataFilePath names the shown run's file.
+    Rework = 1u << 8,
+    VisibleOptions = 1u << 9, // the display options dialog is there to open
 };
 } // namespace GraphNeeds
+
+class DataGraph;
+
+// The dialogs of the setup the graph window opens over itself; the program fills them in before
+// a graph window is made (an empty one: its command is off, or "Custom" changes nothing).
+struct GraphDialogs {
+    // The custom scale dialog, modal; true when it set the canvas size.
+    std::function<bool(DataGraph&)> customScale;
+    // The display options dialog, modal; it redraws the graph itself.
+    std::function<void(DataGraph&)> visibleOptions;
+};
 
 class DataGraph : public QMainWindow, private GraphWindowControls {
     Q_OBJECT
 public:
+    static GraphDialogs& dialogs();
+
     // The open graph window, or nullptr.
     static DataGraph* current();
     // Creates the window (unless it is open), taking the place of `opener`, which it shows
@@ -64,8 +80,6 @@ public:
     // Colour picker of the legend; tests answer it through this hook (the colour or nothing
     // for a cancel). Empty: the platform's colour dialog.
     std::function<std::optional<Long>(Long initial)> pickColour;
-    // The custom scale dialog; returns true when it set the canvas size (empty: nothing shown).
-    std::function<bool()> customScaleDialog;
 
     // The shown run's recorded track times from its info file, on the time labels.
     void ShowInfoLabels();
@@ -80,6 +94,12 @@ public:
     void GraphChange_Click(int index);
     void Mnu_Overlay_Click();
     void Mnu_TimeGraph_Click();
+    void Mnu_Options_Click();
+    // The print menu's "Screen", "Data" and "Screen && Data" (index 0, 1, 2).
+    void Mnu_Print_Click(int index);
+    // Rework of the shown run: a new time zero, or the input-shaft rpm from the gear changes.
+    void Mnu_TimeOffset_Click();
+    void Mnu_RedoClutch_Click();
     void Mnu_ImportFiles_Click(int index);
     void Convertor_Mnu_Click();
     void Mnu_GraphFile_Click();
@@ -118,6 +138,11 @@ public:
     void setDataChanelText(const QString& text);
     void Trend_KeyDown(int keyCode, int shift);
     void Trend_MouseDown(int button, int shift, float x, float y);
+    // The end of a right-button span: its marks and the averages over it.
+    void Trend_MouseUp(int button, int shift, float x, float y);
+    // Names the event band or trace under the pointer in the pointer readout.
+    void Trend_MouseMove(int buttons, int shift, float x, float y);
+    void PrintAverages(float left, float right);
 
     Integer CursorSample = 0;
     float SpanStartX = 0;
@@ -127,6 +152,10 @@ public:
     // The full redraws other windows call after they changed the display settings.
     void DrawTrend() { draw_->DrawTrend(); }
     void OverLayDraw() { draw_->OverLayDraw(); }
+    // The caption of analog channel button k (1..8): the shown run's channel name.
+    QString analogCaption(int k) const;
+    // The canvas keeps what is drawn from now on (the display options redraw on it).
+    void keepImage();
     // The scale menu's caption (the custom scale dialog sets it with the canvas size).
     void setScaleCaption(const QString& caption);
     // Canvas size in twips (the canvas's physical size).
@@ -169,6 +198,10 @@ private:
     // place, a zoom); each toolbar key follows its command.
     void EnableCommands();
     bool runShown() const;
+    // Whether the rework commands may act on the shown run now.
+    bool reworkAllowed() const;
+    // After a rework: the shown run drawn again from its new values.
+    void redrawReworkedRun(bool timeLine);
     void setZoomed(bool zoomed);
     // The menus off for a modal dialog, on again when the guard goes.
     [[nodiscard]] kit::MenusOff menusOff();
@@ -206,6 +239,9 @@ private:
     void restoreSnapshot(const ShownRunSnapshot& s);
 
     QPointer<QWidget> opener_;
+    // The file of the run that is shown ("" with none): DataFilePath may name another run
+    // after the chooser was used, and a rework must never write into that one.
+    QString shownRunPath_;
     kit::CommandSet* commands_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     std::unique_ptr<GraphLegend> legend_;

@@ -22,6 +22,12 @@ void DataGraph::connectCanvas() {
     connect(&canvas(), &Trend::mouseDown, this, [this](int button, int shift, double x, double y) {
         Trend_MouseDown(button, shift, float(x), float(y));
     });
+    connect(&canvas(), &Trend::mouseUp, this, [this](int button, int shift, double x, double y) {
+        Trend_MouseUp(button, shift, float(x), float(y));
+    });
+    connect(&canvas(), &Trend::mouseMove, this, [this](int buttons, int shift, double x, double y) {
+        Trend_MouseMove(buttons, shift, float(x), float(y));
+    });
 }
 
 void DataGraph::buildLoadingFrame() {
@@ -103,7 +109,7 @@ void DataGraph::setProgressValue(Long value) {
 }
 
 QString DataGraph::chooserDescription() const {
-    return LoadFile::exists() ? LoadFile::instance().Discription->text() : QString();
+    return LoadFile::exists() ? LoadFile::instance().DescriptionText() : QString();
 }
 
 void DataGraph::repaintWindow() {
@@ -122,7 +128,7 @@ void DataGraph::zoomOut() {
 }
 
 bool DataGraph::chooseCustomScale() {
-    return customScaleDialog ? customScaleDialog() : false;
+    return dialogs().customScale ? dialogs().customScale(*this) : false;
 }
 
 } // namespace tez::graph

@@ -91,8 +91,11 @@ void DownloadData::Command_Send_Click() {
     AcquireView view;
     view.readStarts = [this](int n) { readStarts(n); };
     view.progress = [this](int sample, const QString& text) {
+        // Painted at the link's next turn of the event loop, while the logger sends: painting
+        // here would hold back the next trigger.
         ProgressBar1->setValue(sample);
-        showStatus(text);
+        if (text != Text_Display->text())
+            Text_Display->setText(text);
     };
     view.status = [this](const QString& text) { showStatus(text); };
 

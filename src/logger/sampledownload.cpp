@@ -7,8 +7,6 @@
 #include "logger/seriallink.h"
 #include "platform/services.h"
 
-#include <QCoreApplication>
-
 #include <cmath>
 #include <limits>
 
@@ -196,14 +194,13 @@ bool Byte_Download(RawPeriods& raw, const DownloadProgress& progress) {
         }
         if (OperationCancelled)
             return giveUp();
+        // The event loop is served inside the waits, while the next reply is on its way.
         if (progress)
             progress(i, DownloadProgressText(i, SampleCount));
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
     }
     // One trigger ahead means exactly one reply is still on its way: none, or a second one
     // behind it, is a reply lost or added somewhere in the run.
-    if (!WaitForBytes(1, PollsPerByte) || BytesAfterQuiet() != 1)
+    if (!WaitForBytes(1, PollsPerByte) || !QuietWith(1))
         return damagedInTransfer();
     return true;
 }
@@ -218,24 +215,19 @@ bool Block_Download(RawPeriods& raw, const DownloadProgress& progress) {
     // Two samples a block; an odd last sample comes as a block of its own.
     auto blockLength = [&](int first) { return (first + 1 <= SampleCount ? 2 : 1) * r; };
     port.setInputLength(blockLength(1));
-    SendByte(blockLength(1));
+    SendBytes(blockLength(1));
     for (int i = 1; i <= SampleCount; i += 2) {
         const int want = blockLength(i);
         port.setInputLength(want);
-        QByteArray block;
-        for (int poll = 0; poll <= PollsPerBlock; ++poll) {
-            if (port.bytesWaiting() == want) {
-                block = port.read();
-                break;
-            }
-            if (poll == PollsPerBlock || !port.isOpen() || port.failed())
-                break;
-            PollTurn();
-        }
+        // The wait sleeps until the whole block is there. More than the block can never become
+        // exactly the block again: that is given up at once rather than at the time-out.
+        if (!WaitForBytes(want, PollsPerBlock) || port.bytesWaiting() != want)
+            return giveUp();
+        const QByteArray block = port.read();
         if (block.size() != want)
             return giveUp();
         if (i + 2 <= SampleCount)
-            SendByte(blockLength(i + 2)); // the next block travels while this one is parsed
+            SendBytes(blockLength(i + 2)); // the next block travels while this one is parsed
         for (int n = 0; n * r < want; ++n) {
             const int k = i + n;
             RunSample& s = RunData[k];
@@ -254,7 +246,7 @@ bool Block_Download(RawPeriods& raw, const DownloadProgress& progress) {
     }
     // No trigger is left unanswered: a byte still coming was added somewhere, and the blocks
     // after it were read one byte off.
-    if (BytesAfterQuiet() != 0)
+    if (!QuietWith(0))
         return damagedInTransfer();
     return true;
 }

@@ -6,8 +6,9 @@
 #include "platform/services.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
+
+#include <algorithm>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -26,10 +27,49 @@ std::shared_ptr<platform::SerialPort>& portHolder() {
 
 int pollMicroseconds = DefaultPollMicroseconds;
 long receiveTimeOuts = 0;
+qint64 lastServe = 0; // on the port's clock
 
 void eventLoopTurn() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
+}
+
+// Serves the event loop when its time has come (`overdueOnly`: only when it is far behind,
+// for a wait that already has what it waits for and must not delay the reply). Returns the
+// time now.
+qint64 serveIfDue(platform::SerialPort& port, bool overdueOnly) {
+    const qint64 now = port.clockMicroseconds();
+    const qint64 since = now - lastServe;
+    if (since < 0 || since >= (overdueOnly ? 10 : 1) * qint64(ServeMicroseconds)) {
+        eventLoopTurn();
+        lastServe = port.clockMicroseconds();
+        return lastServe;
+    }
+    return now;
+}
+
+// Sleeps on the port until `done` holds or `limit` microseconds have passed, serving the event
+// loop every ServeMicroseconds. `done` is tested before every sleep, so bytes that the event
+// loop took into the port's buffer are never slept through.
+template <typename Done> bool waitUntil(qint64 limit, Done done) {
+    auto& port = CommPort();
+    qint64 now = serveIfDue(port, true);
+    if (done())
+        return true;
+    const qint64 deadline = now + limit;
+    for (;;) {
+        if (!port.isOpen() || port.failed())
+            return false;
+        now = serveIfDue(port, false);
+        if (done())
+            return true;
+        if (now >= deadline)
+            return false;
+        const qint64 sleep = std::min(deadline, lastServe + ServeMicroseconds) - now;
+        port.waitForActivity(static_cast<int>(std::clamp<qint64>(sleep, 1, ServeMicroseconds)));
+        if (done())
+            return true;
+    }
 }
 
 } // namespace
@@ -43,6 +83,7 @@ platform::SerialPort& CommPort() {
 
 void SetCommPort(std::shared_ptr<platform::SerialPort> port) {
     portHolder() = std::move(port);
+    lastServe = 0;
 }
 
 void SetPollLength(int microseconds) {
@@ -50,6 +91,9 @@ void SetPollLength(int microseconds) {
 }
 int PollLength() {
     return pollMicroseconds;
+}
+qint64 TimeLimit(int polls) {
+    return static_cast<qint64>(polls) * pollMicroseconds;
 }
 
 void PollTurn() {
@@ -59,22 +103,20 @@ void PollTurn() {
 
 bool WaitForBytes(int count, int polls) {
     auto& port = CommPort();
-    for (int poll = 0;; ++poll) {
-        if (port.bytesWaiting() >= count)
-            return true;
-        if (poll >= polls || !port.isOpen() || port.failed())
-            return false;
-        PollTurn();
-    }
+    return waitUntil(TimeLimit(polls), [&port, count] { return port.bytesWaiting() >= count; });
 }
 
-int BytesAfterQuiet() {
+bool WaitForDrain(int polls) {
     auto& port = CommPort();
-    QElapsedTimer quiet;
-    quiet.start();
-    while (quiet.nsecsElapsed() / 1000 < QuietMicroseconds && port.isOpen() && !port.failed())
-        PollTurn();
-    return port.bytesWaiting();
+    return waitUntil(TimeLimit(polls), [&port] { return port.bytesToWrite() <= 0; });
+}
+
+bool QuietWith(int expected) {
+    auto& port = CommPort();
+    // Waiting for more than expected: true only if it never comes.
+    const bool more =
+        waitUntil(QuietMicroseconds, [&port, expected] { return port.bytesWaiting() > expected; });
+    return !more && port.bytesWaiting() == expected;
 }
 
 DeviceAccess DeviceAccessOf(const QString& device) {
@@ -173,28 +215,28 @@ void SendByte(int count) {
         if (!port.write(one))
             return; // a closed or dead port takes nothing: the reply's time-out tells the caller
         // Each byte leaves before the next one is written; a line that never drains (a hung
-        // adapter) is given up after as many polls as a receive time-out.
-        for (int poll = 0; poll < PollsPerDrain && port.bytesToWrite() > 0; ++poll)
-            PollTurn();
+        // adapter) is given up after as long as a receive time-out.
+        WaitForDrain(PollsPerDrain);
     }
+}
+
+void SendBytes(int count) {
+    if (count <= 0)
+        return;
+    if (CommPort().write(QByteArray(count, static_cast<char>(TxByte))))
+        WaitForDrain(PollsPerDrain);
 }
 
 void ReceiveByte() {
     auto& port = CommPort();
-    for (int poll = 0; poll < PollsPerByte; ++poll) {
-        if (port.bytesWaiting() > 0) {
-            const QByteArray got = port.read();
-            if (!got.isEmpty()) {
-                RxByte = static_cast<Byte>(got.at(0));
-                return;
-            }
+    if (WaitForBytes(1, PollsPerByte)) {
+        const QByteArray got = port.read();
+        if (!got.isEmpty()) {
+            RxByte = static_cast<Byte>(got.at(0));
+            return;
         }
-        // A port that failed (an unplugged adapter) will bring nothing more: the logger has
-        // stopped answering, and waiting out the polls would only keep the user waiting.
-        if (!port.isOpen() || port.failed())
-            break;
-        PollTurn();
     }
+    // Nothing came in time, or the port failed (an unplugged adapter will bring nothing more).
     ++receiveTimeOuts;
     if (DataType != 0)
         OperationCancelled = true;

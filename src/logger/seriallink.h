@@ -21,12 +21,17 @@ inline constexpr Byte CmdPitRunStop = 0x70;    // "p": end of the live stream
 // The line settings of the logger.
 inline constexpr const char* LoggerLineSettings = "9600,N,8,1";
 
-// Waits are counted in polls; each failed poll gives the event loop a turn and then waits
-// PollLength, so a time-out lasts the same on every machine without keeping a core busy.
+// Time limits of the waits, as counts of polls of DefaultPollMicroseconds each: 2 s for one
+// byte, 8 s for a block of the fast sample read, whatever the machine and its load. A wait
+// sleeps on the port until what it waits for has come (or the limit has passed) instead of
+// polling; tests shorten the poll length, never the counts.
 inline constexpr int PollsPerByte = 8000;   // receive time-out of one byte
 inline constexpr int PollsPerBlock = 32000; // time-out of a block of the fast sample read
-inline constexpr int PollsPerDrain = 8000;  // bound of the wait for a sent byte to leave
+inline constexpr int PollsPerDrain = 8000;  // bound of the wait for sent bytes to leave
 inline constexpr int DefaultPollMicroseconds = 250;
+// While the link waits, the event loop is served this often, so windows repaint and the
+// progress moves; never between a reply and the trigger that follows it.
+inline constexpr int ServeMicroseconds = 8000;
 
 // Link variables beside the shared ones (TxByte, RxByte, RxWord, RxRpm, RpmFactor).
 extern Long RxHigh; // first byte of the last word, times 256
@@ -40,23 +45,31 @@ void SetCommPort(std::shared_ptr<platform::SerialPort> port);
 // The length in time of one poll (tests shorten it; the counts stay).
 void SetPollLength(int microseconds);
 int PollLength();
+// The time limit of `polls` polls, in microseconds.
+qint64 TimeLimit(int polls);
 
-// Gives the event loop a turn and then waits one poll length for the port.
+// Gives the event loop a turn and then waits up to one poll length for the port.
 void PollTurn();
 
-// Waits until at least `count` bytes are waiting, at most `polls` polls; false when they did not
-// come (also at once when the port is closed or failed).
+// Waits until at least `count` bytes are waiting, for at most the time of `polls` polls; false
+// when they did not come (at once when the port is closed or failed).
 bool WaitForBytes(int count, int polls);
+// Waits until the bytes written have left, for at most the time of `polls` polls.
+bool WaitForDrain(int polls);
 // How long the line must stay quiet before a download trusts that nothing more is coming: long
 // enough for a byte held back by a USB adapter's latency timer.
 inline constexpr int QuietMicroseconds = 50000;
-// Serves the event loop for QuietMicroseconds, then tells how many bytes are waiting.
-int BytesAfterQuiet();
+// True when, after the line stayed quiet for QuietMicroseconds, exactly `expected` bytes are
+// waiting (false as soon as more come).
+bool QuietWith(int expected);
 
 void OpenComPort();
 void CloseComPort();
 void CheckCommEvent();
 void SendByte(int count);
+// Sends `count` copies of TxByte in one write (the triggers of a block) and waits for them to
+// leave.
+void SendBytes(int count);
 void ReceiveByte();
 // How many receives have timed out since the program started: a caller compares the count
 // before and after a run of exchanges to learn whether every reply came.

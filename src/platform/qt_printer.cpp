@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmap>
@@ -20,12 +21,23 @@ namespace tez::platform {
 
 namespace {
 
-// The printer's text face: a plain proportional sans serif of the widths the listing's heading
-// blanks were laid out for, or the nearest the system has.
+// The printer's text face: a plain proportional sans serif of the widths the listing's fixed
+// columns and heading blanks were laid out for (Liberation Sans has those widths), or the
+// nearest the system has. A wider face runs the columns into each other.
+QStringList PrinterFamilies() {
+    static const QStringList families = [] {
+        QStringList found;
+        for (const char* name : {"Liberation Sans", "Arial", "DejaVu Sans Condensed"})
+            if (QFontDatabase::hasFamily(QString::fromLatin1(name)))
+                found << QString::fromLatin1(name);
+        return found << QStringLiteral("DejaVu Sans");
+    }();
+    return families;
+}
+
 QFont PrinterFont(double points) {
     QFont f;
-    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    f.setFamilies(PrinterFamilies());
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(points);
     return f;

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <ctime>
+#include <linux/serial.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace tez::platform {
@@ -22,7 +24,26 @@ void sleepMicroseconds(qint64 us) {
     }
 }
 
+std::function<bool(int)>& lowLatencyRequest() {
+    static std::function<bool(int)> request;
+    return request;
+}
+
 } // namespace
+
+bool RequestLowLatency(int fd) {
+    serial_struct serial{};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return false;
+    if (serial.flags & ASYNC_LOW_LATENCY)
+        return true;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &serial) == 0;
+}
+
+void SetLowLatencyRequest(std::function<bool(int fd)> request) {
+    lowLatencyRequest() = std::move(request);
+}
 
 QtSerialPort::QtSerialPort() {
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
@@ -107,6 +128,12 @@ bool QtSerialPort::open() {
     }
     applySettings();
     port_.clearError();
+    // A USB adapter would otherwise hold each reply for its latency timer (16 ms on common
+    // ones), which makes a byte-by-byte download many times slower. Devices that cannot do it
+    // simply say no.
+    const auto& request = lowLatencyRequest();
+    lowLatency_ = port_.handle() >= 0 &&
+                  (request ? request(port_.handle()) : RequestLowLatency(port_.handle()));
     return true;
 }
 
@@ -114,6 +141,7 @@ void QtSerialPort::close() {
     if (port_.isOpen())
         port_.close();
     failed_ = false;
+    lowLatency_ = false;
 }
 
 int QtSerialPort::bytesWaiting() {
@@ -146,33 +174,39 @@ bool QtSerialPort::write(const QByteArray& bytes) {
 }
 
 void QtSerialPort::waitForActivity(int microseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    if (port_.isOpen() && !failed_ && port_.handle() >= 0) {
-        if (port_.bytesToWrite() > 0)
-            port_.waitForBytesWritten(0);
+    if (microseconds <= 0)
+        return;
+    if (!port_.isOpen() || failed_ || port_.handle() < 0) {
+        sleepMicroseconds(microseconds); // nothing can happen: the wait lasts its whole time
+        return;
+    }
+    // The caller looked at bytesWaiting() just before: bytes the event loop already moved into
+    // the port's buffer were seen there, so sleeping on the descriptor loses no wake-up.
+    if (port_.bytesToWrite() > 0) {
         pollfd p{};
         p.fd = port_.handle();
-        p.events = POLLIN | (port_.bytesToWrite() > 0 ? POLLOUT : 0);
+        p.events = POLLIN | POLLOUT;
         const qint64 us = microseconds;
         timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>((us % 1000000) * 1000)};
         const int r = ::ppoll(&p, 1, &ts, nullptr);
-        if (r > 0) {
-            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-                failed_ = true;
-            } else {
-                if (p.revents & POLLIN)
-                    port_.waitForReadyRead(0); // take the bytes into the port's buffer now
-                if (p.revents & POLLOUT)
-                    port_.waitForBytesWritten(0);
-                port_.clearError();
-                return;
-            }
-        }
-        port_.clearError();
+        if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            failed_ = true;
+        else if (r > 0)
+            port_.waitForBytesWritten(0);
+    } else {
+        // One sleep that also takes what arrives into the port's buffer: the fewest calls into
+        // the system per byte received.
+        const int ms = static_cast<int>((microseconds + 999) / 1000);
+        if (!port_.waitForReadyRead(ms) && port_.error() == QSerialPort::ResourceError)
+            failed_ = true;
     }
-    // Nothing happened (or cannot happen): the wait lasts its whole time.
-    sleepMicroseconds(microseconds - timer.nsecsElapsed() / 1000);
+    port_.clearError();
+}
+
+qint64 QtSerialPort::clockMicroseconds() const {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<qint64>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
 } // namespace tez::platform

@@ -5,7 +5,16 @@
 
 #include <QSerialPort>
 
+#include <functional>
+
 namespace tez::platform {
+
+// Asks the driver of the open serial device `fd` for low latency (Linux: ASYNC_LOW_LATENCY
+// through TIOCSSERIAL); false when the device cannot do it (a pseudo-terminal, most UARTs).
+bool RequestLowLatency(int fd);
+// Replaces the request for tests and benchmarks, which stand in for the driver (nullptr puts
+// the system's back).
+void SetLowLatencyRequest(std::function<bool(int fd)> request);
 
 class QtSerialPort : public SerialPort {
 public:
@@ -34,6 +43,8 @@ public:
     int lastEvent() override { return lastEvent_; }
     bool failed() const override { return failed_; }
     void waitForActivity(int microseconds) override;
+    qint64 clockMicroseconds() const override;
+    bool lowLatency() const override { return lowLatency_; }
 
 private:
     void applySettings();
@@ -47,6 +58,7 @@ private:
     int inputLength_ = 0;
     int lastEvent_ = 0;
     bool failed_ = false;
+    bool lowLatency_ = false;
     PortOpenError openError_ = PortOpenError::None;
 };
 

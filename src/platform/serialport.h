@@ -51,9 +51,15 @@ public:
     // True once the device failed while open (an unplugged adapter): nothing more will arrive.
     virtual bool failed() const = 0;
 
-    // Waits for the given time, returning early when data arrives or leaves. A wait that finds
-    // nothing to do always lasts its whole time, so polls built on it have a fixed length.
+    // Sleeps until received data can be read (or written data has left), the device fails, or
+    // the given time has passed. Bytes arriving are taken into the port at once, so a wait
+    // that returns early has something new for bytesWaiting() or bytesToWrite().
     virtual void waitForActivity(int microseconds) = 0;
+    // The clock the link's time limits are measured on, in microseconds.
+    virtual qint64 clockMicroseconds() const = 0;
+    // True when the device granted the low latency asked for at the last open (a USB adapter
+    // then passes each received byte on at once instead of holding it for its latency timer).
+    virtual bool lowLatency() const = 0;
 };
 
 } // namespace tez::platform

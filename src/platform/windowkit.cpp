@@ -51,11 +51,25 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        // Selected once the focus has settled, and only where it stayed: a box the focus only
+        // passed through (an entry check sends it back) keeps no selection it would show.
         if (e->type() == QEvent::FocusIn) {
             if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    edit,
+                    [edit] {
+                        if (edit->hasFocus())
+                            edit->selectAll();
+                    },
+                    Qt::QueuedConnection);
             else if (auto* box = qobject_cast<QPlainTextEdit*>(watched))
-                QMetaObject::invokeMethod(box, &QPlainTextEdit::selectAll, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    box,
+                    [box] {
+                        if (box->hasFocus())
+                            box->selectAll();
+                    },
+                    Qt::QueuedConnection);
         }
         return false;
     }

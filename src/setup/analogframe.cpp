@@ -1,8 +1,6 @@
 #include "setup/analogframe.h"
 
 #include "core/analogtables.h"
-#include "core/binio.h"
-#include "core/fileio.h"
 #include "core/numtext.h"
 #include "core/state.h"
 #include "platform/services.h"
@@ -69,21 +67,6 @@ QString AnalogTableFile(int channel) {
     return QStringLiteral("Analog%1.Dat").arg(channel);
 }
 
-LookupTable ReadAnalogTableFile(int channel) {
-    LookupTable t{};
-    QByteArray bytes;
-    if (!ReadWholeFile(QDir(AppFolder).filePath(AnalogTableFile(channel)), &bytes))
-        return t;
-    ByteReader r(bytes);
-    for (double& e : t) {
-        const double v = r.get<double>();
-        if (r.failed())
-            break;
-        e = v;
-    }
-    return t;
-}
-
 AnalogLayout LayoutForKind(int kind) {
     AnalogLayout l;
     switch (kind) {
@@ -129,9 +112,10 @@ AnalogFrame OpenAnalogFrame(SetupForm& form, int n, const SetupRecord& s) {
     f.Sensor_Combo = entryFor(s.SensorModel[n], SensorCount);
     f.Fuel_Combo = entryFor(s.FuelType, FuelCount);
 
-    // The work row belongs to this channel from now on: its own file's values, or zeros.
-    f.table = ReadAnalogTableFile(n);
-    AnalogTables[1] = f.table;
+    // The work row belongs to this channel from now on: its own file's values, or zeros. A
+    // missing or short file is no fault here: the user is about to enter the points.
+    LoadAnalogTable(AnalogTableFile(n), 1);
+    f.table = AnalogTables[1];
     for (int i = 1; i <= 10; ++i)
         f.Text9[std::size_t(i)] = PlainText(f.table[std::size_t(PointEntry(i))]);
     f.open = true;

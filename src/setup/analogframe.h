@@ -38,9 +38,6 @@ LookupTable ComputeLookupTable(const std::array<double, 11>& points);
 
 // The table file of channel n ("Analog1.Dat" .. "Analog8.Dat").
 QString AnalogTableFile(int channel);
-// Reads a channel's table file in the application folder without ever creating it: a missing
-// file reads as all zeros, a short one as zeros past its end.
-LookupTable ReadAnalogTableFile(int channel);
 
 // Which controls of the frame an input kind shows.
 struct AnalogLayout {
@@ -78,8 +75,9 @@ struct AnalogFrame {
 };
 
 // AnalogSetup_Click(n): opens the frame on channel n (1..8) from the dialog's button captions
-// and the setup; switches the dialog's other controls off. Reads the channel's table file and
-// creates none.
+// and the setup; switches the dialog's other controls off. Loads the channel's table file into
+// the work row (AnalogTables row 1) and creates none: a missing file reads as all zeros, a
+// short one as zeros past its end.
 AnalogFrame OpenAnalogFrame(SetupForm& form, int channel, const SetupRecord& setup);
 
 // Analog_Type_Click: lays the frame out for the chosen kind; the lambda sensor's fixed scale is

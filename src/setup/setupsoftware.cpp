@@ -3,7 +3,9 @@
 #include "core/qenwin32.h"
 #include "core/state.h"
 #include "platform/services.h"
+#include "setup/analogframe.h"
 #include "setup/entrychecks.h"
+#include "setup/portsearch.h"
 #include "setup/setuplists.h"
 
 #include <QComboBox>
@@ -196,18 +198,73 @@ std::vector<kit::Control> graphPage() {
     return rows;
 }
 
+// The analog channel frame lies over the gear and channel name frames while it is open, on a
+// cover as wide as both: its plain width would otherwise end inside the channel names.
+std::vector<kit::Control> analogFrame() {
+    const char* in = "Analog_Setup";
+    std::vector<kit::Control> rows = {
+        {Kind::Canvas,
+         "Analog_Cover",
+         nullptr,
+         {3780, 60, 6000, 5880},
+         "Data_Logger",
+         -1,
+         kit::Hidden},
+        {Kind::Frame, "Analog_Setup", nullptr, {60, 60, PlainFrameWidth, 4800}, "Analog_Cover"},
+        {label, "Txt_Analog", nullptr, {120, 120, 2245, 285}, in},
+        {box, "Analog", nullptr, {120, 420, 2245, 315}, in},
+        {list, "Analog_Type", nullptr, {120, 840, 2245, 315}, in},
+        {label,
+         "Decimals_Text",
+         "Numbers after the Decimal Point:",
+         {120, 1260, 2245, 450},
+         in,
+         -1,
+         kit::WordWrap},
+        {list, "Decimals", nullptr, {120, 1740, 900, 315}, in},
+        {label, "SensorLabel", nullptr, {120, 2160, 2245, 285}, in},
+        {list, "Fuel_Combo", nullptr, {120, 2460, 2245, 315}, in},
+        {list, "Sensor_Combo", nullptr, {120, 2460, 2245, 315}, in},
+        // Only the custom input shows its range, where the others show their sensor.
+        {label, "AFactor_Text", "Sonsor Range:", {120, 2160, 2245, 285}, in, 0},
+        {box, "RangeText1", nullptr, {120, 2460, 900, 315}, in, -1, kit::Plain, 6},
+        {label, "AFactor_Text", "to", {1080, 2490, 300, 285}, in, 1},
+        {box, "AFactor", nullptr, {1440, 2460, 900, 315}, in, -1, kit::Plain, 6},
+        {label,
+         "Zero_Text",
+         "Number required to Zero Reading:",
+         {120, 2880, 2245, 450},
+         in,
+         -1,
+         kit::WordWrap},
+        {box, "Zero", nullptr, {120, 3360, 900, 315}, in, -1, kit::Plain, 6},
+        {Kind::CheckBox, "SmoothOption", "Smooth Graph Line", {120, 3780, 2245, 285}, in},
+        {Kind::Button, "Command2", "Ok", {120, 4260, 1050, 375}, in},
+        {Kind::Button, "Command1", "Cancel", {1290, 4260, 1050, 375}, in},
+        {label, "Label31", "0 v to 5 v Input", {2640, 120, 2800, 285}, in},
+    };
+    static const char* const points[10] = {"0.5 v =", "1.0 v =", "1.5 v =", "2.0 v =", "2.5 v =",
+                                           "3.0 v =", "3.5 v =", "4.0 v =", "4.5 v =", "5.0 v ="};
+    for (int i = 0; i < 10; ++i) {
+        const int y = 480 + i * 390;
+        rows.push_back({label, "Label32", points[i], {2640, y, 900, 285}, in, i});
+        rows.push_back({box, "Text9", nullptr, {3600, y - 30, 1800, 315}, in, i + 1});
+    }
+    return rows;
+}
+
 std::vector<kit::Control> dataLoggerPage() {
     const char* in = "Data_Logger";
     std::vector<kit::Control> rows = {
-        {label, "Weight_Label", "Vehicle Weight :", {240, 240, 2160, 285}, in},
-        {box, "Weight_F", nullptr, {2460, 210, 840, 315}, in},
-        {label, "Label_Lbs", "Lbs", {3360, 240, 500, 285}, in},
-        {label, "Label_Wheel", "Speed Wheel Diameter :", {240, 630, 2160, 285}, in},
-        {box, "Wheel", nullptr, {2460, 600, 840, 315}, in},
-        {label, "Label_WheelIn", "In", {3360, 630, 500, 285}, in},
-        {label, "Label_RWheel", "Rear Wheel Diameter :", {240, 1020, 2160, 285}, in},
-        {box, "RWheel", nullptr, {2460, 990, 840, 315}, in},
-        {label, "Label_RWheelIn", "In", {3360, 1020, 500, 285}, in},
+        {label, "Weight_Label", "Vehicle Weight :", {240, 240, 2220, 285}, in},
+        {box, "Weight_F", nullptr, {2520, 210, 840, 315}, in},
+        {label, "Label_Lbs", "Lbs", {3420, 240, 360, 285}, in},
+        {label, "Label_Wheel", "Speed Wheel Diameter :", {240, 630, 2220, 285}, in},
+        {box, "Wheel", nullptr, {2520, 600, 840, 315}, in},
+        {label, "Label_WheelIn", "In", {3420, 630, 360, 285}, in},
+        {label, "Label_RWheel", "Rear Wheel Diameter :", {240, 1020, 2220, 285}, in},
+        {box, "RWheel", nullptr, {2520, 990, 840, 315}, in},
+        {label, "Label_RWheelIn", "In", {3420, 1020, 360, 285}, in},
     };
     const char* corrections[][2] = {{"Label_Engine", "Engine_Correction"},
                                     {"Label_Clutch", "Clutch_Correction"},
@@ -217,11 +274,11 @@ std::vector<kit::Control> dataLoggerPage() {
         "Engine Correction:", "Clutch Correction:", "Pinion Correction:", "MPH Correction:"};
     for (int c = 0; c < 4; ++c) {
         const int y = 1410 + c * 390;
-        rows.push_back({label, corrections[c][0], captions[c], {240, y, 2160, 285}, in});
+        rows.push_back({label, corrections[c][0], captions[c], {240, y, 2220, 285}, in});
         rows.push_back({box,
                         corrections[c][1],
                         nullptr,
-                        {2460, y - 30, 700, 315},
+                        {2520, y - 30, 700, 315},
                         in,
                         -1,
                         kit::Plain,
@@ -232,21 +289,21 @@ std::vector<kit::Control> dataLoggerPage() {
         {label,
          "Label_FlowRange",
          "Flow Meter Range:",
-         {240, 2970, 2000, 285},
+         {240, 2970, 2220, 285},
          in,
          -1,
          kit::Hidden},
-        {box, "FlowRange", nullptr, {2460, 2940, 840, 315}, in, -1, kit::Hidden},
+        {box, "FlowRange", nullptr, {2520, 2940, 840, 315}, in, -1, kit::Hidden},
         {Kind::Frame, "Frame_Teeth", "Number of Teeth", {120, 3120, 3600, 1560}, in},
         {label, "Cteeth_Label", "Crown Wheel:", {120, 330, 2100, 285}, "Frame_Teeth"},
         {box, "Crown_F", nullptr, {2280, 300, 600, 315}, "Frame_Teeth", -1, kit::Plain, 2},
         {label, "Pteeth_Label", "Pinion:", {120, 750, 2100, 285}, "Frame_Teeth"},
         {box, "Pinion_F", nullptr, {2280, 720, 600, 315}, "Frame_Teeth", -1, kit::Plain, 2},
         {label, "Label_Diff_Ratio", "Ratio =", {120, 1140, 3000, 285}, "Frame_Teeth"},
-        {Kind::Frame, "Frame_Gears", nullptr, {3960, 120, 2040, 3300}, in},
-        {Kind::Button, "GearRatios", "Gear Ratios", {240, 180, 1800, 375}, "Frame_Gears"},
-        {label, "Gears", nullptr, {3960, 3480, 600, 285}, in, -1, kit::Hidden},
-        {Kind::Frame, "Frame_AnalogNames", "Analog Names", {6120, 120, 3660, 3840}, in},
+        {Kind::Frame, "Frame_Gears", nullptr, {3840, 120, 1800, 3300}, in},
+        {Kind::Button, "GearRatios", "Gear Ratios", {180, 180, 1440, 375}, "Frame_Gears"},
+        {label, "Gears", nullptr, {3840, 3480, 600, 285}, in, -1, kit::Hidden},
+        {Kind::Frame, "Frame_AnalogNames", "Analog Names", {5760, 120, 4020, 3840}, in},
     };
     rows.insert(rows.end(), rest.begin(), rest.end());
     for (int g = 1; g <= 6; ++g) {
@@ -255,51 +312,53 @@ std::vector<kit::Control> dataLoggerPage() {
         rows.push_back({label,
                         GearLabelNames[g],
                         GearCaptions[g],
-                        {240, y, 900, 285},
+                        {180, y, 840, 285},
                         "Frame_Gears",
                         -1,
                         hidden});
         rows.push_back(
-            {label, GearRatioNames[g], nullptr, {1200, y, 900, 285}, "Frame_Gears", -1, hidden});
+            {label, GearRatioNames[g], nullptr, {1080, y, 600, 285}, "Frame_Gears", -1, hidden});
     }
     for (int n = 1; n <= 8; ++n) {
         const int y = 360 + (n - 1) * 420;
         rows.push_back(
-            {label, "Text", AnalogCaptions[n], {120, y, 840, 285}, "Frame_AnalogNames", n});
+            {label, "Text", AnalogCaptions[n], {120, y, 900, 285}, "Frame_AnalogNames", n});
         rows.push_back({Kind::Button,
                         "AnalogSetup",
                         nullptr,
-                        {960, y - 45, 900, 375},
+                        {1050, y - 45, 1200, 375},
                         "Frame_AnalogNames",
                         n});
         rows.push_back({Kind::CheckBox,
                         "Analog_Check",
                         "Use on pit run",
-                        {2100, y, 1320, 285},
+                        {2340, y, 1620, 285},
                         "Frame_AnalogNames",
                         n});
     }
     // The gear editor lies over the gear frame while it is open.
     rows.push_back(
-        {Kind::Frame, "Edit_Gears", "Gears", {3960, 120, 2040, 4080}, in, -1, kit::Hidden});
+        {Kind::Frame, "Edit_Gears", "Gears", {3840, 120, 1800, 4080}, in, -1, kit::Hidden});
     rows.push_back(
-        {label, "Label_NumberOfGears", "Number of Gears:", {180, 300, 1900, 285}, "Edit_Gears"});
-    rows.push_back({list, "Number_Of_Gears", nullptr, {180, 600, 900, 315}, "Edit_Gears"});
+        {label, "Label_NumberOfGears", "Number of Gears:", {120, 300, 1620, 285}, "Edit_Gears"});
+    rows.push_back({list, "Number_Of_Gears", nullptr, {120, 600, 900, 315}, "Edit_Gears"});
     for (int g = 1; g <= 6; ++g) {
         const int y = 1080 + (g - 1) * 390;
         rows.push_back(
-            {label, GearBoxLabelNames[g], GearCaptions[g], {180, y, 800, 285}, "Edit_Gears"});
+            {label, GearBoxLabelNames[g], GearCaptions[g], {120, y, 840, 285}, "Edit_Gears"});
         rows.push_back({box,
                         GearBoxNames[g],
                         nullptr,
-                        {1080, y - 30, 900, 315},
+                        {1020, y - 30, 720, 315},
                         "Edit_Gears",
                         -1,
                         kit::Plain,
                         5});
     }
-    rows.push_back({Kind::Button, "Ok", "Save", {180, 3540, 900, 375}, "Edit_Gears"});
-    rows.push_back({Kind::Button, "Cancel", "Cancel", {1200, 3540, 900, 375}, "Edit_Gears"});
+    rows.push_back({Kind::Button, "Ok", "Save", {120, 3540, 780, 375}, "Edit_Gears"});
+    rows.push_back({Kind::Button, "Cancel", "Cancel", {960, 3540, 780, 375}, "Edit_Gears"});
+    for (const kit::Control& c : analogFrame())
+        rows.push_back(c);
     return rows;
 }
 
@@ -328,6 +387,8 @@ const ListFill Lists[] = {
     {"Exhaust", ExhaustUnitEntries},          {"MaxRpm", MaxRpmEntries},
     {"GridStyle", LineStyleEntries},          {"OverlayStyle", LineStyleEntries},
     {"OverlayColours", OverlayColourEntries}, {"Number_Of_Gears", GearCountEntries},
+    {"Analog_Type", AnalogTypeEntries},       {"Decimals", DecimalsEntries},
+    {"Sensor_Combo", SensorModelEntries},     {"Fuel_Combo", FuelEntries},
 };
 
 } // namespace
@@ -352,8 +413,9 @@ SetupSoftware::SetupSoftware(QWidget* parent) : QDialog(parent) {
         scale->setInsertPolicy(QComboBox::NoInsert);
     }
 
-    // The gear editor covers what lies under it.
+    // The gear editor and the analog channel frame cover what lies under them.
     kit::Find(this, "Edit_Gears")->setAutoFillBackground(true);
+    kit::Find(this, "Analog_Cover")->setAutoFillBackground(true);
 
     bind();
     connectHandlers();
@@ -443,6 +505,36 @@ void SetupSoftware::bind() {
             b.shown(w(name, n), &a.visible);
     }
     b.shown(w("Edit_Gears"), &f.gearEditor.open);
+
+    // The analog channel frame.
+    AnalogFrame& a = frame_;
+    b.shown(w("Analog_Cover"), &a.open);
+    b.text(w("Txt_Analog"), &a.Txt_Analog);
+    b.text(w("Analog"), &a.Analog);
+    b.value(w("Analog_Type"), &a.Analog_Type);
+    b.value(w("Decimals"), &a.Decimals);
+    b.value(w("Sensor_Combo"), &a.Sensor_Combo);
+    b.value(w("Fuel_Combo"), &a.Fuel_Combo);
+    b.text(w("RangeText1"), &a.RangeText1);
+    b.text(w("AFactor"), &a.AFactor);
+    b.text(w("Zero"), &a.Zero);
+    b.value(w("SmoothOption"), &a.SmoothOption);
+    b.text(w("SensorLabel"), &a.layout.sensorLabelText);
+    for (const char* name : {"Decimals_Text", "Decimals"})
+        b.shown(w(name), &a.layout.decimals);
+    b.shown(w("SensorLabel"), &a.layout.sensorLabel);
+    b.shown(w("Fuel_Combo"), &a.layout.fuel);
+    b.shown(w("Sensor_Combo"), &a.layout.sensor);
+    for (QWidget* c : {w("AFactor_Text", 0), w("RangeText1"), w("AFactor_Text", 1), w("AFactor")})
+        b.shown(c, &a.layout.range);
+    for (const char* name : {"Zero_Text", "Zero"})
+        b.shown(w(name), &a.layout.zero);
+    b.shown(w("Label31"), &framePoints_);
+    for (int i = 1; i <= 10; ++i) {
+        b.text(w("Text9", i), &a.Text9[std::size_t(i)]);
+        b.shown(w("Text9", i), &framePoints_);
+        b.shown(w("Label32", i - 1), &framePoints_);
+    }
     b.value(w("Number_Of_Gears"), &f.gearEditor.count);
     for (int g = 1; g <= 6; ++g) {
         b.text(w(GearBoxNames[g]), &f.gearEditor.box[g]);
@@ -457,7 +549,10 @@ template <class F> void SetupSoftware::handle(F&& logic) {
 }
 
 void SetupSoftware::showForm() {
+    framePoints_ = frame_.layout.points();
     bindings_.apply();
+    QWidget* frame = kit::Find(this, "Analog_Setup");
+    frame->resize(twipsToPixels(frame_.layout.width), frame->height());
     const QSignalBlocker quiet1(kit::Find(this, "TabStrip1"));
     const QSignalBlocker quiet2(kit::Find(this, "TabStrip2"));
     kit::SetValue(kit::Find(this, "TabStrip1"), int(form_.page));
@@ -469,17 +564,19 @@ void SetupSoftware::showForm() {
 void SetupSoftware::EnableControls() {
     const bool on = form_.controlsEnabled;
     for (const char* name :
-         {"SaveSetup", "CancelSetup", "GearRatios", "SpeedWheel_Prompt", "Engine_Correction",
-          "Clutch_Correction", "Pinion_Correction", "Speed_Correction", "FlowRange", "RWheel",
-          "Wheel", "Weight_F", "Pinion_F", "Crown_F", "TabStrip1"})
+         {"GearRatios", "SpeedWheel_Prompt", "Engine_Correction", "Clutch_Correction",
+          "Pinion_Correction", "Speed_Correction", "FlowRange", "RWheel", "Wheel", "Weight_F",
+          "Pinion_F", "Crown_F", "TabStrip1"})
         kit::Find(this, name)->setEnabled(on);
     for (int n = 1; n <= 8; ++n) {
         kit::Find(this, "Analog_Check", n)->setEnabled(on);
-        // The analog channel frame is not built yet.
-        kit::Find(this, "AnalogSetup", n)->setEnabled(false);
+        kit::Find(this, "AnalogSetup", n)->setEnabled(on);
     }
-    // Neither is the port search.
-    kit::Find(this, "But_FindComm")->setEnabled(false);
+    // The port search lets the event loop run between its polls: nothing may save, cancel or
+    // start another search meanwhile.
+    for (const char* name : {"SaveSetup", "CancelSetup"})
+        kit::Find(this, name)->setEnabled(on && !searching_);
+    kit::Find(this, "But_FindComm")->setEnabled(!searching_);
 }
 
 void SetupSoftware::connectHandlers() {
@@ -495,6 +592,16 @@ void SetupSoftware::connectHandlers() {
     click("Ok", [this] { handle([this] { Ok_Click(form_); }); });
     click("Cancel", [this] { handle([this] { Cancel_Click(form_); }); });
     click("Command3", [this] { handle([this] { Command3_Click(form_); }); });
+    click("Command2", &SetupSoftware::Command2_Click);
+    click("Command1", &SetupSoftware::Command1_Click);
+    click("But_FindComm", &SetupSoftware::But_FindComm_Click);
+    for (int n = 1; n <= 8; ++n)
+        connect(kit::Find<QPushButton>(this, "AnalogSetup", n), &QPushButton::clicked, this,
+                [this, n] { AnalogSetup_Click(n); });
+    connect(kit::Find<QComboBox>(this, "Analog_Type"), &QComboBox::currentIndexChanged, this,
+            [this] { handle([this] { Analog_Type_Click(frame_); }); });
+    connect(kit::Find<QLineEdit>(this, "AFactor"), &QLineEdit::textChanged, this,
+            [this] { handle([this] { AFactor_Change(frame_); }); });
 
     auto* tabs1 = kit::Find<QTabBar>(this, "TabStrip1");
     connect(tabs1, &QTabBar::currentChanged, this, [this, tabs1](int i) {
@@ -569,14 +676,59 @@ void SetupSoftware::SaveSetup_Click() {
     accept();
 }
 
+void SetupSoftware::AnalogSetup_Click(int n) {
+    handle([this, n] { frame_ = OpenAnalogFrame(form_, n, Setup); });
+    kit::Find(this, "Analog")->setFocus();
+}
+
+void SetupSoftware::Command2_Click() {
+    AnalogStoreResult r;
+    handle([this, &r] { r = setupform::Command2_Click(frame_, form_, Setup); });
+    if (r.message)
+        MsgBox(r.message->text, r.message->buttons, r.message->icon, r.message->title);
+    else
+        focusChannelButton();
+}
+
+void SetupSoftware::Command1_Click() {
+    handle([this] { setupform::Command1_Click(frame_, form_); });
+    focusChannelButton();
+}
+
+void SetupSoftware::focusChannelButton() {
+    // The frame's button had the focus: it goes back to the channel the frame edited.
+    if (QWidget* button = kit::Find(this, "AnalogSetup", frame_.channel))
+        button->setFocus();
+}
+
+void SetupSoftware::But_FindComm_Click() {
+    const int port = FindLoggerPort({.searching =
+                                         [this](bool on) {
+                                             searching_ = on;
+                                             EnableControls();
+                                         },
+                                     .hourglass =
+                                         [this](bool on) {
+                                             if (on)
+                                                 setCursor(Qt::WaitCursor);
+                                             else
+                                                 unsetCursor();
+                                         }});
+    if (port != 0)
+        handle([this, port] { form_.ComPort = port - 1; });
+    // Switched off, the button lost the focus to the next control: it gets it back.
+    kit::Find(this, "But_FindComm")->setFocus();
+}
+
 void SetupSoftware::CancelSetup_Click() {
     OperationCancelled = true;
     QDialog::reject();
 }
 
 void SetupSoftware::reject() {
-    // While the gear editor is open the dialog can be neither saved nor cancelled.
-    if (kit::Find(this, "CancelSetup")->isEnabled())
+    // While the gear editor or the analog channel frame is open, or the port search probes,
+    // the dialog can be neither saved nor cancelled.
+    if (form_.controlsEnabled && !searching_)
         CancelSetup_Click();
 }
 

@@ -4,6 +4,7 @@
 // value back; Save writes Tez.Cfg, Cancel leaves it alone.
 
 #include "platform/windowkit.h"
+#include "setup/analogframe.h"
 #include "setup/entrychecks.h"
 #include "setup/setupform.h"
 
@@ -20,7 +21,8 @@ public:
     void Form_Load();
     void SaveSetup_Click();
     void CancelSetup_Click();
-    // Escape and the close box: Cancel, except while the gear editor is open.
+    // Escape and the close box: Cancel, except while the gear editor or the analog channel
+    // frame is open or the port search runs.
     void reject() override;
 
 private:
@@ -30,15 +32,25 @@ private:
     template <class F> void handle(F&& logic);
     // Shows the form: every control, the page and tab chosen, the controls switched.
     void showForm();
-    // Switches the controls from the dialog's state: the gear editor's lock, and the windows
-    // not built yet (the analog channel frame, the port search).
+    // Switches the controls from the dialog's state: the lock of the gear editor and the analog
+    // channel frame, and the buttons the port search holds off while it probes.
     void EnableControls();
+    // The analog channel frame: AnalogSetup(n) opens it, Ok stores the channel, Cancel closes.
+    void AnalogSetup_Click(int channel);
+    void Command2_Click();
+    void Command1_Click();
+    void focusChannelButton();
+    // "Find Comm Port".
+    void But_FindComm_Click();
     // The lost-focus entry check of a box: an entry not accepted gets its new text, a beep and
     // the focus back.
     void checkEntry(const char* name, int index,
                     setupform::EntryCheck (*check)(const QString& text));
 
     setupform::SetupForm form_;
+    setupform::AnalogFrame frame_;
+    bool framePoints_ = false; // the frame shows its voltage points (a mapped channel)
+    bool searching_ = false;   // the port search is probing
     kit::Bindings bindings_;
 };
 

@@ -1,3 +1,4 @@
+#include "core/launchers.h"
 #include "core/loadfile.h"
 #include "core/qenwin32.h"
 #include "core/run_fixture.h"
@@ -360,6 +361,34 @@ TEST_F(LoadFileTest, DeleteCommandShowsTheChooserInDeleteMode) {
     EXPECT_TRUE(OperationCancelled);
     EXPECT_FALSE(chooser().isVisible());
     EXPECT_EQ(FilesList(chooser())->count(), 3);
+}
+
+TEST_F(LoadFileTest, EnterRunInfoOpensTheFormForTheChosenRun) {
+    std::vector<QString> opened;
+    launchers().runInfo = [&](QWidget* parent, const QString& caption) {
+        opened.push_back(caption + " | " + QFileInfo(InfoFilePath).fileName() +
+                         (EditVSetupDefaults ? " defaults" : "") + (parent ? " over" : ""));
+    };
+    QWidget opener;
+    EditVSetupDefaults = true;
+    QTimer::singleShot(0, [&] {
+        LoadFile& f = chooser();
+        EXPECT_EQ(f.windowTitle(), "Load Info File");
+        EXPECT_EQ(OkButton(f)->text(), "Edit");
+        selectRow(1);
+        OkButton(f)->click();
+    });
+    EnterRunInfoCommand(&opener);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QStringLiteral("Info For: %1 | %2 over")
+                             .arg(QString(kRuns[1][1]).trimmed(),
+                                  QFileInfo(InfoPathFor(dataPath(kRuns[1][0]))).fileName()));
+
+    // Cancelled: no form.
+    QTimer::singleShot(0, [&] { CancelButton(chooser())->click(); });
+    EnterRunInfoCommand(&opener);
+    EXPECT_EQ(opened.size(), 1u);
+    launchers() = {};
 }
 
 TEST_F(LoadFileTest, ClosedByItsFrameTheChooserIsBuiltAnew) {

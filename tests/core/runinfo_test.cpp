@@ -177,7 +177,7 @@ TEST_F(RunInfoTest, SavingEntersTheTimesInHundredths) {
     EXPECT_EQ(list[0].Time60Ft, 123);
     EXPECT_EQ(list[0].Time330Ft, 950);
     EXPECT_EQ(list[0].Time660Ft, 0);
-    EXPECT_EQ(list[0].Time1000Ft, 28);
+    EXPECT_EQ(list[0].Time1000Ft, 29);
     EXPECT_EQ(list[0].TimeET, 789);
 
     // Saving the same run again replaces its entry.
@@ -186,6 +186,19 @@ TEST_F(RunInfoTest, SavingEntersTheTimesInHundredths) {
     list = storedTimes();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].TimeET, 750);
+}
+
+TEST(TimeHundredths, TakesTheHundredthsOfTheDecimalText) {
+    const struct {
+        const char* typed;
+        Integer hundredths;
+    } cases[] = {
+        {"0.29", 29},      {"0.57", 57},     {"1.15", 115},    {"9.999", 999}, {"10", 1000},
+        {" 7.891s", 789},  {"-1.239", -123}, {".5", 50},       {"fast", 0},    {"", 0},
+        {"327.67", 32767}, {"400", 32767},   {"-500", -32768},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeHundredths(c.typed), c.hundredths) << c.typed;
 }
 
 TEST_F(RunInfoTest, RunWithoutReadableTitleStaysOutOfTheTimesList) {

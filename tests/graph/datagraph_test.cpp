@@ -3,6 +3,7 @@
 #include "core/launchers.h"
 #include "core/loadfile.h"
 #include "core/qenwin32.h"
+#include "core/run.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "core/runinfo.h"
@@ -110,12 +111,14 @@ struct GraphWindowTest : ::testing::Test {
     void TearDown() override {
         w.reset();
         LoadFile::Unload();
+        DataGraph::dialogs() = {};
     }
 
     // A run file in Data and its index entry; samples carry their own index and engine rpm
     // 1000 + sample.
+    // `events` are set on samples 100 to 200.
     void addRun(const QString& name, const QString& description, int dataType,
-                Integer timeZero = 160, bool inIndex = true, bool onDisk = true) {
+                Integer timeZero = 160, bool inIndex = true, bool onDisk = true, Byte events = 0) {
         DataTypeInfo info;
         LookUpDataType(dataType, &info);
         std::vector<RunSample> samples(std::size_t(info.samples));
@@ -125,11 +128,14 @@ struct GraphWindowTest : ::testing::Test {
             s.EngineRpm = Integer(1000 + i);
             s.OutputRpm = 1000;
             s.Speed = 200 * 50;
+            if (i >= 100 && i <= 200)
+                s.Events = events;
         }
         LoggerSettingsRecord ls;
         ls.CrankTeeth = 24;
         ls.ClutchTeeth = 60;
         RunTrailerA a;
+        a.GearRatio[1] = 2.5f;
         RunTrailerB b;
         b.CrownTeeth = 40;
         b.PinionTeeth = 16;
@@ -897,4 +903,263 @@ TEST(StepKeys, OnlyWhereAStepWouldLoadARun) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(StepKeysAt(c.position, c.count), c.want) << c.position << " of " << c.count;
+}
+
+namespace {
+
+// The y of the engine trace of a sample's engine rpm, as the last full redraw placed it.
+float EngineY(DataGraph& g, int rpm) {
+    return float(double(rpm) / g.drawing().RpmDivisor + tez::Setup.ChannelOffset[Chan::Engine]);
+}
+
+bool ScreenShows(const Trend& t, const QString& text) {
+    for (const Trend::TextRead& r : t.texts(true))
+        if (r.text == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(GraphWindowTest, ARightButtonSpanShowsItsMarksAveragesAndTimes) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    chooser = {Choose(0)};
+    open();
+    Trend& t = *Canvas(*w);
+
+    // Dragged right to left: the same span as left to right. Engine 1000 + sample, so the
+    // average over samples 200..300 is 1250.
+    emit t.mouseDown(2, 0, 300, 500);
+    emit t.mouseMove(2, 0, 250, 500); // the drag itself changes nothing
+    emit t.mouseUp(2, 0, 200, 500);
+    EXPECT_EQ(Label(*w, "Rpm")->text(), "1250");
+    EXPECT_EQ(Label(*w, "Mph")->text(), "50.00");
+    EXPECT_EQ(Label(*w, "RoCoS")->text(), "N/A");
+    EXPECT_EQ(Label(*w, "Ratio")->text(), "1.25");
+    EXPECT_EQ(Label(*w, "LoggerTime")->text(), "Time:0.40 / 1.40");
+    // Marks on the screen only: the press's line, the three of the release and the word.
+    EXPECT_TRUE(ScreenShows(t, "AVERAGE"));
+    EXPECT_EQ(t.segments(true).size(), 4u);
+    for (const Trend::TextRead& r : t.texts(true))
+        if (r.text == "AVERAGE")
+            EXPECT_FLOAT_EQ(r.x, 250 - 137);
+    EXPECT_TRUE(t.segments(false).size() > 0); // the kept picture is untouched
+    EXPECT_EQ(fakes.beep->count, 0);
+
+    // The cursor keys step from the canvas's left edge after the word.
+    emit t.keyDown(Qt::Key_Right, 0);
+    EXPECT_EQ(w->CursorSample, 1);
+    EXPECT_EQ(Label(*w, "Rpm")->text(), " 1001");
+    EXPECT_FALSE(ScreenShows(t, "AVERAGE"));
+
+    // A span reaching left of the run: one beep, the readouts stay.
+    emit t.mouseDown(2, 0, 0.3f, 500);
+    emit t.mouseUp(2, 0, 50, 500);
+    EXPECT_EQ(fakes.beep->count, 1);
+    EXPECT_EQ(Label(*w, "Rpm")->text(), " 1001");
+
+    // Other buttons end no span.
+    emit t.mouseUp(1, 0, 50, 500);
+    EXPECT_EQ(Label(*w, "Rpm")->text(), " 1001");
+}
+
+TEST_F(GraphWindowTest, ThePointerNamesTracesOfBothRunsAndEventBands) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17, 160, true, true, Event::TwoStep);
+    // Its time zero 100 samples earlier: at canvas x it shows its own sample x - 100, whose
+    // engine trace stands 100 rpm below the shown one's.
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 earlier", 17, 60, true, true, Event::ShiftLight);
+    chooser = {Choose(0)};
+    open();
+    Trend& t = *Canvas(*w);
+    QLabel* readout = Label(*w, "Label_DataChanel");
+    ASSERT_GT(w->drawing().RpmDivisor, 0);
+
+    emit t.mouseMove(0, 0, 500, EngineY(*w, 1500) + 4);
+    EXPECT_EQ(readout->text(), " Engine Rpm = 1500");
+    emit t.mouseMove(0, 0, 150, 1090);
+    EXPECT_EQ(readout->text(), " Dyna 2 Step ");
+    emit t.mouseMove(2, 0, 500, EngineY(*w, 1500)); // right button alone: a span is dragged
+    EXPECT_EQ(readout->text(), " Dyna 2 Step ");
+    emit t.mouseMove(0, 0, 500, 1099); // nothing there
+    EXPECT_EQ(readout->text(), "");
+    emit t.mouseMove(0, 0, 150, 1065); // the overlay's band, not loaded yet
+    EXPECT_EQ(readout->text(), "");
+
+    chooser = {Choose(1)};
+    w->Mnu_Overlay_Click();
+    ASSERT_TRUE(OverlayLoaded);
+    // The overlay's trace is caught from twice as far as the shown run's.
+    emit t.mouseMove(0, 0, 500, EngineY(*w, 1400) - 8);
+    EXPECT_EQ(readout->text(), " Overlay Engine Rpm = 1400");
+    emit t.mouseMove(0, 0, 500, EngineY(*w, 1500) + 8); // too far for the shown run
+    EXPECT_EQ(readout->text(), "");
+    // Overlay samples 100..200 carry the shift light: its band at canvas 200..300.
+    emit t.mouseMove(0, 0, 250, 1065);
+    EXPECT_EQ(readout->text(), " Overlay Shift Light ");
+    emit t.mouseMove(0, 0, 150, 1065);
+    EXPECT_EQ(readout->text(), "");
+}
+
+TEST_F(GraphWindowTest, ReworkIsOfferedOnlyForTheShownRunsOwnFile) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 gone", 17, 160, true, false);
+    addRun("26030714.15d", "Sat 07 Mar 2026 Run: 3 third", 17);
+    auto rework = [this] {
+        const bool clutch = Item(*w, "Mnu_RedoClutch")->isEnabled();
+        EXPECT_EQ(Item(*w, "Mnu_TimeOffset")->isEnabled(), clutch);
+        return clutch;
+    };
+
+    // No run shown.
+    chooser = {Cancel()};
+    open();
+    EXPECT_FALSE(rework());
+    w->EnableGraphMenus(false);
+    w->EnableGraphMenus(true);
+    EXPECT_FALSE(rework());
+
+    chooser = {Choose(0)};
+    w->Mnu_LoadData_Click();
+    EXPECT_TRUE(rework());
+
+    // A failed step keeps the shown run and its own path: still its rework.
+    w->GraphChange_Click(1);
+    ASSERT_EQ(caption(), "Data File: Sat 07 Mar 2026 Run: 1 first");
+    EXPECT_TRUE(rework());
+
+    // An overlay locks the shown run, also when another dialog gives the menus back.
+    chooser = {Choose(2)};
+    w->Mnu_Overlay_Click();
+    ASSERT_TRUE(OverlayLoaded);
+    EXPECT_FALSE(rework());
+    w->EnableGraphMenus(false);
+    w->EnableGraphMenus(true);
+    EXPECT_FALSE(rework());
+    EXPECT_TRUE(MenuOf(*w, "Mnu_Scale")->menuAction()->isEnabled());
+    w->Mnu_Overlay_Click();
+    EXPECT_TRUE(rework());
+
+    // DataFilePath pointed at another run: the items go off and a stray shortcut writes nothing.
+    DataFilePath = DataFolder() + "/26030714.15d";
+    w->EnableGraphMenus(false);
+    w->EnableGraphMenus(true);
+    EXPECT_FALSE(rework());
+    fakes.messageBox->answers = {MsgResult::Yes};
+    fakes.inputBox->answers = {"-20"};
+    w->Mnu_TimeOffset_Click();
+    w->Mnu_RedoClutch_Click();
+    EXPECT_EQ(fakes.messageBox->shown.size(), 1u); // only the failed step's message
+    tez::Run stored;
+    ASSERT_EQ(ReadRunFile(DataFolder() + "/26030714.15d", &stored), RunReadResult::Ok);
+    EXPECT_EQ(stored.TrailerC.TimeZero, 160);
+}
+
+TEST_F(GraphWindowTest, AReworkRewritesTheRunFileAndRedraws) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    chooser = {Choose(0)};
+    open();
+    const QString path = DataFilePath;
+    EXPECT_EQ(Label(*w, "LoggerTime")->text(), "Time: 0.00 sec");
+
+    // Time zero 20 samples earlier: the cursor at sample 160 reads 0.20 s.
+    fakes.messageBox->answers = {MsgResult::Yes};
+    fakes.inputBox->answers = {"-20"};
+    Item(*w, "Mnu_TimeOffset")->trigger();
+    tez::Run stored;
+    ASSERT_EQ(ReadRunFile(path, &stored), RunReadResult::Ok);
+    EXPECT_EQ(stored.TrailerC.TimeZero, 140);
+    EXPECT_EQ(TrailerC.TimeZero, 140);
+    EXPECT_EQ(Label(*w, "LoggerTime")->text(), "Time: 0.20 sec");
+
+    // One gear of ratio 2.5 over the whole run: input 2500 from output 1000.
+    tez::Setup.NumberOfGears = 1;
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::Yes};
+    Item(*w, "Mnu_RedoClutch")->trigger();
+    ASSERT_EQ(ReadRunFile(path, &stored), RunReadResult::Ok);
+    EXPECT_EQ(stored.TrailerC.GearCount, 1);
+    EXPECT_EQ(stored.at(1).InputRpm, 2500);
+    EXPECT_EQ(stored.at(1724).InputRpm, 2500);
+    EXPECT_EQ(Label(*w, "InputRpm")->text(), " 2500");
+    EXPECT_TRUE(MenuOf(*w, "Mnu_File")->menuAction()->isEnabled());
+    EXPECT_EQ(Canvas(*w)->mousePointer(), Trend::PointerDefault);
+    EXPECT_FALSE(Canvas(*w)->keptLayer().prims.empty());
+
+    // Cancelled: nothing written, the menus back.
+    fakes.messageBox->answers = {MsgResult::No};
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Item(*w, "Mnu_RedoClutch")->trigger();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(MenuOf(*w, "Mnu_File")->menuAction()->isEnabled());
+}
+
+TEST_F(GraphWindowTest, PrintItemsAndThePrintKey) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    chooser = {Choose(0)};
+    open();
+    platform::FakePrinter& printer = *fakes.printer;
+
+    Item(*w, "Mnu_Print", 1)->trigger();
+    ASSERT_EQ(printer.documents, 1);
+    EXPECT_TRUE(printer.ops("printWindow").empty());
+    bool captionPrinted = false;
+    for (const auto& t : printer.texts(1))
+        captionPrinted |= t.text == caption();
+    EXPECT_TRUE(captionPrinted);
+    EXPECT_EQ(printer.finished, 1);
+
+    w->Toolbar1_ButtonClick("PrintScreen"); // the window's picture only
+    EXPECT_EQ(printer.ops("printWindow").size(), 1u);
+    EXPECT_EQ(printer.documents, 1);
+
+    Item(*w, "Mnu_Print", 2)->trigger();
+    EXPECT_EQ(printer.ops("printWindow").size(), 2u);
+    EXPECT_EQ(printer.documents, 2);
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+
+    // A listing that fails: its box, and the window as it was.
+    printer.failOp = "print";
+    Item(*w, "Mnu_Print", 1)->trigger();
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text, "Error Printing Text. ");
+    EXPECT_TRUE(MenuOf(*w, "Mnu_File")->menuAction()->isEnabled());
+    EXPECT_TRUE(MenuOf(*w, "Mnu_Scale")->menuAction()->isEnabled());
+    EXPECT_EQ(Canvas(*w)->mousePointer(), Trend::PointerArrow);
+}
+
+TEST_F(GraphWindowTest, DisplayOptionsAndCustomScaleOpenTheirDialogs) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    chooser = {Cancel()};
+    open();
+    EXPECT_FALSE(Item(*w, "Mnu_Options")->isEnabled()); // no dialog to open
+    w.reset();
+
+    int options = 0;
+    bool menusOnMeanwhile = false;
+    DataGraph::dialogs().visibleOptions = [&](DataGraph& g) {
+        ++options;
+        menusOnMeanwhile = MenuOf(g, "Mnu_File")->menuAction()->isEnabled();
+    };
+    DataGraph::dialogs().customScale = [](DataGraph& g) {
+        g.setCanvasSize({3 * (g.outerWidthTwips() - 265), 2 * (g.outerHeightTwips() - 2225)});
+        g.setScaleCaption("&Graph Scale(Custom)");
+        return true;
+    };
+    chooser = {Choose(0)};
+    open();
+    ASSERT_TRUE(Item(*w, "Mnu_Options")->isEnabled());
+    Item(*w, "Mnu_Options")->trigger();
+    EXPECT_EQ(options, 1);
+    EXPECT_TRUE(menusOnMeanwhile);
+
+    Item(*w, "Mnu_ScaleItem", 3)->trigger();
+    EXPECT_EQ(MenuOf(*w, "Mnu_Scale")->title(), "&Graph Scale(Custom)");
+    EXPECT_EQ(tez::Setup.GraphScaleMode, 3);
+    EXPECT_EQ(w->canvasSize().width, 3 * (w->outerWidthTwips() - 265));
+    EXPECT_TRUE(Bar(*w, "HScroll")->isVisibleTo(w.get()));
+    EXPECT_FALSE(Canvas(*w)->keptLayer().prims.empty()); // drawn again at its new size
 }

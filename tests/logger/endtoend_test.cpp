@@ -10,6 +10,11 @@
 #include "logger/sampledownload.h"
 #include "logger/seriallink.h"
 #include "platform/fake/fakes.h"
+#include "platform/qt_serialport.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -479,5 +485,145 @@ TEST_F(LoggerEndToEnd, PitRunStreamsWholeRecordsUntilStopped) {
     TxByte = CmdPitRunStop;
     SendByte(1);
     CloseComPort();
+    // The stop letter has left the port; the logger's thread takes it when it next runs.
+    QElapsedTimer t;
+    t.start();
+    while (logger.received().size() < 2 && t.elapsed() < 2000)
+        QThread::msleep(1);
     EXPECT_EQ(logger.received(), "Pp");
+}
+
+// --- Waiting: asleep, a fixed length of time, the event loop served
+// -------------------------------
+
+namespace {
+double threadCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+} // namespace
+
+TEST_F(LoggerEndToEnd, PortAsksForLowLatencyAndOpensWhenRefused) {
+    startLogger(12);
+    struct Row {
+        const char* name;
+        int answer; // -1: the system's own request (a pseudo-terminal refuses it)
+    };
+    for (const Row& r : {Row{"granted", 1}, Row{"refused", 0}, Row{"pseudo-terminal", -1}}) {
+        SCOPED_TRACE(r.name);
+        int asked = 0, askedFd = -1;
+        if (r.answer >= 0)
+            platform::SetLowLatencyRequest([&](int fd) {
+                ++asked;
+                askedFd = fd;
+                return r.answer == 1;
+            });
+        OpenComPort();
+        platform::SetLowLatencyRequest(nullptr);
+        EXPECT_FALSE(OperationCancelled);
+        EXPECT_TRUE(fakes.messageBox->shown.empty()); // a refusal is not worth a word
+        ASSERT_TRUE(CommPort().isOpen());
+        if (r.answer >= 0) {
+            EXPECT_EQ(asked, 1);
+            EXPECT_GE(askedFd, 0);
+        }
+        EXPECT_EQ(CommPort().lowLatency(), r.answer == 1);
+        // The port works either way.
+        CommPort().setInputLength(1);
+        EXPECT_TRUE(ProbeLogger());
+        CloseComPort();
+        EXPECT_FALSE(CommPort().lowLatency());
+    }
+}
+
+TEST_F(LoggerEndToEnd, ByteTimeOutLastsItsTimeAsleep) {
+    // The program's own lengths: a silent line gives up after 2 s, not sooner, not much later,
+    // and the wait sleeps instead of polling.
+    sim::Misbehaviour f;
+    f.silent = true;
+    startLogger(12, f);
+    OpenComPort();
+    CommPort().setInputLength(1);
+    DataType = 12;
+    TxByte = CmdDump;
+    SendByte(1);
+    QElapsedTimer t;
+    const double cpu0 = threadCpuSeconds();
+    t.start();
+    ReceiveByte();
+    const qint64 ms = t.elapsed();
+    const double cpu = threadCpuSeconds() - cpu0;
+    EXPECT_TRUE(OperationCancelled);
+    EXPECT_GE(ms, 2000);
+    EXPECT_LT(ms, 2600);
+    EXPECT_LT(cpu, 0.2) << "the wait kept the processor busy";
+}
+
+TEST_F(LoggerEndToEnd, BlockTimeOutLastsItsTimeWithTheLineSilent) {
+    // A logger that stops in the middle of a block: the give-up comes after the block's time
+    // limit (shortened here: the same count of shorter polls), not before.
+    linktest::ShortPolls();
+    SetPollLength(50); // 32000 polls: 1.6 s
+    startLogger(17, muteAfter(Sample100 + 19 + 7));
+    QElapsedTimer t;
+    qint64 lastBlockAt = 0;
+    t.start();
+    EXPECT_EQ(sim::DownloadRun(true, [&](int, const QString&) { lastBlockAt = t.elapsed(); }),
+              Outcome::GaveUp);
+    const qint64 silentFor = t.elapsed() - lastBlockAt;
+    EXPECT_GE(silentFor, TimeLimit(PollsPerBlock) / 1000);
+    EXPECT_LT(silentFor, TimeLimit(PollsPerBlock) / 1000 + 1000);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text, StoppedResponding);
+}
+
+TEST_F(LoggerEndToEnd, ReplyAlreadyInThePortsBufferIsNotSleptThrough) {
+    startLogger(12);
+    OpenComPort();
+    auto& port = CommPort();
+    port.setInputLength(1);
+    TxByte = CmdPresence;
+    SendByte(1);
+    // The event loop takes the reply into the port's buffer, as it does between waits.
+    QElapsedTimer t;
+    t.start();
+    while (port.bytesWaiting() == 0 && t.elapsed() < 2000) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_EQ(port.bytesWaiting(), 1);
+    DataType = 12;
+    t.restart();
+    ReceiveByte();
+    EXPECT_LT(t.elapsed(), 100);
+    EXPECT_EQ(RxByte, PresenceAnswer);
+    EXPECT_FALSE(OperationCancelled);
+}
+
+TEST_F(LoggerEndToEnd, EventLoopIsServedWhileTheLinkWaits) {
+    // A paced settings read: the line takes about 70 ms, during which timers and painting
+    // must keep running.
+    startLogger(12, {}, false, true);
+    OpenComPort();
+    CommPort().setInputLength(1);
+    QElapsedTimer t;
+    qint64 last = -1, longestGap = 0;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = t.nsecsElapsed() / 1000000;
+        if (last >= 0)
+            longestGap = std::max(longestGap, now - last);
+        last = now;
+        ++ticks;
+    });
+    timer.start(1);
+    t.start();
+    ASSERT_TRUE(ProbeLogger());
+    ReadLoggerSettings();
+    timer.stop();
+    EXPECT_FALSE(OperationCancelled);
+    EXPECT_GE(ticks, 5);
+    EXPECT_LT(longestGap, 30);
 }

@@ -21,10 +21,11 @@ inline void UseRealLink(Integer commPort) {
     SetPollLength(DefaultPollMicroseconds);
 }
 
-// Short polls keep the fault tests quick; the counts stay. The thread's timer slack would
-// stretch each short wait to 50 us.
+// Short polls keep the fault tests quick; the counts stay: a byte's time-out becomes 0.2 s, a
+// block's 0.8 s, still long enough that a busy machine cannot make a working logger look dead.
+// The thread's timer slack would stretch each short wait by 50 us.
 inline void ShortPolls() {
-    SetPollLength(5);
+    SetPollLength(25);
     ::prctl(PR_SET_TIMERSLACK, 1);
 }
 

@@ -98,5 +98,5 @@ TEST_F(SettingsRead, SilentLoggerAfterTheDataTypeCancels) {
     EXPECT_TRUE(OperationCancelled);
     // The read gives up at its first time-out instead of waiting out every byte still to come.
     EXPECT_EQ(port->written.size(), 4);
-    EXPECT_EQ(port->waits, PollsPerByte);
+    EXPECT_EQ(port->clock, TimeLimit(PollsPerByte));
 }

@@ -140,13 +140,21 @@ TEST_F(SerialLink, CommunicationsEventsAfterOpening) {
 
 TEST_F(SerialLink, SendWaitsForEachByteToLeave) {
     OpenComPort();
-    port->drainPolls = 3;
+    port->drainMicroseconds = 3000;
     TxByte = 'D';
     SendByte(0);
     EXPECT_TRUE(port->written.isEmpty());
     SendByte(26);
     EXPECT_EQ(port->written, QByteArray(26, 'D'));
-    EXPECT_EQ(port->waits, 26 * 3);
+    EXPECT_EQ(port->writesUndrained, 0);
+    EXPECT_GE(port->clock, 26 * 3000);
+    // The triggers of a block go out in one write.
+    port->written.clear();
+    const qint64 before = port->clock;
+    SendBytes(26);
+    EXPECT_EQ(port->written, QByteArray(26, 'D'));
+    EXPECT_EQ(port->writesUndrained, 0);
+    EXPECT_LT(port->clock - before, 26 * 3000);
 }
 
 TEST_F(SerialLink, TransmitDrainIsBounded) {
@@ -155,7 +163,8 @@ TEST_F(SerialLink, TransmitDrainIsBounded) {
     TxByte = 'Q';
     SendByte(2);
     EXPECT_EQ(port->written, QByteArray(2, 'Q'));
-    EXPECT_EQ(port->waits, 2 * PollsPerDrain);
+    // Each byte's drain is given up after the time of a receive time-out.
+    EXPECT_EQ(port->clock, 2 * TimeLimit(PollsPerDrain));
 }
 
 TEST_F(SerialLink, ReadLengthDecidesWhatOneReceiveTakes) {
@@ -180,7 +189,10 @@ TEST_F(SerialLink, TimeOutIsSilentUntilTheDataTypeIsKnown) {
     ReceiveByte();
     EXPECT_FALSE(OperationCancelled);
     EXPECT_EQ(RxByte, 0x42);
-    EXPECT_EQ(port->waits, PollsPerByte); // every failed poll waited once
+    EXPECT_EQ(port->clock, TimeLimit(PollsPerByte)); // 2 s of the port's time, asleep
+    EXPECT_EQ(TimeLimit(PollsPerByte), 2000000);
+    EXPECT_EQ(TimeLimit(PollsPerBlock), 8000000);
+    EXPECT_LE(port->waits, TimeLimit(PollsPerByte) / ServeMicroseconds + 1);
 
     DataType = 25;
     ReceiveByte();

@@ -14,10 +14,12 @@
 #include "platform/windowkit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,11 @@ TEST_F(LoggerWindowsEndToEnd, PitRunStreamsAtLineSpeedAndStopsWithThePortClosed)
         for (size_t k = 1; k < samples.size(); ++k)
             EXPECT_GT(samples[k], samples[k - 1]);
         EXPECT_FALSE(CommPort().isOpen());
+        // The simulator reads on its own thread: give it the moment it needs for the "p".
+        QElapsedTimer t;
+        t.start();
+        while (logger.received().size() < 2 && t.elapsed() < 2000)
+            QThread::msleep(5);
         EXPECT_EQ(logger.received(), "Pp");
         const QString engine = kit::Find<QLabel>(kit::Single<PitRun>::current(), "ERpm")->text();
         EXPECT_GT(engine.toInt(), 500) << engine.toStdString();

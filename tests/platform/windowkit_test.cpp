@@ -145,6 +145,7 @@ TEST(WindowKitControls, MadeFromTheTableWithNamesKindsPlacesAndContainers) {
     EXPECT_EQ(kit::Find<QLineEdit>(&form, "Text_Name")->text(), "Sam");
     EXPECT_TRUE(kit::Find<QLineEdit>(&form, "Text_Name")->alignment() & Qt::AlignRight);
     auto* password = kit::Find<QLineEdit>(&form, "Text_Password");
+    password->setText(QStringLiteral("abc"));
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     // A star for every character, whatever mask the platform's style draws.
     password->setText("ab c");
@@ -182,6 +183,17 @@ TEST(WindowKitControls, TextBoxesSelectTheirTextOnFocus) {
     name->deselect();
     name->setFocus();
     QCoreApplication::processEvents();
+    EXPECT_EQ(name->selectedText(), "Sam");
+
+    // The focus passes through a box and is sent back at once, as an entry check does: the box
+    // it passed shows no selection once it has gone.
+    auto* password = kit::Find<QLineEdit>(&form, "Text_Password");
+    password->setText(QStringLiteral("abc"));
+    password->deselect();
+    password->setFocus();
+    name->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(password->hasSelectedText());
     EXPECT_EQ(name->selectedText(), "Sam");
 }
 

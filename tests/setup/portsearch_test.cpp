@@ -3,53 +3,21 @@
 
 #include "core/state.h"
 #include "logger/seriallink.h"
-#include "platform/fake/fake_serialport.h"
 #include "platform/fake/fakes.h"
+#include "port_bench.h"
 #include "setup/portsearch.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
 #include <vector>
 
 using namespace tez;
 using namespace tez::setupform;
 using platform::MsgResult;
+using tez::testing::PortBench;
 
 namespace {
-
-// Sixteen COM numbers on one port object: some exist, some answer the probe with a byte.
-class PortBench : public platform::FakeSerialPort {
-public:
-    PortBench() {
-        device = [this](unsigned char c) {
-            probed.push_back(portNumber());
-            const auto a = answers.find(portNumber());
-            if (c != CmdPresence || a == answers.end())
-                return QByteArray();
-            // The logger sends a second byte after its answer; the search discards it.
-            return QByteArray(1, char(a->second)) + QByteArray(1, char(0x0D));
-        };
-    }
-    bool open() override {
-        failOpenWith = present.count(portNumber()) ? platform::PortOpenError::None
-                                                   : platform::PortOpenError::NoDevice;
-        const bool ok = FakeSerialPort::open();
-        if (ok)
-            opened.push_back(portNumber());
-        return ok;
-    }
-    void close() override {
-        FakeSerialPort::close();
-        incoming.clear(); // a closed device keeps nothing for the next port
-    }
-
-    std::set<int> present;
-    std::map<int, Byte> answers;
-    std::vector<int> opened, probed;
-};
 
 class PortSearch : public ::testing::Test {
 protected:
@@ -164,7 +132,8 @@ TEST_F(PortSearch, MissingPortsArePassedOverWithoutWaiting) {
     EXPECT_EQ(bench->opened, (std::vector<int>{4, 12}));
     EXPECT_EQ(bench->probed, (std::vector<int>{4, 12}));
     // Only the one silent port that exists cost a receive time-out.
-    EXPECT_EQ(bench->waits, PollsPerByte);
+    EXPECT_GE(bench->clock, TimeLimit(PollsPerByte));
+    EXPECT_LT(bench->clock, 2 * TimeLimit(PollsPerByte));
     EXPECT_FALSE(OperationCancelled);
 }
 

@@ -121,6 +121,13 @@ void LoggerSimulator::serve() {
     std::deque<Timed> outbound; // reply bytes and when they have fully left the line
     Clock::time_point inFree = Clock::now(), outFree = Clock::now();
     Clock::time_point nextPit = Clock::now();
+    const bool adapter = options_.adapterLatencyMs > 0;
+    std::string held; // bytes in the imitated adapter, not yet passed to the PC
+    Clock::time_point heldUntil{};
+    auto latency = [this] {
+        return std::chrono::milliseconds(lowLatency_ ? options_.lowLatencyTimerMs
+                                                     : options_.adapterLatencyMs);
+    };
 
     auto queueReply = [&](const std::string& bytes, Clock::time_point from) {
         for (char c : bytes) {
@@ -181,11 +188,25 @@ void LoggerSimulator::serve() {
             if (!paced)
                 nextPit = now + std::chrono::milliseconds(10) * burst; // 100 records a second
         }
-        // Send what has left the line by now.
+        // Send what has left the line by now (through the adapter, when one is imitated).
         std::string ready;
         while (!outbound.empty() && outbound.front().at <= now) {
-            ready.push_back(static_cast<char>(outbound.front().byte));
+            if (adapter) {
+                if (held.empty())
+                    heldUntil = outbound.front().at + latency();
+                held.push_back(static_cast<char>(outbound.front().byte));
+            } else {
+                ready.push_back(static_cast<char>(outbound.front().byte));
+            }
             outbound.pop_front();
+            if (adapter && static_cast<int>(held.size()) >= options_.adapterBuffer) {
+                ready += held; // a full packet goes at once
+                held.clear();
+            }
+        }
+        if (adapter && !held.empty() && now >= heldUntil) {
+            ready += held;
+            held.clear();
         }
         size_t off = 0;
         while (off < ready.size()) {
@@ -214,6 +235,8 @@ void LoggerSimulator::serve() {
             wakeAt = std::min(wakeAt, inbound.front().at);
         if (!outbound.empty())
             wakeAt = std::min(wakeAt, outbound.front().at);
+        if (!held.empty())
+            wakeAt = std::min(wakeAt, heldUntil);
         if (streaming && outbound.empty())
             wakeAt = std::min(wakeAt, std::max(now, nextPit));
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(

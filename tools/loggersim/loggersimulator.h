@@ -20,6 +20,12 @@ struct SimulatorOptions {
     // Pit-run records sent together: more than one makes the stream arrive in bursts (all the
     // records at the moment the last would have crossed the line), as a buffering adapter does.
     int pitBurst = 1;
+    // Imitates a USB-serial adapter between the logger and the PC: received bytes are held in
+    // the adapter until its latency timer runs out (counted from the first byte held) or its
+    // buffer fills. 0: a plain serial line.
+    int adapterLatencyMs = 0;
+    int adapterBuffer = 62;    // bytes one USB packet carries
+    int lowLatencyTimerMs = 1; // the timer once the PC asked for low latency
 };
 
 class LoggerSimulator {
@@ -38,6 +44,11 @@ public:
 
     // Makes the device disappear now, as a pulled adapter does.
     void vanish();
+    // The imitated adapter's driver was asked for low latency: its timer drops to
+    // lowLatencyTimerMs. (A pseudo-terminal has no such request; whoever stands in for the
+    // driver passes it on here.)
+    void setLowLatency(bool on) { lowLatency_ = on; }
+    bool lowLatency() const { return lowLatency_; }
 
     // Every byte received so far, in order.
     std::string received() const;
@@ -61,6 +72,7 @@ private:
     int wake_[2] = {-1, -1};
     std::atomic<bool> stop_{false};
     std::atomic<bool> vanish_{false};
+    std::atomic<bool> lowLatency_{false};
     std::thread thread_;
 };
 

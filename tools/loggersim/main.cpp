@@ -29,6 +29,9 @@ void usage() {
               "  --add-byte N      send an extra byte before reply byte N\n"
               "  --vanish-after N  disappear after N reply bytes, as a pulled adapter\n"
               "  --pit-burst N     send the pit-run stream in bursts of N records\n"
+              "  --adapter MS      imitate a USB adapter holding replies up to MS ms\n"
+              "                    (its latency timer) or until 62 bytes are held\n"
+              "  --low-latency     the imitated adapter is in low-latency mode (1 ms)\n"
               "  --log FILE        write every byte received to FILE on exit\n"
               "The dump's samples start at reply byte 33; each sample is one record long.");
 }
@@ -38,6 +41,7 @@ void usage() {
 int main(int argc, char** argv) {
     tez::sim::SimulatorOptions o;
     std::string logFile;
+    bool lowLatency = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> long {
@@ -71,6 +75,10 @@ int main(int argc, char** argv) {
             o.faults.vanishAfter = value();
         else if (a == "--pit-burst")
             o.pitBurst = static_cast<int>(value());
+        else if (a == "--adapter")
+            o.adapterLatencyMs = static_cast<int>(value());
+        else if (a == "--low-latency")
+            lowLatency = true;
         else if (a == "--log")
             logFile = i + 1 < argc ? argv[++i] : "";
         else {
@@ -87,6 +95,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "logger-sim: %s\n", error.c_str());
         return 1;
     }
+    sim.setLowLatency(lowLatency);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::printf("%s\n", sim.devicePath().c_str());

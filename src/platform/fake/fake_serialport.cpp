@@ -14,9 +14,7 @@ bool FakeSerialPort::open() {
 int FakeSerialPort::bytesToWrite() {
     if (neverDrains)
         return 1;
-    if (pendingDrain_ > 0)
-        return pendingDrain_--;
-    return 0;
+    return clock < drainedAt_ ? 1 : 0;
 }
 
 QByteArray FakeSerialPort::read() {
@@ -30,8 +28,10 @@ QByteArray FakeSerialPort::read() {
 bool FakeSerialPort::write(const QByteArray& bytes) {
     if (!open_ || deviceFailed)
         return false;
+    if (bytesToWrite() > 0)
+        ++writesUndrained;
     written += bytes;
-    pendingDrain_ = drainPolls;
+    drainedAt_ = clock + drainMicroseconds;
     if (device)
         for (char c : bytes)
             incoming += device(static_cast<unsigned char>(c));

@@ -27,7 +27,13 @@ public:
     bool write(const QByteArray& bytes) override;
     int lastEvent() override { return event; }
     bool failed() const override { return deviceFailed; }
-    void waitForActivity(int microseconds) override { ++waits; }
+    // The fake's time passes only while the link waits: each wait lasts its whole length.
+    void waitForActivity(int microseconds) override {
+        ++waits;
+        clock += microseconds > 0 ? microseconds : 0;
+    }
+    qint64 clockMicroseconds() const override { return clock; }
+    bool lowLatency() const override { return open_ && grantLowLatency; }
 
     // The device side: called for every byte written; what it returns is queued for reading.
     std::function<QByteArray(unsigned char)> device;
@@ -38,16 +44,19 @@ public:
     PortOpenError failOpenWith = PortOpenError::None;
     int event = 0;             // reported by lastEvent()
     bool deviceFailed = false; // reported by failed(); writes then fail
-    int drainPolls = 0;        // bytesToWrite() stays above 0 for this many calls after a write
+    int drainMicroseconds = 0; // bytesToWrite() stays above 0 this long after a write
+    int writesUndrained = 0;   // writes made while earlier bytes had not left
     bool neverDrains = false;  // bytesToWrite() never reaches 0
     int waits = 0;             // waitForActivity() calls
+    qint64 clock = 0;          // microseconds waited in all
+    bool grantLowLatency = false;
     int opens = 0;
 
 private:
     int number_ = 0;
     int inputLength_ = 0;
     bool open_ = false;
-    int pendingDrain_ = 0;
+    qint64 drainedAt_ = 0;
     PortOpenError openError_ = PortOpenError::None;
 };
 

@@ -1,0 +1,221 @@
+#include "core/browser.h"
+
+#include "core/state.h"
+#include "platform/windowkit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+
+namespace tez {
+
+using platform::MsgIcon;
+
+std::vector<FolderEntry> FolderListEntries(const QString& folder) {
+    std::vector<FolderEntry> out;
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    // From the root down to the folder itself.
+    QStringList chain;
+    for (QDir d(clean);;) {
+        chain.prepend(d.absolutePath());
+        if (d.isRoot() || !d.cdUp())
+            break;
+    }
+    int depth = 0;
+    for (const QString& p : chain) {
+        const QString name = QFileInfo(p).fileName();
+        out.push_back({p, name.isEmpty() ? p : name, depth++, true});
+    }
+    const QDir here(clean);
+    for (const QFileInfo& sub :
+         here.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
+        out.push_back({sub.absoluteFilePath(), sub.fileName(), depth, false});
+    return out;
+}
+
+QStringList FolderFiles(const QString& folder, const QStringList& patterns) {
+    QDir d(folder);
+    d.setNameFilters(patterns);
+    d.setFilter(QDir::Files);
+    d.setSorting(QDir::Name | QDir::IgnoreCase);
+    return d.entryList();
+}
+
+int VolumeOf(const QString& folder, const std::vector<platform::Volume>& volumes) {
+    int best = -1;
+    qsizetype bestLength = -1;
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+        QString root = volumes[i].root;
+        if (!root.endsWith(QLatin1Char('/')))
+            root += QLatin1Char('/');
+        const QString f = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        if (f.startsWith(root) && root.size() > bestLength) {
+            best = int(i);
+            bestLength = root.size();
+        }
+    }
+    return best;
+}
+
+Message DriveNotReadyMessage() {
+    return {QStringLiteral("Drive not ready or Disk not present"), MsgIcon::None,
+            QStringLiteral("Error")};
+}
+
+// --- The three lists ----------------------------------------------------------------------
+
+FolderPicker::FolderPicker(QObject* parent, QComboBox* drives, QListWidget* folders,
+                           QListWidget* files, QLabel* path, QStringList patterns, bool capitals)
+    : QObject(parent), drives_(drives), folders_(folders), files_(files), path_(path),
+      patterns_(std::move(patterns)), capitals_(capitals) {
+    fillDrives();
+    connect(drives_, &QComboBox::activated, this, [this](int i) { Drive_Change(i); });
+    connect(folders_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { Dir_Change(folders_->row(item)); });
+}
+
+void FolderPicker::fillDrives() {
+    volumes_ = platform::volumeList().volumes();
+    const QSignalBlocker block(drives_);
+    drives_->clear();
+    for (const platform::Volume& v : volumes_)
+        drives_->addItem(v.root == v.name || v.name.isEmpty()
+                             ? v.root
+                             : v.root + QStringLiteral("  [") + v.name + QLatin1Char(']'));
+}
+
+void FolderPicker::setFolder(const QString& folder) {
+    folder_ = QDir::cleanPath(QDir(folder).absolutePath());
+    path_->setText(capitals_ ? folder_.toUpper() : folder_);
+    {
+        const QSignalBlocker block(drives_);
+        drives_->setCurrentIndex(VolumeOf(folder_, volumes_));
+    }
+    folders_->clear();
+    folderPaths_.clear();
+    const QIcon open = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+    int current = 0;
+    for (const FolderEntry& e : FolderListEntries(folder_)) {
+        auto* item = new QListWidgetItem(e.open ? open : closed,
+                                         QString(2 * e.depth, QLatin1Char(' ')) + e.name);
+        folders_->addItem(item);
+        folderPaths_.push_back(e.path);
+        if (e.open)
+            current = folders_->count() - 1;
+    }
+    folders_->setCurrentRow(current);
+    refreshFiles();
+    if (changed)
+        changed();
+}
+
+void FolderPicker::refreshFiles() {
+    files_->clear();
+    files_->addItems(FolderFiles(folder_, patterns_));
+}
+
+void FolderPicker::Dir_Change(int row) {
+    if (row < 0 || row >= int(folderPaths_.size()))
+        return;
+    if (QFileInfo(folderPaths_[std::size_t(row)]).isDir())
+        setFolder(folderPaths_[std::size_t(row)]);
+}
+
+void FolderPicker::Drive_Change(int index) {
+    fillDrives(); // a stick plugged in or pulled since the list was made
+    if (index < 0 || index >= int(volumes_.size()))
+        return;
+    const platform::Volume& v = volumes_[std::size_t(index)];
+    if (!v.ready || !QFileInfo(v.root).isDir()) {
+        {
+            const QSignalBlocker block(drives_);
+            drives_->setCurrentIndex(VolumeOf(folder_, volumes_));
+        }
+        Show(DriveNotReadyMessage());
+        return;
+    }
+    setFolder(v.root);
+}
+
+// --- The browser ----------------------------------------------------------------------------
+
+namespace {
+
+const kit::Control BrowserControls[] = {
+    {.kind = kit::Kind::Label,
+     .name = "List_Text",
+     .caption = "Files List",
+     .place = {240, 45, 2655, 285}},
+    {.kind = kit::Kind::ListBox, .name = "Fil_Files", .place = {240, 360, 2655, 3015}},
+    {.kind = kit::Kind::Label, .name = "LAB_CurrentDir", .place = {3000, 45, 3615, 285}},
+    {.kind = kit::Kind::ListBox, .name = "Dir1", .place = {3000, 360, 3615, 2340}},
+    {.kind = kit::Kind::Label,
+     .name = "Label1",
+     .caption = "&Drive:",
+     .place = {3015, 2820, 1200, 240}},
+    {.kind = kit::Kind::ComboBox, .name = "Drive1", .place = {3000, 3045, 3615, 315}},
+    {.kind = kit::Kind::Button,
+     .name = "Ok",
+     .caption = "Ok",
+     .place = {6840, 480, 1095, 375},
+     .style = kit::DefaultButton},
+    {.kind = kit::Kind::Button,
+     .name = "Cancel",
+     .caption = "Cancel",
+     .place = {6840, 1080, 1095, 375}},
+};
+
+} // namespace
+
+Browser::Browser(QWidget* parent, const QString& folder) : QDialog(parent) {
+    setObjectName(QStringLiteral("Browser"));
+    setWindowTitle(QStringLiteral("Browser"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(twipsToPixels(8175), twipsToPixels(3720));
+    kit::MakeControls(this, BrowserControls);
+    auto* label = kit::Find<QLabel>(this, "LAB_CurrentDir");
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    kit::Find<QLabel>(this, "Label1")->setBuddy(kit::Find<QComboBox>(this, "Drive1"));
+    picker_ = new FolderPicker(
+        this, kit::Find<QComboBox>(this, "Drive1"), kit::Find<QListWidget>(this, "Dir1"),
+        kit::Find<QListWidget>(this, "Fil_Files"), label, {QStringLiteral("*")});
+    // The label sizes itself to the path, as far as the window reaches.
+    picker_->changed = [this, label] {
+        label->setToolTip(picker_->folder());
+        label->setText(label->fontMetrics().elidedText(picker_->folder(), Qt::ElideLeft,
+                                                       width() - label->x() - 8));
+    };
+    connect(kit::Find<QPushButton>(this, "Ok"), &QPushButton::clicked, this,
+            [this] { Ok_Click(); });
+    connect(kit::Find<QPushButton>(this, "Cancel"), &QPushButton::clicked, this,
+            [this] { Cancel_Click(); });
+    picker_->setFolder(folder.isEmpty() ? AppFolder : folder);
+}
+
+void Browser::Ok_Click() {
+    OperationCancelled = false;
+    accept();
+}
+
+void Browser::Cancel_Click() {
+    OperationCancelled = true;
+    reject();
+}
+
+bool BrowseForFolder(QWidget* parent, const QString& start, QString* folder) {
+    Browser browser(parent, start);
+    OperationCancelled = true; // closing the window is a Cancel
+    browser.exec();
+    if (!OperationCancelled && folder)
+        *folder = browser.folder();
+    return !OperationCancelled;
+}
+
+} // namespace tez

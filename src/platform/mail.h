@@ -1,0 +1,40 @@
+#pragma once
+// The desktop's mail program: a new mail with subject, text and attached files, handed to the
+// user's mail program to address and send. Tests install a fake that records the mail.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tez::platform {
+
+struct MailMessage {
+    QString subject;
+    QString body;            // lines joined by "\n"
+    QStringList attachments; // full paths, in order
+};
+
+class MailService {
+public:
+    virtual ~MailService() = default;
+    // Opens a new mail in the mail program; false when there is no mail program to open it.
+    virtual bool compose(const MailMessage& mail) = 0;
+};
+
+// The arguments xdg-email is run with for `mail`: never through a shell, so no character of a
+// subject, text or file name is taken as anything but itself.
+QStringList XdgEmailArguments(const MailMessage& mail);
+
+// xdg-email, the freedesktop.org way to reach whichever mail program the desktop names.
+class XdgMailService : public MailService {
+public:
+    bool compose(const MailMessage& mail) override;
+};
+
+// The mail service in force: xdg-email unless a test installed another.
+MailService& mailService();
+// Installs `service`; null puts xdg-email back. Returns what was in force before.
+std::shared_ptr<MailService> setMailService(std::shared_ptr<MailService> service);
+
+} // namespace tez::platform

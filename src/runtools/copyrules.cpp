@@ -1,0 +1,180 @@
+#include "runtools/copyrules.h"
+
+#include "core/fileio.h"
+#include "core/helpers.h"
+#include "core/loadfile.h"
+#include "core/numtext.h"
+#include "core/runfile.h"
+#include "core/state.h"
+#include "core/version.h"
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tez {
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+QString RunFileOfIndexName(const QString& indexFileName) {
+    const QString name = RTrim(indexFileName).right(12);
+    if (!IsSafeRunFileName(name))
+        return QString();
+    return DataFolder() + QLatin1Char('/') + name;
+}
+
+CopyFailure CopyRunFile(const QString& source, const QString& destination) {
+    QByteArray bytes;
+    if (!ReadWholeFile(source, &bytes))
+        return CopyFailure::NotFound;
+    if (!QFileInfo(QFileInfo(destination).absolutePath()).isDir())
+        return CopyFailure::PathNotFound;
+    QString why;
+    if (ReplaceFile(destination, bytes, &why))
+        return CopyFailure::None;
+    return why.contains(QStringLiteral("No space left"), Qt::CaseInsensitive)
+               ? CopyFailure::DiskFull
+               : CopyFailure::Other;
+}
+
+QString CopyDestination(const QString& typed) {
+    QString d = RTrim(typed);
+    while (d.size() > 1 && d.endsWith(QLatin1Char('/')))
+        d.chop(1);
+    if (d.isEmpty())
+        return d;
+    // The program's working folder is no anchor: a relative folder is one of its own folder.
+    return QDir::cleanPath(QDir(AppFolder).absoluteFilePath(d));
+}
+
+namespace {
+
+void Tell(const QString& text, MsgIcon icon = MsgIcon::None, const QString& title = QString()) {
+    MsgBox(text, MsgButtons::OK, icon, title);
+}
+
+// The copy's messages for a failed copy. False when the copy must end (the folder was not made).
+bool Report(CopyFailure failure, const QString& source, const QString& destinationFolder) {
+    switch (failure) {
+    case CopyFailure::None:
+        return true;
+    case CopyFailure::NotFound:
+        Tell(source + QStringLiteral(" Not Found      "));
+        return true;
+    case CopyFailure::DiskFull:
+        Tell(QStringLiteral("  Insufficent Room To Copy File  "));
+        return true;
+    case CopyFailure::PathNotFound:
+        if (MsgBox(destinationFolder + QStringLiteral("\r\n\r\n") +
+                       QStringLiteral("Do you wont to create it?"),
+                   MsgButtons::YesNo, MsgIcon::None,
+                   QStringLiteral("Path Not Found")) != MsgResult::Yes)
+            return false;
+        MakePath(destinationFolder);
+        return true;
+    case CopyFailure::Other:
+        Tell(QStringLiteral("        Error Copying File       "));
+        return true;
+    }
+    return true;
+}
+
+void TellUnsafe(const QString& indexName) {
+    Tell(QLatin1Char('"') + RTrim(indexName) +
+             QStringLiteral("\" in the run index is not a run of the Data folder (it holds a "
+                            "path separator or \"..\"); it is left out."),
+         MsgIcon::Critical, QStringLiteral("File Error"));
+}
+
+} // namespace
+
+int CopyRuns(const QStringList& indexNames, const std::vector<int>& rows, QString destination,
+             const CopyProgress& ui) {
+    destination = CopyDestination(destination);
+    // The folder is checked before anything is copied, and made when the user wants it.
+    if (!QFileInfo(destination).isDir() && !Report(CopyFailure::PathNotFound, {}, destination))
+        return -1;
+    const QString shown = destination.toUpper() + (destination.endsWith('/') ? "" : "/");
+    const QString folder = destination.endsWith('/') ? destination : destination + '/';
+    int copied = 0;
+    for (const int row : rows) {
+        if (row < 0 || row >= indexNames.size())
+            continue;
+        const QString source = RunFileOfIndexName(indexNames[row]);
+        if (source.isEmpty()) {
+            TellUnsafe(indexNames[row]);
+            if (ui.copied)
+                ui.copied(row);
+            continue;
+        }
+        const QString name = QFileInfo(source).fileName();
+        if (ui.label)
+            ui.label(QStringLiteral("      COPYING        ") + source.toUpper() +
+                     QStringLiteral("   to  ") + shown);
+        CopyFailure result = CopyRunFile(source, folder + name);
+        if (result == CopyFailure::PathNotFound) { // the folder went away meanwhile
+            if (!Report(result, source, destination))
+                return -1;
+            result = CopyRunFile(source, folder + name);
+        }
+        if (result == CopyFailure::None)
+            ++copied;
+        else if (!Report(result, source, destination))
+            return -1;
+
+        const QString infoSource = InfoPathFor(source);
+        if (ui.label)
+            ui.label(QStringLiteral("      COPYING     ") + infoSource.toUpper() +
+                     QStringLiteral("  to   ") + shown);
+        // A run without notes has no info file: nothing to copy, nothing to say.
+        const CopyFailure info = CopyRunFile(infoSource, InfoPathFor(folder + name));
+        if (info != CopyFailure::NotFound && !Report(info, infoSource, destination))
+            return -1;
+        if (ui.copied)
+            ui.copied(row);
+    }
+    if (copied > 0)
+        Tell(SignText(copied) + QStringLiteral("        Files Copyed to Disk        "));
+    return copied;
+}
+
+platform::MailMessage RunsMail(const QStringList& indexNames, const std::vector<int>& rows,
+                               const QString& note) {
+    platform::MailMessage mail;
+    mail.subject = QStringLiteral("Tez Data File/s.");
+    const QString version = VersionText().mid(QStringLiteral("Version ").size());
+    mail.body = QStringLiteral("This Email has been automatically generated by TEZ Version ") +
+                version + QStringLiteral("  ( Tez available at: ") +
+                QString::fromLatin1(TezWebAddress) + QStringLiteral(" )\n\n") + note +
+                QStringLiteral("\n");
+    mail.body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const int row : rows) {
+        if (row < 0 || row >= indexNames.size())
+            continue;
+        const QString data = RunFileOfIndexName(indexNames[row]);
+        if (data.isEmpty())
+            continue;
+        // A mail program refuses the whole mail over one missing attachment.
+        for (const QString& file : {data, InfoPathFor(data)})
+            if (QFileInfo(file).isFile())
+                mail.attachments << file;
+    }
+    return mail;
+}
+
+bool SendRunsMail(const QStringList& indexNames, const std::vector<int>& rows,
+                  const QString& note) {
+    for (const int row : rows)
+        if (row >= 0 && row < indexNames.size() && RunFileOfIndexName(indexNames[row]).isEmpty())
+            TellUnsafe(indexNames[row]);
+    if (platform::mailService().compose(RunsMail(indexNames, rows, note)))
+        return true;
+    Tell(QStringLiteral("Tez can't find your E-Mailing Software\r\n\r\nTry installing Microsoft "
+                        "Outlook"),
+         MsgIcon::Critical, QStringLiteral("E-Mail Error"));
+    return false;
+}
+
+} // namespace tez

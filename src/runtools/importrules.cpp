@@ -1,0 +1,290 @@
+#include "runtools/importrules.h"
+
+#include "core/fileio.h"
+#include "core/helpers.h"
+#include "core/loadfile.h"
+#include "core/numtext.h"
+#include "core/runfile.h"
+#include "core/runindex.h"
+#include "core/state.h"
+#include "platform/services.h"
+#include "runtools/dosfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace tez {
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+QString ImportDateText(const QDate& date) {
+    return FormatDate(QDateTime(date, QTime()), QStringLiteral("ddd dd mmm yyyy"));
+}
+
+bool ParseRunDate(const QString& answer, QDate* date) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{1,2})\\s*[-/.]\\s*(\\d{1,2})\\s*[-/.]\\s*(\\d{2}|\\d{4})\\s*$"));
+    const QRegularExpressionMatch m = form.match(answer);
+    if (!m.hasMatch())
+        return false;
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year < 30 ? 2000 : 1900;
+    const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid())
+        return false;
+    *date = d;
+    return true;
+}
+
+QString DosTargetName(const QDate& runDate, const QString& dosFileName) {
+    const QString digits = dosFileName.right(3);
+    static const QRegularExpression three(QStringLiteral("^[0-9]{3}$"));
+    if (!runDate.isValid() || !three.match(digits).hasMatch())
+        return QString();
+    return FormatDate(QDateTime(runDate, QTime()), QStringLiteral("yymmdd")) +
+           FormatNumber(digits.toInt() / 100.0, QStringLiteral("00.00\\d"));
+}
+
+QString DescriptionFromTitle(const QString& title) {
+    // The DOS software's first line may hold a colon of its own before " Date:".
+    qsizetype from = title.indexOf(QStringLiteral("Date:"));
+    from = from >= 0 ? from + 5 : title.indexOf(QLatin1Char(':')) + 1;
+    const QString rest = title.mid(from);
+    const qsizetype hash = rest.indexOf(QLatin1Char('#'));
+    return hash < 0 ? rest : rest.left(hash);
+}
+
+QString DosRunTitle(const QString& header, const QString& description) {
+    return (header + QStringLiteral(" Date:") + RTrim(description) + QLatin1Char('#'))
+        .left(MaxTitleLength);
+}
+
+std::optional<QDate> AskRunDate(const QString& entry, const QDate& created) {
+    const MsgResult same =
+        MsgBox(QStringLiteral("This File was created on: ") + ImportDateText(created) +
+                   QStringLiteral("\r\n\r\nIs this the date of the Run ?"),
+               MsgButtons::YesNo, MsgIcon::Question,
+               QStringLiteral("File Date for [ ") + entry + QStringLiteral(" ]"));
+    if (same == MsgResult::Yes)
+        return created;
+    const QString proposal = FormatDate(QDateTime(created, QTime()), QStringLiteral("dd-mm-yyyy"));
+    for (;;) {
+        const QString answer = InputBox(QStringLiteral("What is the correct date ?"),
+                                        QStringLiteral("Run Date"), proposal);
+        if (answer.isEmpty())
+            return std::nullopt;
+        QDate d;
+        if (ParseRunDate(answer, &d))
+            return d;
+        MsgBox(QStringLiteral(" You need to enter the date as DD-MM-YYYY \r\n\r\n 8 July 2009 "
+                              "(08-07-2009)\r\n\r\n Please try again."),
+               MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Run Date"));
+    }
+}
+
+std::optional<QString> AskRunNumber(const QString& source, const QString& runDateText) {
+    const QString prompt = RTrim(source).toUpper() +
+                           QStringLiteral("\r\n\r\n\r\nEnter Run Number for: ") + runDateText +
+                           QStringLiteral("\r\n");
+    for (;;) {
+        const QString answer = InputBox(prompt, QStringLiteral("QEN Dos Import"), source.right(3));
+        if (answer.isEmpty())
+            return std::nullopt;
+        if (LeadingNumber(answer) > 0)
+            return answer;
+        MsgBox(QStringLiteral("You must enter a number first then the description.\r\n"
+                              "E.g.    \"5 Western Nationals\"  or just  \"5\""),
+               MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Error"));
+    }
+}
+
+bool AskOverwrite(const QString& entry) {
+    return MsgBox(QStringLiteral("(") + entry +
+                      QStringLiteral(")  File already in Data Base.\r\n\r\n            Do you "
+                                     "want to overwrite it?\r\n"),
+                  MsgButtons::YesNo, MsgIcon::None, QStringLiteral("WARNING")) == MsgResult::Yes;
+}
+
+bool ReplaceInDataIndex() {
+    const QString name = RTrim(DataIndex[1].FileName.text()).right(12);
+    std::vector<RunIndexRecord> records;
+    if (!ReadRunIndex(&records) && QFileInfo::exists(RunIndexPath()))
+        return false;
+    const auto same = [&](const RunIndexRecord& r) {
+        return RTrim(r.FileName.text()).right(12) == name;
+    };
+    if (std::none_of(records.begin(), records.end(), same))
+        return AddToDataIndex();
+    std::erase_if(records, same);
+    records.push_back(DataIndex[1]);
+    if (!GraphOpenedWithRun)
+        ExchangeSortByDateKey(records);
+    return WriteRunIndex(records);
+}
+
+namespace {
+
+void Refuse(const QString& text, MsgIcon icon = MsgIcon::Critical) {
+    MsgBox(text, MsgButtons::OK, icon);
+}
+
+bool StoreInIndex(const QString& fileName, const QString& description) {
+    DataIndex[1].FileName.set(fileName);
+    DataIndex[1].Description.set(description);
+    if (ReplaceInDataIndex())
+        return true;
+    Refuse(QStringLiteral("The run is saved as ") + fileName +
+           QStringLiteral(", but the run index could not be written, so the run is not listed."));
+    return false;
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+// Refuses a source whose name the run index could not hold safely.
+bool NameRefused(const QString& entry) {
+    if (IsSafeRunFileName(entry) && entry.size() <= 12)
+        return false;
+    Refuse(QLatin1Char('"') + entry +
+           QStringLiteral("\" cannot be the name of a stored run: it holds a path separator or "
+                          "\"..\", or is longer than 12 characters.\r\nIt has not been "
+                          "imported."));
+    return true;
+}
+
+bool WriteFailed(const QString& target, const QString& reason) {
+    Refuse(QStringLiteral("The run could not be written to ") + target + QStringLiteral(":\r\n") +
+           reason);
+    return false;
+}
+
+ImportResult ImportOwnRunFile(const QString& source, const QString& entry, const ImportProgress& ui,
+                              QString* stored) {
+    if (NameRefused(entry))
+        return ImportResult::Skipped;
+    const QString target = DataFolder() + QLatin1Char('/') + entry;
+    // Importing the Data folder's own file onto itself would replace it by itself at best.
+    if (SameFile(source, target)) {
+        Refuse(RTrim(source).toUpper() +
+               QStringLiteral("\r\n\r\nis already the stored run of the Data folder.\r\nImport "
+                              "runs from another folder."));
+        return ImportResult::Skipped;
+    }
+    QByteArray bytes;
+    if (!ReadWholeFile(source, &bytes)) {
+        Refuse(QStringLiteral("File Not Found"), MsgIcon::None);
+        return ImportResult::Skipped;
+    }
+    // A run the readers refuse, or whose title is damaged, could never be opened.
+    Run run;
+    QString title;
+    if (ReadRunFile(source, &run) != RunReadResult::Ok || !ReadRunTitle(source, &title)) {
+        Refuse(RTrim(source).toUpper() + QStringLiteral("\r\n\r\nIs Corrupt or Not a Tez Data "
+                                                        "File\r\nand can't be imported."),
+               MsgIcon::Exclamation);
+        return ImportResult::Skipped;
+    }
+    if (QFileInfo::exists(target) && !AskOverwrite(entry))
+        return ImportResult::Skipped;
+
+    if (ui.begin)
+        ui.begin(source);
+    const auto done = [&](ImportResult r) {
+        if (ui.end)
+            ui.end();
+        return r;
+    };
+    QString why;
+    if (!MakePath(DataFolder()) || !ReplaceFile(target, bytes, &why)) {
+        WriteFailed(target, why.isEmpty() ? LastFileError() : why);
+        return done(ImportResult::Skipped);
+    }
+    // The run's notes travel with it; a run without notes has none to copy.
+    QByteArray info;
+    if (ReadWholeFile(InfoPathFor(source), &info))
+        ReplaceFile(InfoPathFor(target), info);
+    StoreInIndex(entry, DescriptionFromTitle(title));
+    if (stored)
+        *stored = target;
+    return done(ImportResult::Imported);
+}
+
+QDate CreationDate(const QString& path) {
+    const QFileInfo fi(path);
+    const QDateTime born = fi.birthTime();
+    return (born.isValid() ? born : fi.lastModified()).date();
+}
+
+ImportResult ImportDosFile(const QString& source, const QString& entry, const ImportProgress& ui,
+                           QString* stored) {
+    if (!QFileInfo(source).isFile()) {
+        Refuse(RTrim(source).toUpper() + QStringLiteral("    Is not a QEN Dos Data File"));
+        return ImportResult::Skipped;
+    }
+    if (DosTargetName(QDate(2000, 1, 1), entry).isEmpty()) {
+        Refuse(RTrim(source).toUpper() +
+               QStringLiteral("\r\n\r\ndoes not end in a three-digit run number.\r\nIt has not "
+                              "been imported."));
+        return ImportResult::Skipped;
+    }
+    // A file that cannot be imported is refused before the user is asked anything about it.
+    if (const DosRead check = ReadDosFile(source, Setup); !check.ok) {
+        Show(check.failure);
+        return ImportResult::Skipped;
+    }
+    const std::optional<QDate> date = AskRunDate(entry, CreationDate(source));
+    if (!date)
+        return ImportResult::Stop;
+    const QString runDate = ImportDateText(*date);
+    const QString name = DosTargetName(*date, entry);
+    const QString target = DataFolder() + QLatin1Char('/') + name;
+    if (QFileInfo::exists(target) && !AskOverwrite(entry))
+        return ImportResult::Skipped;
+
+    if (ui.begin)
+        ui.begin(source);
+    DosRead read = ReadDosFile(source, Setup, ui.sample);
+    if (ui.end)
+        ui.end();
+    if (!read.ok) {
+        Show(read.failure);
+        return ImportResult::Skipped;
+    }
+    if (read.corrupt)
+        Show(DosCorruptWarning());
+
+    const std::optional<QString> answer = AskRunNumber(source, runDate);
+    if (!answer)
+        return ImportResult::Skipped; // nothing written, the stored run of that name kept
+    DataIndex[1].Description.set(runDate + QStringLiteral(" Run: ") + *answer);
+    read.run.Title = DosRunTitle(read.header, DataIndex[1].Description.text());
+
+    QString why;
+    if (!MakePath(DataFolder()) || !WriteRunFile(target, read.run)) {
+        WriteFailed(target, LastFileError());
+        return ImportResult::Skipped;
+    }
+    StoreInIndex(name, DataIndex[1].Description.text());
+    if (stored)
+        *stored = target;
+    return ImportResult::Imported;
+}
+
+} // namespace
+
+ImportResult ImportFile(bool ownRunFile, const QString& folder, const QString& entry,
+                        const ImportProgress& ui, QString* target) {
+    const QString source = QDir(folder).filePath(entry);
+    return ownRunFile ? ImportOwnRunFile(source, entry, ui, target)
+                      : ImportDosFile(source, entry, ui, target);
+}
+
+} // namespace tez

@@ -1,0 +1,82 @@
+// The folder browser: folder list lines, volumes that are not ready, Ok and Cancel, and the
+// process's current folder left alone.
+#include "core/browser.h"
+
+#include "platform/fake/fake_mail.h"
+#include "platform/windowkit.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tez {
+namespace {
+
+class BrowserTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        QDir(folder.path()).mkpath("usb/season");
+        QDir(folder.path()).mkpath("b");
+        volumes->list = {{"/", "root", true},
+                         {folder.path(), "stick", true},
+                         {folder.path() + "/cdrom", "cdrom", false}};
+    }
+    platform::FakeVolumeScope volumes;
+};
+
+TEST_F(BrowserTest, FolderListShowsTheWayDownThenTheSubfolders) {
+    const auto entries = FolderListEntries(folder.path() + "/usb");
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(entries.front().path, "/");
+    EXPECT_EQ(entries[entries.size() - 2].path, folder.path() + "/usb");
+    EXPECT_TRUE(entries[entries.size() - 2].open);
+    EXPECT_EQ(entries.back().name, "season");
+    EXPECT_FALSE(entries.back().open);
+    EXPECT_EQ(entries.back().depth, entries[entries.size() - 2].depth + 1);
+    EXPECT_EQ(VolumeOf(folder.path() + "/usb", volumes->list), 1);
+    EXPECT_EQ(VolumeOf("/etc", volumes->list), 0);
+}
+
+TEST_F(BrowserTest, ANotReadyVolumeIsReportedAndTheDriveListGoesBack) {
+    Browser browser(nullptr, folder.path() + "/usb");
+    auto* drives = kit::Find<QComboBox>(&browser, "Drive1");
+    EXPECT_EQ(drives->currentIndex(), 1);
+    browser.picker()->Drive_Change(2);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text, "Drive not ready or Disk not present");
+    EXPECT_EQ(fakes.messageBox->shown[0].title, "Error");
+    EXPECT_EQ(drives->currentIndex(), 1);
+    EXPECT_EQ(browser.folder(), folder.path() + "/usb");
+    browser.picker()->Drive_Change(1);
+    EXPECT_EQ(browser.folder(), folder.path());
+}
+
+TEST_F(BrowserTest, OkHandsTheFolderBackCancelDoesNotAndTheCurrentFolderStays) {
+    const QString before = QDir::currentPath();
+    for (const char* button : {"Ok", "Cancel"}) {
+        SCOPED_TRACE(button);
+        QTimer::singleShot(0, [&] {
+            auto* b = dynamic_cast<Browser*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(b);
+            auto* dirs = kit::Find<QListWidget>(b, "Dir1");
+            const auto found = dirs->findItems("usb", Qt::MatchEndsWith);
+            ASSERT_EQ(found.size(), 1);
+            emit dirs->itemActivated(found[0]);
+            kit::Find<QPushButton>(b, button)->click();
+        });
+        QString chosen = "untouched";
+        const bool ok = BrowseForFolder(nullptr, folder.path(), &chosen);
+        EXPECT_EQ(ok, QString(button) == "Ok");
+        EXPECT_EQ(OperationCancelled, !ok);
+        EXPECT_EQ(chosen, ok ? folder.path() + "/usb" : "untouched");
+        EXPECT_EQ(QDir::currentPath(), before);
+    }
+}
+
+} // namespace
+} // namespace tez

@@ -1,0 +1,271 @@
+// The import of runs: target names and descriptions, the questions' paths, and whole imports of
+// run files and DOS files into a temporary Data folder.
+#include "runtools/importrules.h"
+
+#include "core/run_fixture.h"
+#include "core/runfile.h"
+#include "core/runindex.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tez {
+namespace {
+
+using platform::MsgResult;
+
+TEST(ImportNames, DosTargetNamesAndDescriptions) {
+    const QDate july8(2009, 7, 8);
+    EXPECT_EQ(DosTargetName(july8, "QEN123"), "09070801.23d");
+    EXPECT_EQ(DosTargetName(july8, "QEN.007"), "09070800.07d");
+    EXPECT_EQ(DosTargetName(july8, "QEN999"), "09070809.99d");
+    EXPECT_EQ(DosTargetName(july8, "QEN000"), "09070800.00d");
+    EXPECT_EQ(DosTargetName(july8, "QENABC"), "");
+    EXPECT_EQ(ImportDateText(july8), "Wed 08 Jul 2009");
+
+    EXPECT_EQ(DescriptionFromTitle("43 QEN5 Ver 1.2 512k Serial No 7 Date:Wed 08 Jul 2009 Run: 5 "
+                                   "Western Nationals#"),
+              "Wed 08 Jul 2009 Run: 5 Western Nationals");
+    // A colon in the DOS software's header does not move the description.
+    EXPECT_EQ(DescriptionFromTitle("8 QEN 12:30  Date:Wed 08 Jul 2009 Run: 5#junk"),
+              "Wed 08 Jul 2009 Run: 5");
+    EXPECT_EQ(DescriptionFromTitle("8 QEN Date:Wed 08 Jul 2009 Run: 5 cut sh"),
+              "Wed 08 Jul 2009 Run: 5 cut sh");
+    EXPECT_EQ(DosRunTitle("8 QEN4 ", "Wed 08 Jul 2009 Run: 5 Western Nationals   "),
+              "8 QEN4  Date:Wed 08 Jul 2009 Run: 5 Western Nationals#");
+    const QString longTitle = DosRunTitle(QString(60, 'x'), "Wed 08 Jul 2009 Run: 5 Western");
+    EXPECT_EQ(longTitle.size(), 82);
+    EXPECT_FALSE(longTitle.contains('#'));
+}
+
+TEST(ImportQuestions, RunDatePaths) {
+    struct Case {
+        const char* what;
+        std::vector<MsgResult> boxes;
+        std::vector<QString> typed;
+        std::optional<QDate> date;
+        int retries; // "DD-MM-YYYY" messages
+    };
+    const QDate made(2010, 3, 4);
+    const Case cases[] = {
+        {"Yes takes the file's date", {MsgResult::Yes}, {}, made, 0},
+        {"No then a date", {MsgResult::No}, {"08-07-2009"}, QDate(2009, 7, 8), 0},
+        {"No then a short form", {MsgResult::No}, {"8/7/09"}, QDate(2009, 7, 8), 0},
+        {"No, abc, then a date",
+         {MsgResult::No, MsgResult::OK},
+         {"abc", "08-07-2009"},
+         QDate(2009, 7, 8),
+         1},
+        {"No, 31-02, then a date",
+         {MsgResult::No, MsgResult::OK},
+         {"31-02-2009", "1-2-2009"},
+         QDate(2009, 2, 1),
+         1},
+        {"No then Cancel stops", {MsgResult::No}, {""}, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::FakeServices fakes;
+        fakes.messageBox->answers.assign(c.boxes.begin(), c.boxes.end());
+        fakes.inputBox->answers.assign(c.typed.begin(), c.typed.end());
+        EXPECT_EQ(AskRunDate("QEN123", made), c.date);
+        ASSERT_GE(fakes.messageBox->shown.size(), 1u);
+        EXPECT_EQ(fakes.messageBox->shown[0].title, "File Date for [ QEN123 ]");
+        EXPECT_EQ(fakes.messageBox->shown[0].text,
+                  "This File was created on: Thu 04 Mar 2010\r\n\r\nIs this the date of the Run ?");
+        EXPECT_EQ(int(fakes.messageBox->shown.size()) - 1, c.retries);
+        if (!fakes.inputBox->asked.empty()) {
+            EXPECT_EQ(fakes.inputBox->asked[0].title, "Run Date");
+            EXPECT_EQ(fakes.inputBox->asked[0].defaultText, "04-03-2010");
+        }
+    }
+}
+
+TEST(ImportQuestions, RunNumberPaths) {
+    struct Case {
+        std::vector<QString> typed;
+        std::optional<QString> answer;
+        int refusals;
+    };
+    const Case cases[] = {
+        {{"5 Western Nationals"}, "5 Western Nationals", 0},
+        {{"5"}, "5", 0},
+        {{"0", "-3", "Western", "7 Finals"}, "7 Finals", 3},
+        {{""}, std::nullopt, 0},
+        {{"Western", ""}, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        platform::FakeServices fakes;
+        fakes.inputBox->answers.assign(c.typed.begin(), c.typed.end());
+        EXPECT_EQ(AskRunNumber("/runs/qen123", "Wed 08 Jul 2009"), c.answer);
+        EXPECT_EQ(int(fakes.messageBox->shown.size()), c.refusals);
+        EXPECT_EQ(fakes.inputBox->asked[0].prompt,
+                  "/RUNS/QEN123\r\n\r\n\r\nEnter Run Number for: Wed 08 Jul 2009\r\n");
+        EXPECT_EQ(fakes.inputBox->asked[0].title, "QEN Dos Import");
+        EXPECT_EQ(fakes.inputBox->asked[0].defaultText, "123");
+        if (c.refusals)
+            EXPECT_EQ(fakes.messageBox->shown[0].text,
+                      "You must enter a number first then the description.\r\n"
+                      "E.g.    \"5 Western Nationals\"  or just  \"5\"");
+    }
+}
+
+// A whole DOS file of data type 8 with a recognisable first sample.
+QByteArray DosFile8(int engine = 1234) {
+    QByteArray t =
+        "8 QEN4 Ver 2.1 \r\n1 2 3 4 3000 5 6 4500 9000 0.25 9100 0.5 9200 0.75 9300 1 \r\n";
+    for (int k = 1; k <= 2520; ++k)
+        t += QStringLiteral("%1 %2 900 800 %3 0 1 2 3 4 5 \r\n")
+                 .arg(k)
+                 .arg(k == 1 ? engine : 1000)
+                 .arg(k)
+                 .toLatin1();
+    for (int t5 = 0; t5 < 5; ++t5)
+        t += "2.5\r\n";
+    return t;
+}
+
+class ImportTest : public test::RunFolderTest {
+protected:
+    void SetUp() override {
+        RunFolderTest::SetUp();
+        ASSERT_TRUE(source.isValid());
+    }
+    QString put(const QString& name, const QByteArray& bytes) {
+        const QString path = source.path() + "/" + name;
+        writeAll(path, bytes);
+        return path;
+    }
+    std::vector<RunIndexRecord> index() {
+        std::vector<RunIndexRecord> r;
+        ReadRunIndex(&r);
+        return r;
+    }
+    ImportResult dos(const QString& entry, QString* target = nullptr) {
+        return ImportFile(false, source.path(), entry, {}, target);
+    }
+    QTemporaryDir source;
+};
+
+TEST_F(ImportTest, DosImportStoresTheWholeRunWithItsThirdTrailer) {
+    put("QEN123", DosFile8());
+    fakes.messageBox->answers = {MsgResult::No};
+    fakes.inputBox->answers = {"08-07-2009", "5 Western Nationals"};
+    QString target;
+    ASSERT_EQ(dos("QEN123", &target), ImportResult::Imported);
+    EXPECT_EQ(target, dataPath("09070801.23d"));
+    // Title, settings, 2520 samples and three trailers, 84 bytes each.
+    EXPECT_EQ(QFileInfo(target).size(), (2 + 2520 + 3) * 84);
+    tez::Run run;
+    ASSERT_EQ(ReadRunFile(target, &run), RunReadResult::Ok);
+    EXPECT_EQ(run.Title, "8 QEN4 Ver 2.1  Date:Wed 08 Jul 2009 Run: 5 Western Nationals#");
+    EXPECT_EQ(run.Samples[1].EngineRpm, 1234);
+    EXPECT_EQ(run.TrailerC.TimeZero, 160);
+    const auto records = index();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].FileName.trimmed(), "09070801.23d");
+    EXPECT_EQ(records[0].Description.trimmed(), "Wed 08 Jul 2009 Run: 5 Western Nationals");
+}
+
+TEST_F(ImportTest, OverwriteKeepsTheOldRunUntilTheNewOneIsReadyAndReplacesItsEntry) {
+    put("QEN123", DosFile8(1111));
+    fakes.messageBox->answers = {MsgResult::No};
+    fakes.inputBox->answers = {"08-07-2009", "5 First"};
+    ASSERT_EQ(dos("QEN123"), ImportResult::Imported);
+    const QByteArray first = readAll(dataPath("09070801.23d"));
+
+    // Overwrite confirmed, run number cancelled: the stored run stays whole.
+    put("QEN123", DosFile8(2222));
+    fakes.messageBox->answers = {MsgResult::No, MsgResult::Yes};
+    fakes.inputBox->answers = {"08-07-2009", ""};
+    EXPECT_EQ(dos("QEN123"), ImportResult::Skipped);
+    EXPECT_EQ(readAll(dataPath("09070801.23d")), first);
+    EXPECT_EQ(index().size(), 1u);
+
+    // Overwrite declined: nothing changes.
+    fakes.messageBox->answers = {MsgResult::No, MsgResult::No};
+    fakes.inputBox->answers = {"08-07-2009"};
+    EXPECT_EQ(dos("QEN123"), ImportResult::Skipped);
+    EXPECT_EQ(readAll(dataPath("09070801.23d")), first);
+
+    // Overwrite done: the new run, and one index entry for it.
+    fakes.messageBox->answers = {MsgResult::No, MsgResult::Yes};
+    fakes.inputBox->answers = {"08-07-2009", "5 Second"};
+    EXPECT_EQ(dos("QEN123"), ImportResult::Imported);
+    tez::Run run;
+    ASSERT_EQ(ReadRunFile(dataPath("09070801.23d"), &run), RunReadResult::Ok);
+    EXPECT_EQ(run.Samples[1].EngineRpm, 2222);
+    const auto records = index();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Description.trimmed(), "Wed 08 Jul 2009 Run: 5 Second");
+}
+
+TEST_F(ImportTest, RefusedDosFilesStoreNothing) {
+    put("QEN001", "23 QEN \r\n");
+    put("QEN002", "Shopping list\r\n");
+    put("QENABC", DosFile8());
+    QByteArray cut = DosFile8();
+    cut.truncate(cut.size() / 2);
+    put("QEN003", cut);
+    for (const char* entry : {"QEN001", "QEN002", "QEN003"}) {
+        SCOPED_TRACE(entry);
+        fakes.messageBox->shown.clear();
+        fakes.messageBox->answers = {MsgResult::Yes};
+        fakes.inputBox->answers = {"5"};
+        EXPECT_EQ(dos(entry), ImportResult::Skipped);
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u); // refused before the date question
+        EXPECT_EQ(fakes.messageBox->shown[0].icon, platform::MsgIcon::Critical);
+        EXPECT_TRUE(fakes.inputBox->asked.empty());
+    }
+    fakes.messageBox->shown.clear();
+    EXPECT_EQ(dos("QENABC"), ImportResult::Skipped);
+    EXPECT_TRUE(fakes.messageBox->shown[0].text.contains("three-digit run number"));
+    EXPECT_TRUE(QDir(AppFolder + "/Data").entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ImportTest, RunFileImportCopiesDataAndInfoAndIndexesItsDescription) {
+    tez::Run run;
+    run.DataType = 43;
+    run.SampleCount = 1360;
+    run.Title = "43 QEN5 Ver 1.2 512k Serial No 7 Date:Wed 08 Jul 2009 Run: 5, Western#";
+    const QString data = put("09070814.30d", RunFileBytes(run));
+    put("09070814.30i", "notes");
+    ASSERT_EQ(ImportFile(true, source.path(), "09070814.30d", {}), ImportResult::Imported);
+    EXPECT_EQ(readAll(dataPath("09070814.30d")), readAll(data));
+    EXPECT_EQ(readAll(dataPath("09070814.30i")), "notes");
+    const auto records = index();
+    ASSERT_EQ(records.size(), 1u);
+    // The comma is part of the title, read by its length.
+    EXPECT_EQ(records[0].Description.trimmed(), "Wed 08 Jul 2009 Run: 5, Western");
+
+    // The Data folder's own file is not imported onto itself.
+    fakes.messageBox->shown.clear();
+    EXPECT_EQ(ImportFile(true, AppFolder + "/Data", "09070814.30d", {}), ImportResult::Skipped);
+    EXPECT_TRUE(fakes.messageBox->shown[0].text.contains("already the stored run"));
+    EXPECT_EQ(readAll(dataPath("09070814.30d")), readAll(data));
+    EXPECT_EQ(index().size(), 1u);
+}
+
+TEST_F(ImportTest, DamagedOrUnsafeRunFilesAreRefused) {
+    QByteArray damaged = RunFileBytes(tez::Run{.DataType = 8, .SampleCount = 2520, .Title = "8 x"});
+    damaged[0] = char(200); // a title longer than its record
+    put("09070814.30d", damaged);
+    put("09070814.31d",
+        RunFileBytes(tez::Run{.DataType = 23, .SampleCount = 1213, .Title = "23 x"}));
+    put("a\\b.01d", RunFileBytes(tez::Run{.DataType = 8, .SampleCount = 2520, .Title = "8 x"}));
+    put("longer-than-12.01d",
+        RunFileBytes(tez::Run{.DataType = 8, .SampleCount = 2520, .Title = "8"}));
+    for (const char* entry :
+         {"09070814.30d", "09070814.31d", "a\\b.01d", "longer-than-12.01d", "missing.01d"}) {
+        SCOPED_TRACE(entry);
+        fakes.messageBox->shown.clear();
+        EXPECT_EQ(ImportFile(true, source.path(), entry, {}), ImportResult::Skipped);
+        EXPECT_EQ(fakes.messageBox->shown.size(), 1u);
+    }
+    EXPECT_TRUE(QDir(AppFolder + "/Data").entryList(QDir::Files).isEmpty());
+}
+
+} // namespace
+} // namespace tez

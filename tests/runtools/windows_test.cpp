@@ -1,0 +1,124 @@
+// The Copy and Import windows driven through their controls: the copy's first checks, the mail
+// sent and the window closed, a DOS file imported with its lists refreshed and the graph opened.
+#include "runtools/copyform.h"
+#include "runtools/importform.h"
+
+#include "core/browser.h"
+#include "core/runfile.h"
+#include "core/runindex.h"
+#include "core/window_fixture.h"
+#include "platform/fake/fake_mail.h"
+#include "platform/windowkit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tez {
+namespace {
+
+using platform::MsgResult;
+
+class RunWindowsTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        QDir(folder.path()).mkpath("Data");
+        put("Data/09070801.23d", "one");
+        put("Data/09070801.23i", "notes");
+        put("Data/09070902.00d", "two");
+        RunIndexRecord a, b;
+        a.FileName.set("09070801.23d");
+        a.Description.set("Wed 08 Jul 2009 Run: 23 Heat");
+        b.FileName.set("09070902.00d");
+        b.Description.set("Thu 09 Jul 2009 Run: 2 Final");
+        ASSERT_TRUE(WriteRunIndex({a, b}));
+    }
+    void put(const QString& name, const QByteArray& bytes) {
+        QFile f(folder.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    platform::FakeMailScope mail;
+};
+
+TEST_F(RunWindowsTest, CopyChecksSelectionThenDestination) {
+    Copy copy;
+    copy.SetUpFor(false);
+    auto* list = kit::Find<QListWidget>(&copy, "File_List");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "Thu 09 Jul 2009 Run: 2 Final");
+    kit::Find<QPushButton>(&copy, "But_Copy")->click();
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text, "No File's Selected.");
+    list->item(0)->setSelected(true);
+    kit::Find<QPushButton>(&copy, "But_Copy")->click();
+    EXPECT_EQ(fakes.messageBox->shown[1].text, "No Destination Path Entered.");
+    // A double click with no destination does nothing.
+    copy.File_List_DblClick();
+    EXPECT_EQ(fakes.messageBox->shown.size(), 2u);
+    kit::Find<QLineEdit>(&copy, "Text_Destination")->setText(folder.path() + "/out/");
+    fakes.messageBox->answers = {MsgResult::Yes};
+    kit::Find<QPushButton>(&copy, "But_Copy")->click();
+    EXPECT_TRUE(QFile::exists(folder.path() + "/out/09070801.23i"));
+    EXPECT_FALSE(list->item(0)->isSelected());
+    EXPECT_TRUE(list->isVisible() || !copy.isVisible());
+    EXPECT_EQ(fakes.messageBox->shown.back().text, " 1        Files Copyed to Disk        ");
+}
+
+TEST_F(RunWindowsTest, EmailSendsTheSelectedRunsAndCloses) {
+    Copy copy;
+    copy.SetUpFor(true);
+    EXPECT_EQ(copy.windowTitle(), "Email Files");
+    EXPECT_TRUE(copy.emailMode());
+    kit::Find<QListWidget>(&copy, "File_List")->item(0)->setSelected(true);
+    kit::Find<QPushButton>(&copy, "But_Copy")->click();
+    ASSERT_EQ(mail->sent.size(), 1u);
+    EXPECT_EQ(mail->sent[0].attachments,
+              (QStringList{AppFolder + "/Data/09070801.23d", AppFolder + "/Data/09070801.23i"}));
+    EXPECT_EQ(copy.result(), QDialog::Accepted);
+}
+
+TEST_F(RunWindowsTest, ImportOfADosFileRefreshesTheListAndOpensTheRunInTheGraph) {
+    QByteArray dos = "8 QEN4 \r\n1 2 3 4 3000 5 6 4500 9000 0.25 9100 0.5 9200 0.75 9300 1 \r\n";
+    for (int k = 1; k <= 2520; ++k)
+        dos += QByteArray::number(k) + " 1000 900 800 20 0 1 2 3 4 5 \r\n";
+    QDir(folder.path()).mkpath("dos");
+    put("dos/QEN007", dos);
+    SettingsChanged = false;
+    fakes.messageBox->answers = {MsgResult::No};
+    fakes.inputBox->answers = {"08-07-2009", "7 Test and tune"};
+    QString opened, caption;
+    launchers().graphCaption = [&](const QString& c) { caption = c; };
+    launchers().dataGraph = [&] {
+        EXPECT_TRUE(GraphOpenedWithRun);
+        opened = DataFilePath;
+    };
+    QTimer::singleShot(0, [&] {
+        auto* im = dynamic_cast<Import*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(im);
+        EXPECT_EQ(im->windowTitle(), "Import Dos Data");
+        im->picker()->setFolder(folder.path() + "/dos");
+        auto* files = kit::Find<QListWidget>(im, "Files_Dos");
+        ASSERT_EQ(files->count(), 1);
+        files->setCurrentRow(0);
+        files->item(0)->setSelected(true);
+        kit::Find<QPushButton>(im, "Butten_Import")->click();
+        EXPECT_FALSE(files->item(0)->isSelected());
+        auto* runs = kit::Find<QListWidget>(im, "Data_Files_List");
+        ASSERT_EQ(runs->count(), 3);
+        EXPECT_EQ(runs->item(0)->text(), "Wed 08 Jul 2009 Run: 7 Test and tune");
+        kit::Find<QPushButton>(im, "Butten_Cancel")->click();
+    });
+    ShowImport(nullptr);
+    EXPECT_EQ(opened, AppFolder + "/Data/09070800.07d");
+    EXPECT_FALSE(GraphOpenedWithRun);
+    EXPECT_EQ(caption, "Data File: Wed 08 Jul 2009 Run: 7 Test and tune");
+}
+
+} // namespace
+} // namespace tez
