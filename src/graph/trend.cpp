@@ -176,6 +176,7 @@ QRect Trend::pixelBounds(const Layer& layer, const Primitive& pr) const {
     const int pad = pr.width + 2;
     return r.toAlignedRect().adjusted(-pad, -pad, pad, pad);
 }
+
 void Trend::addSegment(double x1, double y1, double x2, double y2, Long colour) {
     Layer& l = target();
     const Point a{float(x1), float(y1)}, b{float(x2), float(y2)};
