@@ -113,8 +113,10 @@ QString DataGraph::chooserDescription() const {
 }
 
 void DataGraph::repaintWindow() {
-    if (isVisible())
-        repaint();
+    // What a redraw must show before it goes on is the loading frame's new texts; the canvas and
+    // the rest of the window are repainted once the redraw has returned to the event loop.
+    if (loadingFrame_->isVisible())
+        loadingFrame_->repaint();
 }
 
 bool DataGraph::isCancelZoomEnabled() const {

@@ -55,6 +55,7 @@ public:
     virtual void setProgressValue(Long value) = 0;
     // The caption of the run chooser's description label.
     virtual QString chooserDescription() const = 0;
+    // Brings the loading frame's new texts on the screen now, in the middle of a redraw.
     virtual void repaintWindow() = 0;
     // The memory-error path: the zoom state of the toolbar, its zoom-out command, and the custom
     // scale dialog (false when the user cancelled it).

@@ -89,8 +89,9 @@ const std::optional<QString>& ReadoutOf(const LegendTexts& t, int c,
     return ch.trace == Trace::Analog ? t.Analog[k] : t.Exhaust[k];
 }
 
+// A cursor step changes a few readouts; a label whose text stays is not touched (no repaint).
 void SetText(QLabel* label, const std::optional<QString>& text) {
-    if (text)
+    if (text && label->text() != *text)
         label->setText(*text);
 }
 
@@ -235,8 +236,12 @@ void GraphLegend::showOverlayLayout(bool overlay) {
         const bool tyre = ch.trace == Trace::TyreGrowth;
         const double width =
             overlay ? (tyre ? TyreSharedWidth : SharedWidth) : (tyre ? TyreLabelWidth : LabelWidth);
-        ch.label->resize(twipsToPixels(width), ch.label->height());
-        ch.label->raise();
+        // Every cursor step asks for the layout; only a change of it moves anything.
+        const int pixels = twipsToPixels(width);
+        if (ch.label->width() != pixels) {
+            ch.label->resize(pixels, ch.label->height());
+            ch.label->raise();
+        }
     }
     for (std::size_t i = 0; i < 6; ++i) {
         timeCaptions_[i]->setVisible(!overlay);

@@ -5,6 +5,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +19,11 @@ namespace {
 // A trace is kept as polylines of at most this many points, so that drawing a small part of a
 // wide canvas skips the chunks that lie outside it.
 constexpr std::uint32_t ChunkPoints = 64;
+// A picture of at least this many pixels is drawn in stripes side by side, at most this many.
+constexpr qint64 ParallelPixels = 256 * 1024;
+constexpr int MaxStripes = 4;
+// How far beside its stripe a primitive may lie and still reach into it (pen widths).
+constexpr int StripeReach = 16;
 
 QFont canvasFont(float pointSize) {
     QFont f;
@@ -123,16 +131,50 @@ void Trend::changed() {
         // marks.
         screen_.clear();
         cacheValid_ = false;
+        repaintLater();
+    } else if (!screen_.prims.empty()) {
+        repaintPart(pixelBounds(screen_, screen_.prims.back()));
     }
-    repaintLater();
 }
 
 void Trend::repaintLater() {
-    // A redraw adds thousands of lines; one pending repaint serves them all.
+    // A redraw adds thousands of lines and repaints parts of the window as it goes (its progress
+    // bar): a kept image reaches the screen once the drawing routine has returned to the event
+    // loop, so that nothing repaints a half-drawn picture. One pending repaint serves them all.
     if (!repaintPending_ && isVisible()) {
         repaintPending_ = true;
-        update();
+        QMetaObject::invokeMethod(this, &Trend::repaintWhole, Qt::QueuedConnection);
     }
+}
+
+void Trend::repaintWhole() {
+    if (repaintPending_)
+        update();
+}
+
+void Trend::repaintPart(const QRect& part) {
+    // A whole repaint on its way covers the part already.
+    if (!repaintPending_ && isVisible())
+        update(part);
+}
+
+QRect Trend::pixelBounds(const Layer& layer, const Primitive& pr) const {
+    const double kx = pxPerUnitX(), ky = pxPerUnitY();
+    if (kx == 0 || ky == 0)
+        return rect();
+    QRectF r;
+    if (pr.kind == Primitive::Text) {
+        const QFontMetricsF m(canvasFont(pr.fontSize));
+        const QPointF at = toPixel(pr.minX, pr.minY);
+        r = m.boundingRect(layer.texts[pr.text]).translated(at.x(), at.y() + m.ascent());
+        r |= QRectF(at, QSizeF(m.horizontalAdvance(layer.texts[pr.text]), m.height()));
+    } else {
+        r = QRectF(toPixel(pr.minX, pr.minY), toPixel(pr.maxX, pr.maxY)).normalized();
+    }
+    // The pen reaches half its width past the line, a one-pixel outline one pixel past its
+    // corner; two more pixels each way leave room for how the line is rounded to pixels.
+    const int pad = pr.width + 2;
+    return r.toAlignedRect().adjusted(-pad, -pad, pad, pad);
 }
 
 void Trend::addSegment(double x1, double y1, double x2, double y2, Long colour) {
@@ -261,8 +303,10 @@ void Trend::cls() {
 }
 
 void Trend::refresh() {
+    // The kept image is unchanged: only the pixels of the marks that go need painting anew.
+    for (const Primitive& p : screen_.prims)
+        repaintPart(pixelBounds(screen_, p));
     screen_.clear();
-    repaintLater();
 }
 
 bool Trend::canKeepImage() const {
@@ -403,28 +447,79 @@ void Trend::renderPart(QPainter& painter, const QRect& part) const {
 }
 
 void Trend::paintEvent(QPaintEvent* event) {
-    repaintPending_ = false;
+    const QRegion shown = visibleRegion();
+    // A paint of a part only (an uncovered corner) leaves the rest of a changed picture to the
+    // whole repaint still on its way.
+    if ((shown - event->region()).isEmpty())
+        repaintPending_ = false;
     const bool scaled = pxPerUnitX() != 0 && pxPerUnitY() != 0;
-    QRect visible = visibleRegion().boundingRect().united(event->rect());
+    QRect visible = shown.boundingRect().united(event->rect());
     if (!cacheValid_ || cacheRect_ != visible) {
         // Only the part on screen is rendered and cached, so memory follows the viewport, not
         // the size of the canvas; the screen-only layer is drawn over the cached picture.
         cacheRect_ = visible;
         if (cache_.size() != cacheRect_.size())
             cache_ = QImage(cacheRect_.size(), QImage::Format_RGB32);
-        QPainter cp(&cache_);
-        cp.translate(-cacheRect_.topLeft());
-        cp.fillRect(cacheRect_, ColourFromValue(backColour_));
-        if (scaled)
-            renderLayer(cp, kept_, userRectOf(cacheRect_));
+        renderCache(scaled);
         cacheValid_ = true;
     }
     QPainter p(this);
-    p.drawImage(event->rect().topLeft(), cache_, event->rect().translated(-cacheRect_.topLeft()));
+    // A cursor step repaints two thin strips far apart: copy those, not the span between them,
+    // each under a clip of its own rectangle (the painter copies an image fastest that way).
+    for (const QRect& r : event->region()) {
+        p.setClipRect(r);
+        p.drawImage(r.topLeft(), cache_, r.translated(-cacheRect_.topLeft()));
+    }
     if (scaled && !screen_.prims.empty()) {
-        p.setClipRect(event->rect());
+        p.setClipRegion(event->region());
         renderLayer(p, screen_, userRectOf(event->rect()));
     }
+}
+
+void Trend::renderCache(bool scaled) {
+    const QColor back = ColourFromValue(backColour_);
+    const qint64 pixels = qint64(cacheRect_.width()) * cacheRect_.height();
+    const int stripes =
+        pixels < ParallelPixels ? 1 : std::min(MaxStripes, QThread::idealThreadCount());
+    if (stripes <= 1) {
+        QPainter cp(&cache_);
+        cp.translate(-cacheRect_.topLeft());
+        cp.fillRect(cacheRect_, back);
+        if (scaled)
+            renderLayer(cp, kept_, userRectOf(cacheRect_));
+        return;
+    }
+    // A picture of the whole viewport is tens of thousands of line segments: its vertical stripes
+    // are drawn side by side on the processor's cores, each into the same image under a clip of
+    // its own. Every painter sees the same image size, so each line falls on the same pixels as
+    // when the picture is drawn in one go; the paint returns when every stripe is done.
+    uchar* const bits = cache_.bits();
+    const QSize size = cache_.size();
+    const qsizetype bytesPerLine = cache_.bytesPerLine();
+    const QRect part = cacheRect_;
+    const auto drawStripe = [this, bits, size, bytesPerLine, part, back, scaled, stripes](int i) {
+        const int x0 = part.left() + part.width() * i / stripes;
+        const int x1 = part.left() + part.width() * (i + 1) / stripes;
+        const QRect stripe(x0, part.top(), x1 - x0, part.height());
+        QImage view(bits, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32);
+        QPainter cp(&view);
+        cp.translate(-part.topLeft());
+        cp.setClipRect(stripe);
+        cp.fillRect(stripe, back);
+        // A line just beside the stripe still reaches into it with its pen.
+        if (scaled)
+            renderLayer(cp, kept_, userRectOf(stripe.adjusted(-StripeReach, 0, StripeReach, 0)));
+    };
+    static QThreadPool pool;
+    pool.setMaxThreadCount(MaxStripes);
+    QSemaphore done;
+    for (int i = 1; i < stripes; ++i)
+        pool.start([&drawStripe, &done, i] {
+            drawStripe(i);
+            done.release();
+        });
+    drawStripe(0);
+    done.acquire(stripes - 1);
 }
 
 QPointF Trend::toUser(const QPointF& pixel) const {

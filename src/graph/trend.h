@@ -125,7 +125,8 @@ public:
     double textWidth(const QString& text) const;
     // Clears both layers; the position returns to (0, 0).
     void cls();
-    // Repaints from the kept image: whatever was drawn on the screen only is gone.
+    // Repaints from the kept image: whatever was drawn on the screen only is gone. Only the
+    // pixels those marks covered are repainted; the kept image shows unchanged elsewhere.
     void refresh();
     // False when the canvas is too large to keep an image of (the memory-error case).
     bool canKeepImage() const;
@@ -145,6 +146,8 @@ public:
     // Draws the given part of the canvas (widget pixels) with the painter's origin at the
     // canvas's top-left. Only primitives touching the part are drawn.
     void renderPart(QPainter& painter, const QRect& part) const;
+    // The pixels a drawn primitive of a layer covers, with room for its pen.
+    QRect pixelBounds(const Layer& layer, const Primitive& primitive) const;
 
 signals:
     // Mouse events with the button mask (1 left, 2 right, 4 middle), the modifier mask (1 Shift,
@@ -165,10 +168,17 @@ protected:
 
 private:
     Layer& target() { return autoRedraw_ ? kept_ : screen_; }
+    // After a primitive was added: a kept one means the whole picture, a screen-only one only
+    // its own pixels.
     void changed();
+    // The whole canvas, once the drawing routine has returned to the event loop.
     void repaintLater();
+    void repaintWhole();
+    void repaintPart(const QRect& part);
     void addSegment(double x1, double y1, double x2, double y2, Long colour);
     void renderLayer(QPainter& p, const Layer& layer, const QRectF& userPart) const;
+    // The kept image drawn into the cache, over the part of the canvas the cache holds.
+    void renderCache(bool scaled);
     QPointF toPixel(double x, double y) const;
     QRectF userRectOf(const QRect& part) const;
     double pxPerUnitX() const;
@@ -190,6 +200,7 @@ private:
     mutable QImage cache_;
     mutable QRect cacheRect_;
     mutable bool cacheValid_ = false;
+    // A repaint of the whole canvas is asked for and not yet done; parts need no asking then.
     bool repaintPending_ = false;
 };
 

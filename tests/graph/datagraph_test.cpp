@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -30,6 +31,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <map>
 
 using namespace tez;
 using namespace tez::graph;
@@ -547,6 +550,96 @@ TEST_F(GraphWindowTest, CursorKeysStepFromTheLineShownAndClicksPlaceIt) {
     const QPoint middle(Canvas(*w)->width() / 2, Canvas(*w)->height() / 2);
     QTest::mouseClick(Canvas(*w), Qt::LeftButton, {}, middle);
     EXPECT_NEAR(w->CursorSample, 1725 / 2, 3);
+}
+
+// What the parts of a window paint, in window coordinates, and which parts change their place,
+// size or stacking.
+struct PaintRecorder : QObject {
+    QWidget* window;
+    std::map<QWidget*, QRegion> painted;
+    std::vector<QWidget*> moved;
+
+    explicit PaintRecorder(QWidget* w) : window(w) { qApp->installEventFilter(this); }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->window() != window)
+            return false;
+        if (e->type() == QEvent::Paint)
+            painted[w] +=
+                static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(window, QPoint()));
+        else if (e->type() == QEvent::Resize || e->type() == QEvent::Move ||
+                 e->type() == QEvent::ZOrderChange)
+            moved.push_back(w);
+        return false;
+    }
+};
+
+TEST_F(GraphWindowTest, ACursorStepTouchesOnlyTheChangedReadoutsAndTheStripsOfBothLines) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 shown", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 overlay", 17, 180);
+    chooser = {Choose(0)};
+    open();
+    chooser = {Choose(1)};
+    w->Mnu_Overlay_Click();
+    ASSERT_TRUE(OverlayLoaded);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    Trend* canvas = Canvas(*w);
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    const auto lineStrip = [canvas] {
+        const Trend::Layer& screen = canvas->screenLayer();
+        return screen.prims.empty()
+                   ? QRegion()
+                   : QRegion(canvas->pixelBounds(screen, screen.prims.back()) & canvas->rect())
+                         .translated(canvas->mapTo(canvas->window(), QPoint()));
+    };
+    settle();
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"Right", [canvas] { QTest::keyClick(canvas, Qt::Key_Right); }},
+        {"Shift+Right", [canvas] { QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier); }},
+        {"click",
+         [canvas] {
+             QTest::mouseClick(canvas, Qt::LeftButton, {},
+                               QPoint(canvas->width() / 3, canvas->height() / 2));
+         }},
+    };
+    for (const Step& step : steps) {
+        const QList<QLabel*> labels = w->findChildren<QLabel*>();
+        std::map<QLabel*, QString> before;
+        for (QLabel* l : labels)
+            before[l] = l->text();
+        const QRegion oldLine = lineStrip();
+        const Integer oldCursor = w->CursorSample;
+
+        PaintRecorder record(w.get());
+        step.act();
+        settle();
+        ASSERT_NE(w->CursorSample, oldCursor) << step.what;
+        const QRegion newLine = lineStrip();
+
+        QRegion changed;
+        for (QLabel* l : labels)
+            if (l->text() != before[l])
+                changed += l->rect().translated(l->mapTo(w.get(), QPoint()));
+        EXPECT_FALSE(changed.isEmpty()) << step.what;
+        EXPECT_TRUE(record.moved.empty())
+            << step.what << ": " << qPrintable(record.moved.front()->objectName());
+        // The canvas repaints the old and the new line's strips, nothing between them.
+        EXPECT_EQ(record.painted[canvas], oldLine + newLine) << step.what;
+        EXPECT_LT(oldLine.boundingRect().width(), 12) << step.what;
+        // Everything else painted lies on a readout whose text changed.
+        for (const auto& [part, region] : record.painted)
+            if (part != canvas)
+                EXPECT_TRUE((region - changed).isEmpty())
+                    << step.what << ": " << qPrintable(part->objectName());
+    }
 }
 
 TEST_F(GraphWindowTest, OpenDataFileTakesTheMainWindowsPlaceAndGivesItBack) {

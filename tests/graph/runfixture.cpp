@@ -1,7 +1,11 @@
 #include "runfixture.h"
 
+#include "core/runfile.h"
+#include "core/runindex.h"
 #include "core/state.h"
 #include "graph/channelvalues.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +13,23 @@
 namespace tez::fixture {
 
 namespace {
+
+// Stores the run now in the shown-run state as a run file with an index entry.
+void StoreShownRun(const QString& name, const QString& description) {
+    std::vector<RunSample> samples(RunData.begin() + 1, RunData.begin() + 1 + SampleCount);
+    QFile f(DataFolder() + QLatin1Char('/') + name);
+    f.open(QIODevice::WriteOnly);
+    f.write(RunFileBytes(
+        QString::number(DataType) + QStringLiteral(" QEN5 Ver 2.1 256k Serial No 42 x"),
+        LoggerSettings, samples.data(), SampleCount, TrailerA, TrailerB, TrailerC));
+    std::vector<RunIndexRecord> records;
+    ReadRunIndex(&records);
+    RunIndexRecord r;
+    r.FileName.set(name);
+    r.Description.set(description);
+    records.push_back(r);
+    WriteRunIndex(records);
+}
 
 int timeZeroOf(int dataType) {
     return dataType == 25 ? 80 : 160;
@@ -163,6 +184,24 @@ void ShowEveryChannel() {
         s.ChannelMagnify[std::size_t(k)] = 2;
     s.ChannelOffset[Chan::RoCoS] = 100;
     s.ChannelSmooth = {};
+}
+
+void StoreTwoRuns(int dataType) {
+    ShowEveryChannel();
+    Setup.DataType = Integer(dataType);
+    Setup.AnalogType = {0, 0, 0, 1, 3, 0, 0, 0, 0};
+    Setup.Decimals = {0, 1, 2, 0, 1, 0, 0, 0, 0};
+    MakeOverlayRun(dataType, 20);
+    MakeShownRun(dataType);
+    TrailerA.AnalogName[1].set(QStringLiteral("Boost"));
+    TrailerA.AnalogName[2].set(QStringLiteral("Throttle"));
+    StoreShownRun(QStringLiteral("26030714.05d"),
+                  QStringLiteral("Sat 07 Mar 2026 Run: 4 Qualifier"));
+    MakeShownRun(dataType);
+    RunSample* s = RunData.data();
+    for (int i = 1; i <= SampleCount; ++i)
+        s[i].Speed = Long(s[i].Speed * 0.96);
+    StoreShownRun(QStringLiteral("26030714.20d"), QStringLiteral("Sat 07 Mar 2026 Run: 5 Final"));
 }
 
 } // namespace tez::fixture

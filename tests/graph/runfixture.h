@@ -1,6 +1,8 @@
 #pragma once
 // A made-up drag run in the shared run state, for the graph's tests, tools and benchmark.
 
+#include <QString>
+
 namespace tez::fixture {
 
 // Fills the shown run (RunData, DataType, SampleCount, trailers, settings, PeakSpeed) with a
@@ -11,5 +13,9 @@ void MakeShownRun(int dataType);
 void MakeOverlayRun(int dataType, int timeZeroLater, double pace = 0.97);
 // A display setup: every channel shown, distinct colours on a black background, step 1.
 void ShowEveryChannel();
+// Two made-up runs of the data type stored in the Data folder of AppFolder with their index
+// entries, as the graph window's run chooser lists them: row 0 the qualifier, row 1 the final
+// (the same run a little slower, its time zero 20 samples later), every channel shown.
+void StoreTwoRuns(int dataType);
 
 } // namespace tez::fixture

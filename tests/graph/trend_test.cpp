@@ -1,10 +1,14 @@
 #include "graph/trend.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace tez;
 
@@ -130,6 +134,150 @@ TEST_F(Canvas, MouseAndKeysReportUserUnits) {
     ASSERT_FALSE(keys.isEmpty()); // the Alt key itself comes first
     EXPECT_EQ(keys.last()[0].toInt(), int(Qt::Key_Left));
     EXPECT_EQ(keys.last()[1].toInt(), 4);
+}
+
+// A canvas shown in a window, with what it paints recorded and what reached the screen grabbed.
+struct ShownCanvas : ::testing::Test, QObject {
+    QWidget window;
+    Trend* t = new Trend(&window);
+    QWidget* progress = new QWidget(&window); // another part of the window, under the canvas
+    QRegion painted;                          // canvas pixels painted since the last clear
+    int paints = 0;
+
+    void SetUp() override {
+        window.resize(600, 440);
+        t->setGeometry(0, 0, 600, 400);
+        progress->setGeometry(0, 400, 600, 40);
+        t->setScale(0, 1100, 600, 0); // one sample a pixel across
+        t->setBackColour(0);
+        t->installEventFilter(this);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        t->setAutoRedraw(true);
+        for (int x = 0; x < 600; x += 3)
+            t->lineTo(x, (x * 37) % 1000, 0x00FF00);
+        settle();
+        clear();
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == t && e->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(e)->region();
+            ++paints;
+        }
+        return false;
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    void clear() {
+        painted = QRegion();
+        paints = 0;
+    }
+    // What the window shows now, as flushed to the screen.
+    QImage screen() const {
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // The canvas from its kept image and screen layer, painted whole.
+    QImage whole() const { return t->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // A cursor line as the graph draws it: screen only, from the top to the bottom.
+    void cursorAt(int x) {
+        t->setAutoRedraw(false);
+        t->refresh();
+        t->setDrawStyle(Trend::DashDotDot);
+        t->line(x, 1100, x, 0, 0x0000FF);
+        t->setDrawStyle(Trend::Solid);
+    }
+    // The column of pixels at x, top to bottom.
+    static QRegion column(int x) { return QRegion(x, 0, 1, 400); }
+};
+
+TEST_F(ShownCanvas, ACursorStepRepaintsOnlyTheStripsOfTheOldAndTheNewLine) {
+    cursorAt(100);
+    settle();
+    EXPECT_TRUE(painted.contains(column(100).boundingRect()));
+    EXPECT_LT(painted.boundingRect().width(), 12);
+
+    for (const int next : {101, 400, 399}) {
+        clear();
+        const QRegion oldStrip =
+            QRegion(t->pixelBounds(t->screenLayer(), t->screenLayer().prims.back()));
+        cursorAt(next);
+        const QRegion newStrip =
+            QRegion(t->pixelBounds(t->screenLayer(), t->screenLayer().prims.back()));
+        settle();
+        // Both lines' columns are painted, nothing outside their two thin strips.
+        EXPECT_EQ(painted, (oldStrip + newStrip) & t->rect()) << next;
+        EXPECT_LT(oldStrip.boundingRect().width(), 12);
+        EXPECT_EQ(paints, 1) << next;
+        // The screen shows exactly the canvas painted whole: the old line gone, the new one on
+        // the traces.
+        EXPECT_EQ(screen().copy(t->geometry()), whole()) << next;
+    }
+}
+
+TEST_F(ShownCanvas, ARedrawReachesTheScreenOnceWhenTheDrawingIsDone) {
+    cursorAt(200);
+    settle();
+    clear();
+    t->setAutoRedraw(true);
+    t->cls();
+    for (int x = 0; x < 600; x += 2) {
+        t->lineTo(x, (x * 53) % 1000, 0xFFFF00);
+        if (x == 300) // another part of the window repaints itself half-way (a progress bar)
+            progress->repaint();
+    }
+    EXPECT_EQ(paints, 0); // nothing of the half-drawn picture was painted
+    settle();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(painted, QRegion(t->rect()));
+    EXPECT_EQ(screen().copy(t->geometry()), whole());
+
+    // A corner of the canvas painted before the whole repaint comes (uncovered, say) does not
+    // stand for the whole: the rest of the new picture still reaches the screen.
+    t->cls();
+    for (int x = 0; x < 600; x += 2)
+        t->lineTo(x, (x * 71) % 1000, 0xFF00FF);
+    t->repaint(QRect(0, 0, 20, 20));
+    settle();
+    EXPECT_EQ(screen().copy(t->geometry()), whole());
+}
+
+TEST(CanvasPicture, IsTheSameDrawnInStripesAsDrawnWhole) {
+    // Large enough to be drawn in stripes side by side: every broken line, wide line, box and
+    // text crossing a stripe's edge must fall on the pixels it falls on when drawn in one go.
+    Trend t;
+    t.resize(1200, 800);
+    t.setScale(0, 1100, 1361, 0);
+    t.setBackColour(0);
+    t.setAutoRedraw(true);
+    for (int trace = 0; trace < 12; ++trace) {
+        t.setDrawStyle(trace % 5);
+        t.setDrawWidth(trace % 4 == 3 ? 3 : 1);
+        t.setCurrent(0, 0);
+        for (int i = 1; i <= 1360; ++i)
+            t.lineTo(i + 0.5 * trace, 500 + 400 * std::sin(i / (40.0 + 7 * trace)),
+                     Long(0x102030 * (trace + 1)));
+    }
+    t.setDrawStyle(Trend::Solid);
+    t.setDrawWidth(1);
+    for (int i = 1; i <= 1360; i += 3)
+        t.box(i - 1, 1096, i, 1088, 0xFF0000);
+    t.box(330, 900, 700, 800, 0x00FF00);
+    t.setForeColour(0xFFFFFF);
+    for (const double x : {330.0, 338.0, 675.0, 1015.0}) {
+        t.setCurrent(x, 1026);
+        t.print(" 12 Seconds across");
+    }
+
+    QImage whole(t.size(), QImage::Format_RGB32);
+    QPainter p(&whole);
+    t.renderPart(p, whole.rect());
+    p.end();
+    EXPECT_EQ(t.grab().toImage().convertToFormat(QImage::Format_RGB32), whole);
 }
 
 TEST(CanvasMemory, DoesNotGrowWithTheCanvasSize) {

@@ -5,7 +5,6 @@
 // With --folder the runs are those of an application folder (its Tez.Cfg and Data index).
 #include "core/loadfile.h"
 #include "core/runfile.h"
-#include "core/runindex.h"
 #include "core/setupfile.h"
 #include "core/state.h"
 #include "graph/datagraph.h"
@@ -14,7 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -26,23 +24,6 @@
 using namespace tez;
 
 namespace {
-
-// Stores the run now in the shown-run state as a run file with an index entry.
-void StoreRun(const QString& name, const QString& description) {
-    std::vector<RunSample> samples(RunData.begin() + 1, RunData.begin() + 1 + SampleCount);
-    QFile f(DataFolder() + QLatin1Char('/') + name);
-    f.open(QIODevice::WriteOnly);
-    f.write(RunFileBytes(
-        QString::number(DataType) + QStringLiteral(" QEN5 Ver 2.1 256k Serial No 42 x"),
-        LoggerSettings, samples.data(), SampleCount, TrailerA, TrailerB, TrailerC));
-    std::vector<RunIndexRecord> records;
-    ReadRunIndex(&records);
-    RunIndexRecord r;
-    r.FileName.set(name);
-    r.Description.set(description);
-    records.push_back(r);
-    WriteRunIndex(records);
-}
 
 void Choose(LoadFile& f, int row) {
     f.SelectRun(row);
@@ -87,22 +68,8 @@ int main(int argc, char** argv) {
         ReadSetup();
     } else {
         QDir().mkpath(DataFolder());
-        fixture::ShowEveryChannel();
-        Setup.DataType = Integer(type);
         Setup.GraphScaleMode = Integer(scale);
-        Setup.AnalogType = {0, 0, 0, 1, 3, 0, 0, 0, 0};
-        Setup.Decimals = {0, 1, 2, 0, 1, 0, 0, 0, 0};
-        fixture::MakeOverlayRun(type, 20);
-        fixture::MakeShownRun(type);
-        TrailerA.AnalogName[1].set(QStringLiteral("Boost"));
-        TrailerA.AnalogName[2].set(QStringLiteral("Throttle"));
-        StoreRun(QStringLiteral("26030714.05d"),
-                 QStringLiteral("Sat 07 Mar 2026 Run: 4 Qualifier"));
-        fixture::MakeShownRun(type);
-        RunSample* s = RunData.data();
-        for (int i = 1; i <= SampleCount; ++i)
-            s[i].Speed = Long(s[i].Speed * 0.96);
-        StoreRun(QStringLiteral("26030714.20d"), QStringLiteral("Sat 07 Mar 2026 Run: 5 Final"));
+        fixture::StoreTwoRuns(type);
     }
 
     QWidget mainWindow;

@@ -3,6 +3,7 @@
 // deleted through the chooser, each against its goal. With --check the program ends with 1 when
 // a goal is missed, so a change that slows the index down is caught.
 
+#include "benchtools.h"
 #include "core/helpers.h"
 #include "core/loadfile.h"
 #include "core/runfile.h"
@@ -23,6 +24,8 @@
 #include <vector>
 
 using namespace tez;
+using bench::LoadAverage;
+using bench::Median;
 
 namespace {
 
@@ -49,18 +52,6 @@ private:
     QElapsedTimer wall_;
     double cpu0_;
 };
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-QString LoadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
 
 // A run described as the download describes it: a day from ten years of racing, a run number of
 // that day, now and then a long title; its file has a name of its own.
