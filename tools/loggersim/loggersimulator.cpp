@@ -6,6 +6,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -110,6 +111,9 @@ LoggerSettingsBlock LoggerSimulator::settings() const {
 }
 
 void LoggerSimulator::serve() {
+    // A logger puts a byte on the line the moment it is due; the kernel's default timer slack
+    // (50 us) would make every timed reply late and the line look slower than it is.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     // A byte on the line is a start bit, 8 data bits and a stop bit.
     const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / std::max(1, options_.baud));
     const bool paced = options_.paced;
@@ -176,9 +180,8 @@ void LoggerSimulator::serve() {
             }
             if (burst > 1) {
                 // The whole burst arrives at once, when its last byte has crossed the line.
-                const auto done = paced ? std::max(now, outFree) +
-                                              byteTime * static_cast<long>(rec.size())
-                                        : now;
+                const auto done =
+                    paced ? std::max(now, outFree) + byteTime * static_cast<long>(rec.size()) : now;
                 outFree = std::max(outFree, done);
                 for (char c : rec)
                     outbound.push_back({static_cast<std::uint8_t>(c), done});
