@@ -300,3 +300,23 @@ TEST_F(SetupWindow, TypingLimitsFilterTypingButNotTheLoadedTexts) {
 }
 
 } // namespace
+
+TEST_F(SetupWindow, EveryCaptionFitsItsLabel) {
+    // A one-line caption wider than its label is cut off on screen; the password boxes of both
+    // states (old password, new and verify) are checked shown.
+    SetupRecord s = BikeSetup();
+    for (const bool passwordOn : {false, true}) {
+        s.PasswordOnStart = passwordOn ? 1 : 0;
+        s.Password = passwordOn ? QByteArray("secret") : QByteArray();
+        store(s);
+        SetupSoftware d;
+        d.show();
+        for (const QLabel* l : d.findChildren<QLabel*>()) {
+            if (l->isHidden() || l->wordWrap() || l->text().trimmed().isEmpty())
+                continue;
+            const int needed = l->fontMetrics().horizontalAdvance(l->text());
+            EXPECT_LE(needed, l->contentsRect().width())
+                << l->objectName().toStdString() << " \"" << l->text().toStdString() << "\"";
+        }
+    }
+}
