@@ -332,7 +332,7 @@ std::vector<kit::Control> dataLoggerPage() {
         rows.push_back({Kind::CheckBox,
                         "Analog_Check",
                         "Use on pit run",
-                        {2340, y, 1620, 285},
+                        {2310, y, 1680, 285},
                         "Frame_AnalogNames",
                         n});
     }

@@ -1,6 +1,7 @@
 // The display options and custom scale windows as a user drives them: controls found by name,
 // clicked and typed into, and what reaches the setup and the graph.
 
+#include "captions.h"
 #include "core/window_fixture.h"
 #include "graphlink_fake.h"
 #include "platform/windowkit.h"
@@ -178,3 +179,16 @@ TEST_F(DisplayDialogs, CustomScaleCancelChangesNothing) {
 }
 
 } // namespace
+
+TEST_F(DisplayDialogs, EveryCaptionIsShownWhole) {
+    for (const int type : {8, 12, 17, 20, 25, 32, 43}) {
+        DataType = type;
+        OverlayLoaded = type == 43;
+        Visible_Options d(graph);
+        d.show();
+        ExpectCaptionsFit(d);
+    }
+    CustomScale c(graph);
+    c.show();
+    ExpectCaptionsFit(c);
+}

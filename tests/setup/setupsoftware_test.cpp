@@ -1,6 +1,7 @@
 // The setup dialog as the user meets it: controls found by name, filled from a setup, Save and
 // Cancel, the password boxes, the gear editor, the entry checks and the typing limits.
 
+#include "captions.h"
 #include "core/window_fixture.h"
 #include "setup/setupsoftware.h"
 #include "setup_fixture.h"
@@ -311,12 +312,6 @@ TEST_F(SetupWindow, EveryCaptionFitsItsLabel) {
         store(s);
         SetupSoftware d;
         d.show();
-        for (const QLabel* l : d.findChildren<QLabel*>()) {
-            if (l->isHidden() || l->wordWrap() || l->text().trimmed().isEmpty())
-                continue;
-            const int needed = l->fontMetrics().horizontalAdvance(l->text());
-            EXPECT_LE(needed, l->contentsRect().width())
-                << l->objectName().toStdString() << " \"" << l->text().toStdString() << "\"";
-        }
+        ExpectCaptionsFit(d);
     }
 }
