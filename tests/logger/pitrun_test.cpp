@@ -1,5 +1,6 @@
 // The pit-run window over a port in memory: its layout by data type, Start and Stop, closing
 // it while the stream runs, and a device that vanishes under the stream.
+#include "captions.h"
 #include "core/window_fixture.h"
 
 #include "core/state.h"
@@ -197,4 +198,16 @@ TEST_F(PitRunWindow, PortThatDoesNotOpenLeavesTheWindowStopped) {
     EXPECT_TRUE(port->written.isEmpty());
     ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
     EXPECT_EQ(fakes.messageBox->shown[0].title, QStringLiteral("Communications Error"));
+}
+
+TEST_F(PitRunWindow, EveryCaptionIsShownWhole) {
+    const char* names[] = {"Throttle", "Boost", "Oil Temp", "Fuel Prs",
+                           "Lambda",   "Water", "Battery",  "Gear Pos"};
+    for (int i = 1; i <= 8; ++i)
+        tez::Setup.AnalogName[static_cast<size_t>(i)].set(QString::fromLatin1(names[i - 1]));
+    for (const int type : {12, 20, 43}) {
+        PitRun& w = open(type);
+        ExpectCaptionsFit(w);
+        w.close();
+    }
 }

@@ -1,6 +1,7 @@
 // The logger settings dialog and the configure command over a port in memory that the
 // logger's model answers: the load with its clamps, the range check, the confirmation, the
 // write byte for byte, and the faults (silent logger, Cancel, a read that falls silent).
+#include "captions.h"
 #include "core/window_fixture.h"
 #include "loggermodel.h"
 
@@ -274,4 +275,11 @@ TEST_F(SettingsDialog, ConfigureWithoutAnAnswerOrWithAReadThatFallsSilent) {
     EXPECT_TRUE(fakes.messageBox->shown[0].text.startsWith(
         QStringLiteral("The On Board Computer Stopped Responding")));
     EXPECT_FALSE(port->isOpen());
+}
+
+TEST_F(SettingsDialog, EveryCaptionIsShownWhole) {
+    readLogger();
+    SetupOBC d;
+    d.show();
+    ExpectCaptionsFit(d);
 }
