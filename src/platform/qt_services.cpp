@@ -6,6 +6,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -53,6 +55,16 @@ MsgResult QtMessageBox::show(const MsgBoxRequest& r) {
     box.setStandardButtons(all);
     const int def = std::clamp(r.defaultButton, 1, int(order.size())) - 1;
     box.setDefaultButton(order[def].qt);
+    // A message box is at least as wide as its title, whose text (a port found, a file named)
+    // may matter as much as the message; the window manager would cut a longer title short.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        constexpr int TitleBarRoom = 100; // the window's icon and its three buttons
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(r.title) + TitleBarRoom;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     const int answer = box.exec();
     for (const auto& b : order)
         if (answer == b.qt)
