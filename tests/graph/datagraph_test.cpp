@@ -1002,6 +1002,49 @@ TEST_F(GraphWindowTest, ThePointerNamesTracesOfBothRunsAndEventBands) {
     EXPECT_EQ(readout->text(), "");
 }
 
+TEST_F(GraphWindowTest, ThePointerReadoutNeverNamesARunNoLongerShown) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17, 60);
+    chooser = {Choose(0)};
+    open();
+    Trend& t = *Canvas(*w);
+    QLabel* readout = Label(*w, "Label_DataChanel");
+    auto point = [&] {
+        emit t.mouseMove(0, 0, 500, EngineY(*w, 1500) + 4);
+        ASSERT_EQ(readout->text(), " Engine Rpm = 1500");
+    };
+
+    // Another run in the window: the value read off the last one is gone.
+    point();
+    w->GraphChange_Click(1);
+    EXPECT_EQ(readout->text(), "");
+    w->GraphChange_Click(0);
+    point();
+    chooser = {Choose(1)};
+    w->Mnu_LoadData_Click();
+    EXPECT_EQ(readout->text(), "");
+
+    // The overlay taken away: its value is gone with it.
+    chooser = {Choose(0)};
+    w->Mnu_LoadData_Click();
+    chooser = {Choose(1)};
+    w->Mnu_Overlay_Click();
+    ASSERT_TRUE(OverlayLoaded);
+    emit t.mouseMove(0, 0, 500, EngineY(*w, 1400) - 8);
+    ASSERT_EQ(readout->text(), " Overlay Engine Rpm = 1400");
+    w->Mnu_Overlay_Click();
+    ASSERT_FALSE(OverlayLoaded);
+    EXPECT_EQ(readout->text(), "");
+
+    // The shown run deleted.
+    point();
+    fakes.messageBox->answers = {MsgResult::Yes};
+    chooser = {DeleteRow(0)};
+    w->Mnu_DeleteRun_Click();
+    ASSERT_EQ(caption(), "Data Graph");
+    EXPECT_EQ(readout->text(), "");
+}
+
 TEST_F(GraphWindowTest, ReworkIsOfferedOnlyForTheShownRunsOwnFile) {
     addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
     addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 gone", 17, 160, true, false);
