@@ -743,6 +743,22 @@ TEST_F(GraphWindowTest, BothScrollBarsReachTheWholeCanvasAfterEveryChange) {
     EXPECT_EQ(Canvas(*w)->pos(), QPoint(0, 0));
 }
 
+TEST_F(GraphWindowTest, FullScaleShowsTheWholeRunAfterAResize) {
+    // Full scale has no bars to scroll with: whatever the viewport does not show of the canvas
+    // (the run's last fraction of a second) could not be reached at all.
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 43);
+    chooser = {Choose(0)};
+    open();
+    for (QSize size : {QSize(1000, 700), QSize(800, 500), QSize(1200, 800)}) {
+        w->resize(size);
+        ASSERT_EQ(MenuOf(*w, "Mnu_Scale")->title(), "&Graph Scale(Full)  ");
+        EXPECT_FALSE(Bar(*w, "HScroll")->isVisible());
+        QWidget* canvas = Canvas(*w);
+        EXPECT_EQ(canvas->pos(), QPoint(0, 0));
+        EXPECT_LE(canvas->width(), Part(*w, "Frame1")->width()) << size.width();
+    }
+}
+
 TEST_F(GraphWindowTest, AWindowOpenedAtASavedScaleScrollsBothWays) {
     addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 8);
     for (int mode : {1, 2}) {
