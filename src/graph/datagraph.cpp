@@ -619,6 +619,8 @@ bool DataGraph::loadShownRun() {
         for (int i = 1; i <= 8; ++i)
             legend_->setAnalogCaption(i, TrailerA.AnalogName[std::size_t(i)].text());
         ShowInfoLabels();
+        // The pointer's value was read off the run that was shown before.
+        setDataChanelText(QString());
     }
     loading_ = false;
     viewport_->updateScrollRanges();
@@ -742,6 +744,7 @@ void DataGraph::clearShownRun() {
     canvas().setAutoRedraw(true);
     canvas().cls();
     legend_->clear();
+    setDataChanelText(QString());
     canvas().setMousePointer(Trend::PointerDefault);
     setWindowTitle(NoRunCaption);
     // With the run gone nothing may act on it any more: no readouts, no overlay, no rework,
@@ -775,6 +778,7 @@ void DataGraph::Mnu_Overlay_Click() {
         EnableCommands();
         removeOverlayCaption();
         draw_->RoCoSOverlay = 0;
+        setDataChanelText(QString());
         DrawTrend();
         TimeLine();
         focusCanvas();

@@ -5,6 +5,7 @@
 #include "graph/channelvalues.h"
 #include "platform/services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -234,8 +235,12 @@ void GraphDrawing::DrawGrid() {
         trend_.line(t, 0, t, 1000, gridColour);
         const bool oneDigit = t - tz <= 999;
         const int k = oneDigit ? (DataType <= 22 ? 10 : 7) : (DataType <= 22 ? 13 : 10);
-        trend_.setCurrent(t - k, 1026);
-        trend_.print(SignText((t - tz) / 100.0));
+        const QString label = SignText((t - tz) / 100.0);
+        // A second on the last sample would be cut at the right edge and misread ("12" as
+        // "1"): that label ends at the edge instead.
+        const double right = trend_.scaleLeft() + trend_.scaleWidth() - trend_.textWidth(label);
+        trend_.setCurrent(std::min(double(t - k), right), 1026);
+        trend_.print(label);
     }
 }
 

@@ -87,6 +87,7 @@ void GraphViewport::showScrollBars(bool on) {
         reapplyScrollPositions();
     } else {
         placeCanvas(0, 0);
+        fitCanvasToFrame();
         setScrollBarsVisible(false);
         vScroll_->setValue(0);
         hScroll_->setValue(0);
@@ -103,12 +104,24 @@ void GraphViewport::fitToWindow(bool fullScale) {
         placeCanvas(0, 0);
         setCanvasSize(FullCanvasSize(outerWidthTwips(), outerHeightTwips()));
     }
-    const Box f = ViewportBox(true, SW, SH);
+    // The viewport leaves room for the vertical bar only where there is one: plain Full scale
+    // (no zoom) keeps the whole width, or the run's last fraction of a second were cut off.
+    const bool bars = !vScroll_->isHidden();
+    const Box f = ViewportBox(bars, SW, SH);
     frame_->setGeometry(f.left, f.top, std::max(0, f.width), std::max(0, f.height));
+    if (fullScale && !bars)
+        fitCanvasToFrame();
     updateScrollRanges();
     reapplyScrollPositions();
     placeVScroll();
     hScroll_->resize(std::max(0, twipsToPixels(outerWidthTwips() - 315)), hScroll_->height());
+}
+
+void GraphViewport::fitCanvasToFrame() {
+    CanvasSize size = canvas_size_;
+    size.width = std::min(size.width, double(pixelsToTwips(frame_->width())));
+    size.height = std::min(size.height, double(pixelsToTwips(frame_->height())));
+    setCanvasSize(size);
 }
 
 void GraphViewport::reapplyScrollPositions() {

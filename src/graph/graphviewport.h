@@ -53,6 +53,9 @@ public:
     void resyncTo(int sampleCount, int cursorSample);
 
 private:
+    // Full scale has no bars to scroll with: the canvas must not reach past the viewport.
+    void fitCanvasToFrame();
+
     void placeCanvas(double leftTwips, double topTwips);
     void reapplyScrollPositions();
     void placeVScroll();

@@ -743,6 +743,22 @@ TEST_F(GraphWindowTest, BothScrollBarsReachTheWholeCanvasAfterEveryChange) {
     EXPECT_EQ(Canvas(*w)->pos(), QPoint(0, 0));
 }
 
+TEST_F(GraphWindowTest, FullScaleShowsTheWholeRunAfterAResize) {
+    // Full scale has no bars to scroll with: whatever the viewport does not show of the canvas
+    // (the run's last fraction of a second) could not be reached at all.
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 43);
+    chooser = {Choose(0)};
+    open();
+    for (QSize size : {QSize(1000, 700), QSize(800, 500), QSize(1200, 800)}) {
+        w->resize(size);
+        ASSERT_EQ(MenuOf(*w, "Mnu_Scale")->title(), "&Graph Scale(Full)  ");
+        EXPECT_FALSE(Bar(*w, "HScroll")->isVisible());
+        QWidget* canvas = Canvas(*w);
+        EXPECT_EQ(canvas->pos(), QPoint(0, 0));
+        EXPECT_LE(canvas->width(), Part(*w, "Frame1")->width()) << size.width();
+    }
+}
+
 TEST_F(GraphWindowTest, AWindowOpenedAtASavedScaleScrollsBothWays) {
     addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 8);
     for (int mode : {1, 2}) {
@@ -999,6 +1015,49 @@ TEST_F(GraphWindowTest, ThePointerNamesTracesOfBothRunsAndEventBands) {
     emit t.mouseMove(0, 0, 250, 1065);
     EXPECT_EQ(readout->text(), " Overlay Shift Light ");
     emit t.mouseMove(0, 0, 150, 1065);
+    EXPECT_EQ(readout->text(), "");
+}
+
+TEST_F(GraphWindowTest, ThePointerReadoutNeverNamesARunNoLongerShown) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17, 60);
+    chooser = {Choose(0)};
+    open();
+    Trend& t = *Canvas(*w);
+    QLabel* readout = Label(*w, "Label_DataChanel");
+    auto point = [&] {
+        emit t.mouseMove(0, 0, 500, EngineY(*w, 1500) + 4);
+        ASSERT_EQ(readout->text(), " Engine Rpm = 1500");
+    };
+
+    // Another run in the window: the value read off the last one is gone.
+    point();
+    w->GraphChange_Click(1);
+    EXPECT_EQ(readout->text(), "");
+    w->GraphChange_Click(0);
+    point();
+    chooser = {Choose(1)};
+    w->Mnu_LoadData_Click();
+    EXPECT_EQ(readout->text(), "");
+
+    // The overlay taken away: its value is gone with it.
+    chooser = {Choose(0)};
+    w->Mnu_LoadData_Click();
+    chooser = {Choose(1)};
+    w->Mnu_Overlay_Click();
+    ASSERT_TRUE(OverlayLoaded);
+    emit t.mouseMove(0, 0, 500, EngineY(*w, 1400) - 8);
+    ASSERT_EQ(readout->text(), " Overlay Engine Rpm = 1400");
+    w->Mnu_Overlay_Click();
+    ASSERT_FALSE(OverlayLoaded);
+    EXPECT_EQ(readout->text(), "");
+
+    // The shown run deleted.
+    point();
+    fakes.messageBox->answers = {MsgResult::Yes};
+    chooser = {DeleteRow(0)};
+    w->Mnu_DeleteRun_Click();
+    ASSERT_EQ(caption(), "Data Graph");
     EXPECT_EQ(readout->text(), "");
 }
 

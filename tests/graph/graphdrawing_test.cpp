@@ -156,6 +156,23 @@ TEST_F(Drawing, RaisedChannelsDropTheirLabelsAndShortRunsCentreByType) {
     EXPECT_EQ(tracesOf(Grid).size(), 12u + 12); // the lines are drawn all the same
 }
 
+TEST_F(Drawing, ASecondLabelAtTheLastSampleStaysWhole) {
+    // Type 43: the twelfth second falls on the last sample, where the centred label would be
+    // cut at the canvas's right edge and read as " 1".
+    useRun(43, 1360, 160);
+    g.DrawTrend();
+    const auto texts = trend.texts();
+    ASSERT_FALSE(texts.empty());
+    const auto& last = texts.back();
+    ASSERT_EQ(last.text, " 12");
+    EXPECT_LE(last.x + trend.textWidth(last.text), trend.scaleWidth() + 1e-6);
+    EXPECT_GT(last.x, 1260); // still to the right of the eleventh second
+    // The labels that fit keep their centred place.
+    const auto& eleventh = texts[texts.size() - 2];
+    EXPECT_EQ(eleventh.text, " 11");
+    EXPECT_EQ(eleventh.x, 1260 - 10);
+}
+
 TEST_F(Drawing, GridAndTextColoursFollowTheBackground) {
     tez::Setup.GraphBackColour = 0xFFFFFF;
     g.DrawTrend();
