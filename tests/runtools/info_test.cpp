@@ -166,6 +166,21 @@ TEST_F(InfoTest, LongTextsShowTheirBeginning) {
     EditVSetupDefaults = false;
 }
 
+TEST_F(InfoTest, NotesOfSeveralLinesAreStoredWithWindowsLineEnds) {
+    // The notes box of a Windows copy of the program ends its lines with a carriage return and a
+    // line feed; a line feed alone shows there as one line with a box in it.
+    {
+        Info form;
+        kit::Find<QPlainTextEdit>(&form, "Info_Text")->setPlainText("new clutch\nsprings 3");
+        form.Save_Info_Click();
+    }
+    EXPECT_EQ(record(ReadAll(InfoFilePath), 1), "new clutch\r\nsprings 3");
+    Info again;
+    EXPECT_EQ(kit::Find<QPlainTextEdit>(&again, "Info_Text")->toPlainText(),
+              "new clutch\nsprings 3");
+    EXPECT_FALSE(InfoChanged);
+}
+
 TEST_F(InfoTest, SaveWritesEveryBoxToItsRecordAndTheTimes) {
     Info form;
     const char* runBoxes[] = {"Text_AirTemp",      "Text_Barometric",   "Text_Humidity",
