@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need; does nothing when they are there.
+# Installs the Debian packages the build, the tests, the demo and the program at run time (xdg-email)
+# need; does nothing when they are there.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
-      libgl-dev libgtest-dev xvfb xauth poppler-utils fonts-liberation2)
+      libgl-dev libgtest-dev xvfb xauth poppler-utils fonts-liberation2
+      xdg-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -19,17 +19,41 @@ const UnitPair Pairs[] = {
     {"Kph", "Mph", KphToMph, false}, {"Lpm", "Cfm", LpmToCfm, false},
 };
 
+// A value in the number's standard text form, but in digits where that form would take an
+// exponent: the boxes and results are read without one, and "2.54E+16" would come back as 2.54.
+// The values come rounded to two decimals, so no digit is lost.
+QString unitText(double x) {
+    const QString plain = PlainText(x);
+    if (!plain.contains(QLatin1Char('E')))
+        return plain;
+    QString digits = FormatNumber(x, QStringLiteral("0.00"));
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    if (digits.endsWith(QLatin1Char('.')))
+        digits.chop(1);
+    return digits;
+}
+
+// unitText with the sign place and no zero before the point, as results are written.
+QString resultText(double x) {
+    const QString plain = SignTextNoLeadingZero(x);
+    if (!plain.contains(QLatin1Char('E')))
+        return plain;
+    const QString digits = unitText(x);
+    return digits.startsWith(QLatin1Char('-')) ? digits : QLatin1Char(' ') + digits;
+}
+
 // The result text in the other unit system; nothing for a result without a unit.
 std::optional<QString> switchedResult(const QString& caption, double v, bool metric) {
     if (caption == QLatin1String(RpmToMphCaption))
-        return metric ? SignTextNoLeadingZero(MphToKph(v)) + QStringLiteral(" Kph")
-                      : SignTextNoLeadingZero(KphToMph(v)) + QStringLiteral(" Mph");
+        return metric ? resultText(MphToKph(v)) + QStringLiteral(" Kph")
+                      : resultText(KphToMph(v)) + QStringLiteral(" Mph");
     if (caption == QLatin1String(DisplacementCaption))
-        return metric ? SignTextNoLeadingZero(CuInToCc(v)) + QStringLiteral(" Cc")
-                      : SignTextNoLeadingZero(CcToCuIn(v)) + QStringLiteral(" Cu.In");
+        return metric ? resultText(CuInToCc(v)) + QStringLiteral(" Cc")
+                      : resultText(CcToCuIn(v)) + QStringLiteral(" Cu.In");
     if (caption == QLatin1String(TyreDiameterCaption))
-        return metric ? SignTextNoLeadingZero(InToCm(v)) + QStringLiteral(" Cm")
-                      : SignTextNoLeadingZero(CmToIn(v)) + QStringLiteral(" In");
+        return metric ? resultText(InToCm(v)) + QStringLiteral(" Cm")
+                      : resultText(CmToIn(v)) + QStringLiteral(" In");
     if (caption == QLatin1String(PistonSpeedCaption))
         return metric ? FormatNumber(v * 0.3048, QStringLiteral("###0.00 M/\\s\\ec"))
                       : FormatNumber(v * 3.2808398, QStringLiteral("####0.00 Ft/\\s\\ec"));
@@ -85,7 +109,7 @@ void ToggleMetric(CalcSheet& s) {
         // An empty box or a zero stays as it is; text that is not wholly a number too.
         double value = 0;
         if (LeadingNumber(s.boxes[row]) != 0 && IsStrictNumber(s.boxes[row], &value))
-            s.boxes[row] = PlainText(pair->convert(value));
+            s.boxes[row] = unitText(pair->convert(value));
         s.MetricMode = pair->toMetric;
     }
     const double v = LeadingNumber(s.result);

@@ -73,6 +73,13 @@ bool Report(CopyFailure failure, const QString& source, const QString& destinati
                    QStringLiteral("Path Not Found")) != MsgResult::Yes)
             return false;
         MakePath(destinationFolder);
+        // Asking again could never help (a file in the way, a read-only disk): the copy ends
+        // with the reason instead of questions and a silent end.
+        if (!QFileInfo(destinationFolder).isDir()) {
+            Tell(destinationFolder + QStringLiteral("\r\n\r\nThe folder could not be created."),
+                 MsgIcon::Critical, QStringLiteral("Path Not Found"));
+            return false;
+        }
         return true;
     case CopyFailure::Other:
         Tell(QStringLiteral("        Error Copying File       "));

@@ -183,10 +183,13 @@ ImportResult ImportOwnRunFile(const QString& source, const QString& entry, const
         Refuse(QStringLiteral("File Not Found"), MsgIcon::None);
         return ImportResult::Skipped;
     }
-    // A run the readers refuse, or whose title is damaged, could never be opened.
+    // A run the readers refuse, or whose title is damaged, could never be opened. One that ends
+    // before its last sample opens with the missing samples as zeros, but stored here it would
+    // be listed as a whole run.
     Run run;
     QString title;
-    if (ReadRunFile(source, &run) != RunReadResult::Ok || !ReadRunTitle(source, &title)) {
+    if (ReadRunFile(source, &run) != RunReadResult::Ok || !ReadRunTitle(source, &title) ||
+        bytes.size() < qsizetype(run.SampleCount + 1) * RunSlotSize + 33) {
         Refuse(RTrim(source).toUpper() + QStringLiteral("\r\n\r\nIs Corrupt or Not a Tez Data "
                                                         "File\r\nand can't be imported."),
                MsgIcon::Exclamation);

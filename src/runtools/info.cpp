@@ -206,6 +206,10 @@ void Info::Form_Load() {
         MsgBox(QStringLiteral("The run information could not be read from\r\n") + InfoFilePath);
     }
     bindings_.apply();
+    // A box filled by the program shows the beginning of its text, as on Windows; the caret
+    // left at the end would hide the start of a name or value wider than the box.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->setCursorPosition(0);
     InfoChanged = false;
 }
 
@@ -233,7 +237,13 @@ bool Info::Save() {
     if (defaults_)
         return SaveDefaults();
     bindings_.read();
-    if (!SaveRunInfo(form_)) {
+    // The notes box ends its lines with a line feed alone; the file holds the carriage return
+    // and line feed of a Windows text box, which other copies of the program show as lines.
+    RunInfoTexts stored = form_;
+    QString& notes = stored.fields[std::size_t(RunInfoTexts::Notes)];
+    notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    notes.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (!SaveRunInfo(stored)) {
         // The notes stay in the form so that nothing typed is lost.
         MsgBox(QStringLiteral("The run information could not be saved to\r\n") + InfoFilePath);
         InfoChanged = true;

@@ -3,6 +3,7 @@
 #include "calc/calcsheet.h"
 #include "calc/formulas.h"
 #include "calc/units.h"
+#include "core/numtext.h"
 
 #include <gtest/gtest.h>
 
@@ -212,4 +213,31 @@ TEST(Units, AnotherCalculatorsResultIsNotShownNorConverted) {
     EXPECT_EQ(s.boxes[0], "4"); // the boxes stay as they were
     ToggleMetric(s);
     EXPECT_EQ(s.result, ""); // not 12.2 taken for mph
+}
+
+TEST(Units, HugeValuesAreWrittenInDigitsThatReadBackWhole) {
+    // The boxes and results are read without an exponent: "2.54E+16" would read back as 2.54.
+    CalcSheet s = configured(CompressionCaption);
+    s.boxes[0] = QStringLiteral("10000000000000000");
+    ToggleMetric(s);
+    double cm = 0;
+    ASSERT_TRUE(tez::IsStrictNumber(s.boxes[0], &cm)) << s.boxes[0].toStdString();
+    EXPECT_EQ(cm, InToCm(1e16));
+    ToggleMetric(s);
+    EXPECT_EQ(tez::LeadingNumber(s.boxes[0]), CmToIn(cm));
+
+    CalcSheet d = configured(DisplacementCaption);
+    d.result = QStringLiteral("100000000000000000.00 Cu.In");
+    ToggleMetric(d);
+    EXPECT_EQ(d.result, " " + tez::FormatNumber(CuInToCc(1e17), "0") + " Cc");
+    ToggleMetric(d);
+    EXPECT_GT(tez::LeadingNumber(d.result), 9.9e16) << d.result.toStdString();
+    EXPECT_TRUE(d.result.endsWith(" Cu.In"));
+
+    // Calculate in metric units with such a bore computes with it, not with its first digits.
+    CalcSheet c = configured(CompressionCaption);
+    ToggleMetric(c);
+    c.boxes = {QStringLiteral("1000000000000000000"), QStringLiteral("8.84"), QStringLiteral("64")};
+    Calculate(c);
+    EXPECT_GT(tez::LeadingNumber(c.result), 1e30) << c.result.toStdString();
 }

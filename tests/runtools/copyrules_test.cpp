@@ -84,6 +84,22 @@ TEST_F(CopyTest, AMissingFolderIsMadeOnYesAndEndsTheCopyOnNo) {
     EXPECT_EQ(fakes.messageBox->shown.size(), 2u);
 }
 
+TEST_F(CopyTest, AFolderThatCannotBeMadeIsReportedOnceAndEndsTheCopy) {
+    // A file where a folder of the path should be: the folder can never be made, whatever the
+    // answer, so the question must not come back and the copy must not end in silence.
+    writeAll(target.path() + "/usb", "not a folder");
+    const QString deep = target.path() + "/usb/season";
+    fakes.messageBox->answers = {MsgResult::Yes, MsgResult::Yes, MsgResult::Yes, MsgResult::Yes};
+    std::vector<int> done;
+    EXPECT_EQ(CopyRuns(names, {0, 1}, deep, {{}, [&](int row) { done.push_back(row); }}), -1);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 2u);
+    EXPECT_EQ(fakes.messageBox->shown[0].title, "Path Not Found");
+    EXPECT_EQ(fakes.messageBox->shown[1].text, deep + "\r\n\r\nThe folder could not be created.");
+    EXPECT_EQ(fakes.messageBox->shown[1].icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(fakes.messageBox->shown[1].title, "Path Not Found");
+    EXPECT_TRUE(done.empty()); // the runs stay selected for another try
+}
+
 TEST_F(CopyTest, AFullDiskLeavesNoPartialFile) {
     platform::FakeFileSystemScope fs;
     fs->freeBytes = 3;

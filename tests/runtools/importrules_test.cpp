@@ -248,6 +248,28 @@ TEST_F(ImportTest, RunFileImportCopiesDataAndInfoAndIndexesItsDescription) {
     EXPECT_EQ(index().size(), 1u);
 }
 
+TEST_F(ImportTest, ARunFileCutShortIsRefused) {
+    // A run file that ends before its last sample (a copy broken off on a failing stick) would
+    // be stored and listed as a whole run, its missing samples read as zeros.
+    const QByteArray whole =
+        RunFileBytes(tez::Run{.DataType = 43, .SampleCount = 1360, .Title = "43 x Date:y#"});
+    put("09070814.32d", whole.left(3000));
+    put("09070814.33d", whole.left((1360 + 1) * RunSlotSize + 32)); // the last sample cut
+    for (const char* entry : {"09070814.32d", "09070814.33d"}) {
+        SCOPED_TRACE(entry);
+        fakes.messageBox->shown.clear();
+        EXPECT_EQ(ImportFile(true, source.path(), entry, {}), ImportResult::Skipped);
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+        EXPECT_TRUE(fakes.messageBox->shown[0].text.contains("Is Corrupt or Not a Tez Data File"));
+    }
+    EXPECT_TRUE(QDir(AppFolder + "/Data").entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(index().empty());
+
+    // Every sample there and only the trailers missing: the run is whole and is imported.
+    put("09070814.34d", whole.left((1360 + 1) * RunSlotSize + 33));
+    EXPECT_EQ(ImportFile(true, source.path(), "09070814.34d", {}), ImportResult::Imported);
+}
+
 TEST_F(ImportTest, DamagedOrUnsafeRunFilesAreRefused) {
     QByteArray damaged = RunFileBytes(tez::Run{.DataType = 8, .SampleCount = 2520, .Title = "8 x"});
     damaged[0] = char(200); // a title longer than its record

@@ -148,6 +148,39 @@ TEST_F(InfoTest, TheRunsOwnNamesAndValuesWinOverTheDefaults) {
     EXPECT_EQ(box(form, "Text", 25)->text(), "vvalue25");
 }
 
+TEST_F(InfoTest, LongTextsShowTheirBeginning) {
+    // A box too narrow for its text shows where it begins, as a freshly filled box does on
+    // Windows: "Track Name Long L" must not read "ack Name Long L".
+    RunInfoTexts stored;
+    stored.fields[RunInfoTexts::AirTemp] = "24 degrees, cloudy and rising";
+    stored.names[1] = "Track Name Long L";
+    stored.values[7] = "3 springs, 0.5 turn preload";
+    ASSERT_TRUE(SaveRunInfo(stored));
+    for (const bool defaults : {false, true}) {
+        EditVSetupDefaults = defaults;
+        Info form;
+        for (QLineEdit* e : {box(form, "Text_AirTemp"), box(form, "InfoText", 1),
+                             box(form, "Text", 7), box(form, "InfoText", 11)})
+            EXPECT_EQ(e->cursorPosition(), 0) << e->objectName().toStdString() << " " << defaults;
+    }
+    EditVSetupDefaults = false;
+}
+
+TEST_F(InfoTest, NotesOfSeveralLinesAreStoredWithWindowsLineEnds) {
+    // The notes box of a Windows copy of the program ends its lines with a carriage return and a
+    // line feed; a line feed alone shows there as one line with a box in it.
+    {
+        Info form;
+        kit::Find<QPlainTextEdit>(&form, "Info_Text")->setPlainText("new clutch\nsprings 3");
+        form.Save_Info_Click();
+    }
+    EXPECT_EQ(record(ReadAll(InfoFilePath), 1), "new clutch\r\nsprings 3");
+    Info again;
+    EXPECT_EQ(kit::Find<QPlainTextEdit>(&again, "Info_Text")->toPlainText(),
+              "new clutch\nsprings 3");
+    EXPECT_FALSE(InfoChanged);
+}
+
 TEST_F(InfoTest, SaveWritesEveryBoxToItsRecordAndTheTimes) {
     Info form;
     const char* runBoxes[] = {"Text_AirTemp",      "Text_Barometric",   "Text_Humidity",
