@@ -349,6 +349,9 @@ QString TextOf(const QWidget* w) {
 void SetText(QWidget* w, const QString& t) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(t);
+        // A text the program writes shows its beginning, as a Windows box does: the caret left
+        // at the end would hide the start of a name or value wider than the box.
+        e->setCursorPosition(0);
         return;
     }
     if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {

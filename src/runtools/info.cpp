@@ -206,10 +206,6 @@ void Info::Form_Load() {
         MsgBox(QStringLiteral("The run information could not be read from\r\n") + InfoFilePath);
     }
     bindings_.apply();
-    // A box filled by the program shows the beginning of its text, as on Windows; the caret
-    // left at the end would hide the start of a name or value wider than the box.
-    for (QLineEdit* e : findChildren<QLineEdit*>())
-        e->setCursorPosition(0);
     InfoChanged = false;
 }
 

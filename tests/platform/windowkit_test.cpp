@@ -359,6 +359,15 @@ TEST(WindowKitValues, BindingsWriteTheValueAndReadBackWhatTheUserChanges) {
     EXPECT_EQ(v.name, QString("Oil") + QString(5, QChar(0)));
 }
 
+TEST(WindowKitValues, AWrittenTextShowsItsBeginning) {
+    QWidget form;
+    kit::MakeControls(&form, PageControls);
+    auto* name = kit::Find<QLineEdit>(&form, "Text_Name");
+    name->setCursorPosition(name->text().size());
+    kit::SetText(name, QStringLiteral("A name much longer than its box can show at once"));
+    EXPECT_EQ(name->cursorPosition(), 0);
+}
+
 TEST(WindowKitValues, LostFocusRunsWhenTheFocusMovesToAnotherControl) {
     QWidget form;
     kit::MakeControls(&form, ValueControls);
