@@ -18,7 +18,9 @@ using Flag = std::int16_t; // 0 false, -1 true
 
 inline constexpr Flag True = -1;
 inline constexpr Flag False = 0;
-inline bool isSet(Flag f) { return f == True; }
+inline bool isSet(Flag f) {
+    return f == True;
+}
 
 // The whole software setup, stored in Tez.Cfg. Arrays declared "(1 To n)" are indexed from 1
 // here too: element 0 is unused and never written.
@@ -98,13 +100,13 @@ struct SetupRecord {
 
 // Display channel plan of ChannelOffset and ChannelMagnify.
 namespace Chan {
-inline constexpr int Engine = 0, Clutch = 1, Input = 2, Output = 3, Slip = 4, Ratio = 5,
-                     RoCoS = 6, Speed = 7, Analog1 = 8, Exhaust1 = 16, TyreGrowth = 24;
+inline constexpr int Engine = 0, Clutch = 1, Input = 2, Output = 3, Slip = 4, Ratio = 5, RoCoS = 6,
+                     Speed = 7, Analog1 = 8, Exhaust1 = 16, TyreGrowth = 24;
 }
 // Smoothing plan of ChannelSmooth.
 namespace Smooth {
-inline constexpr int Engine = 0, Clutch = 1, Input = 2, Slip = 3, Ratio = 4, Speed = 5,
-                     RoCoS = 6, Output = 7, TyreGrowth = 8, Exhaust1 = 9, Analog1 = 17;
+inline constexpr int Engine = 0, Clutch = 1, Input = 2, Slip = 3, Ratio = 4, Speed = 5, RoCoS = 6,
+                     Output = 7, TyreGrowth = 8, Exhaust1 = 9, Analog1 = 17;
 }
 
 // The logger's own settings as stored in slot 2 of a run file (34 bytes).
@@ -133,8 +135,8 @@ struct RunSample {
     Integer EngineRpm = 0;
     Integer InputRpm = 0;
     Integer OutputRpm = 0;
-    Long Speed = 0; // 1/200 mph
-    Byte Events = 0; // 1 trans brake, 2 wide open throttle, 4 shift light, 8 two-step
+    Long Speed = 0;               // 1/200 mph
+    Byte Events = 0;              // 1 trans brake, 2 wide open throttle, 4 shift light, 8 two-step
     std::array<Byte, 9> Analog{}; // 1..8
     Long Aux = 0;
     std::array<Byte, 9> Exhaust{}; // 1..8, 4 degrees Celsius per unit
@@ -145,8 +147,8 @@ inline constexpr Byte TransBrake = 1, WideOpenThrottle = 2, ShiftLight = 4, TwoS
 }
 
 struct RunTrailerA {
-    std::array<float, 6> GearRatio{};           // 1..5
-    std::array<FixedText<8>, 9> AnalogName{};   // 1..8
+    std::array<float, 6> GearRatio{};         // 1..5
+    std::array<FixedText<8>, 9> AnalogName{}; // 1..8
 };
 
 struct AnalogCalibration {

@@ -14,7 +14,7 @@ struct MsgBoxRequest {
     QString text; // lines joined by "\r\n"
     MsgButtons buttons = MsgButtons::OK;
     MsgIcon icon = MsgIcon::None;
-    QString title; // already resolved: never empty
+    QString title;         // already resolved: never empty
     int defaultButton = 1; // 1, 2 or 3
 };
 
@@ -28,7 +28,8 @@ class InputBoxService {
 public:
     virtual ~InputBoxService() = default;
     // Returns the typed text, or "" when the user cancels.
-    virtual QString ask(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    virtual QString ask(const QString& prompt, const QString& title,
+                        const QString& defaultText) = 0;
 };
 
 class BeepService {

@@ -27,7 +27,7 @@ public:
     virtual QString helpFile() const = 0;
     virtual void showIndex() = 0;
     virtual void showContext(int contextId) = 0;
-    virtual void showKeyboard() = 0;      // the "Keyboard" topic
+    virtual void showKeyboard() = 0; // the "Keyboard" topic
     virtual void showHelpOnHelp() = 0;
 };
 

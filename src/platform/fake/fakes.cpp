@@ -11,11 +11,15 @@ MsgResult FakeMessageBox::show(const MsgBoxRequest& request) {
     }
     switch (request.buttons) {
     case MsgButtons::OK:
-    case MsgButtons::OKCancel: return MsgResult::OK;
-    case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
+    case MsgButtons::OKCancel:
+        return MsgResult::OK;
+    case MsgButtons::AbortRetryIgnore:
+        return MsgResult::Abort;
     case MsgButtons::YesNoCancel:
-    case MsgButtons::YesNo: return MsgResult::Yes;
-    case MsgButtons::RetryCancel: return MsgResult::Retry;
+    case MsgButtons::YesNo:
+        return MsgResult::Yes;
+    case MsgButtons::RetryCancel:
+        return MsgResult::Retry;
     }
     return MsgResult::OK;
 }
@@ -41,6 +45,8 @@ FakeServices::FakeServices() : saved_(services()) {
     s.printer = printer;
 }
 
-FakeServices::~FakeServices() { services() = saved_; }
+FakeServices::~FakeServices() {
+    services() = saved_;
+}
 
 } // namespace tez::platform
