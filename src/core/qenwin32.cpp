@@ -392,7 +392,7 @@ void QenWin32::Mnu_ViewRun_Click() {
         return;
     GraphOpenedWithRun = false;
     launchers().dataGraph();
-    hide();
+    kit::StepAside(this);
 }
 
 void QenWin32::Mnu_TimeGraph_Click() {
@@ -400,7 +400,7 @@ void QenWin32::Mnu_TimeGraph_Click() {
         return;
     TimeGraphFromGraph = false;
     launchers().timeGraph();
-    hide();
+    kit::StepAside(this);
 }
 
 void QenWin32::Mnu_DeleteRun_Click() {
@@ -453,7 +453,7 @@ void QenWin32::Mnu_PitRun_Click() {
     if (!launchers().pitRun)
         return;
     launchers().pitRun();
-    hide();
+    kit::StepAside(this);
 }
 
 namespace {

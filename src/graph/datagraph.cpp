@@ -58,7 +58,7 @@ DataGraph* DataGraph::current() {
 
 DataGraph* DataGraph::Open(QWidget* opener) {
     if (DataGraph* w = current()) {
-        w->show();
+        kit::StepBack(w); // back from the time graph
         w->raise();
         return w;
     }
@@ -386,7 +386,7 @@ void DataGraph::Mnu_TimeGraph_Click() {
     TimeGraphFromGraph = true;
     if (launchers().timeGraph) {
         launchers().timeGraph();
-        hide();
+        kit::StepAside(this);
     }
 }
 
@@ -530,8 +530,7 @@ void DataGraph::Form_Load() {
         if (OperationCancelled) {
             // The stored run cannot be read: show the empty window rather than a stale run.
             clearShownRun();
-            if (opener_)
-                opener_->hide();
+            kit::StepAside(opener_);
             return;
         }
         if (auto e = HandedOverExtent(DataType)) {
@@ -549,8 +548,7 @@ void DataGraph::Form_Load() {
         draw_->SetChannelsForModel(Byte(DataType));
         DrawTrend();
         TimeLine();
-        if (opener_)
-            opener_->hide();
+        kit::StepAside(opener_);
     } else {
         show();
         ApplySavedScale();
@@ -576,8 +574,7 @@ void DataGraph::Form_Unload() {
     if (SettingsChanged)
         WriteSetup();
     SampleCount = 0;
-    if (opener_)
-        opener_->show();
+    kit::StepBack(opener_);
     kit::Single<DataGraph>::release(this);
 }
 

@@ -325,8 +325,7 @@ void PitRun::Form_Unload() {
     unloaded_ = true;
     if (running_)
         StopStream();
-    if (opener_)
-        opener_->show();
+    kit::StepBack(opener_);
 }
 
 void PitRun::closeEvent(QCloseEvent* e) {

@@ -14,6 +14,28 @@
 
 namespace tez::platform {
 
+namespace {
+
+// Widens a box to show its whole title: its text (a port found, a file named) may matter as
+// much as the message, and the window manager would cut a longer title short. The boxes size
+// themselves from their layouts, whatever minimum width they are given, so the room is a
+// spacer across the layout.
+void KeepTitleWhole(QDialog& box, const QString& title) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    constexpr int TitleBarRoom = 100; // the window's icon and its three buttons
+    auto* room = new QSpacerItem(QFontMetrics(titleFont).horizontalAdvance(title) + TitleBarRoom, 0,
+                                 QSizePolicy::Minimum, QSizePolicy::Minimum);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (QLayout* layout = box.layout())
+        layout->addItem(room);
+    else
+        delete room;
+}
+
+} // namespace
+
 MsgResult QtMessageBox::show(const MsgBoxRequest& r) {
     QMessageBox box;
     box.setWindowTitle(r.title);
@@ -55,16 +77,7 @@ MsgResult QtMessageBox::show(const MsgBoxRequest& r) {
     box.setStandardButtons(all);
     const int def = std::clamp(r.defaultButton, 1, int(order.size())) - 1;
     box.setDefaultButton(order[def].qt);
-    // A message box is at least as wide as its title, whose text (a port found, a file named)
-    // may matter as much as the message; the window manager would cut a longer title short.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        QFont titleFont = box.font();
-        titleFont.setBold(true);
-        constexpr int TitleBarRoom = 100; // the window's icon and its three buttons
-        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(r.title) + TitleBarRoom;
-        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    KeepTitleWhole(box, r.title);
     const int answer = box.exec();
     for (const auto& b : order)
         if (answer == b.qt)
@@ -77,11 +90,15 @@ MsgResult QtMessageBox::show(const MsgBoxRequest& r) {
 }
 
 QString QtInputBox::ask(const QString& prompt, const QString& title, const QString& defaultText) {
-    bool ok = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(), title,
-                                         QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")),
-                                         QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    box.setTextValue(defaultText);
+    // The box lays itself out only when first asked for its size; the room goes in that layout.
+    box.minimumSizeHint();
+    KeepTitleWhole(box, title);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 void QtBeep::beep() { QApplication::beep(); }

@@ -24,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cstring>
@@ -778,6 +779,40 @@ void ShowHelp(int index, HelpTopics topics) {
 void ShowHelpContext(int context) {
     if (platform::HelpService* help = platform::services().help.get())
         help->showContext(context);
+}
+
+namespace {
+// Where a window that stepped aside stood, kept on the window itself.
+constexpr const char* StoodAt = "tez_kit_stood_at";
+} // namespace
+
+void StepAside(QWidget* window) {
+    if (!window)
+        return;
+    if (window->isVisible())
+        window->setProperty(StoodAt, window->geometry());
+    window->hide();
+}
+
+void StepBack(QWidget* window) {
+    if (!window)
+        return;
+    const QVariant stood = window->property(StoodAt);
+    window->setProperty(StoodAt, QVariant()); // a window shown again stands where it is moved
+    if (!stood.isValid() || window->isVisible() || window->isMaximized() || window->isMinimized()) {
+        window->show();
+        return;
+    }
+    const QRect place = stood.toRect();
+    window->setGeometry(place);
+    window->show();
+    // A window manager places a window it maps anew, after show() has returned: put it back
+    // once it is shown and again when the manager has had its turn.
+    window->setGeometry(place);
+    QTimer::singleShot(0, window, [window, place] {
+        if (window->isVisible() && window->geometry() != place)
+            window->setGeometry(place);
+    });
 }
 
 } // namespace tez::kit

@@ -289,6 +289,14 @@ void ShowHelp(int index, HelpTopics topics);
 // Shows one help topic (F1 on a menu). Nothing without a help service.
 void ShowHelpContext(int context);
 
+// --- Windows that give their place to another -----------------------------------------------
+
+// Hides a window while another takes its place, remembering where it stands (a window already
+// hidden keeps the place it had when it was last shown).
+void StepAside(QWidget* window);
+// Shows it again exactly where it stood, whatever a window manager placing it anew would choose.
+void StepBack(QWidget* window);
+
 // --- Windows created on first use -------------------------------------------------------------
 
 // The one instance of window class W: created on first use, gone when it is unloaded (deleted),

@@ -364,7 +364,7 @@ void TimeGraph::Form_Unload() {
         if (launchers().dataGraph)
             launchers().dataGraph(); // the hidden graph window shows itself again
     } else if (QenWin32* main = QenWin32::instance()) {
-        main->show();
+        kit::StepBack(main);
     }
 }
 
@@ -382,7 +382,7 @@ void TimeGraph::Date_DblClick(int index) {
         return;
     close();
     if (QenWin32* main = QenWin32::instance())
-        main->hide();
+        kit::StepAside(main);
     GraphOpenedWithRun = false;
     if (launchers().dataGraph)
         launchers().dataGraph();

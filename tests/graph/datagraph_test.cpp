@@ -645,7 +645,10 @@ TEST_F(GraphWindowTest, ACursorStepTouchesOnlyTheChangedReadoutsAndTheStripsOfBo
 TEST_F(GraphWindowTest, OpenDataFileTakesTheMainWindowsPlaceAndGivesItBack) {
     addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
     QenWin32 main;
+    // Somewhere the user put it, neither where a new window would go nor the graph's place.
+    main.setGeometry(137, 211, 700, 480);
     main.show();
+    const QRect place = main.geometry();
     launchers().dataGraph = [] { DataGraph::Open(QenWin32::instance()); };
     // The chooser runs modally: answer it from the event loop as a user would.
     QTimer::singleShot(0, [] { Choose(0)(LoadFile::instance()); });
@@ -655,10 +658,14 @@ TEST_F(GraphWindowTest, OpenDataFileTakesTheMainWindowsPlaceAndGivesItBack) {
     EXPECT_TRUE(graph->isVisible());
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(graph->windowTitle(), "Data File: Sat 07 Mar 2026 Run: 1 first");
+    // A window manager places a window it maps again where it sees fit.
+    main.move(2, 555);
     graph->Mnu_Close_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(DataGraph::current(), nullptr);
     EXPECT_TRUE(main.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.geometry(), place); // back exactly where it was
     launchers() = {};
 }
 
