@@ -809,10 +809,13 @@ void StepBack(QWidget* window) {
     // A window manager places a window it maps anew, after show() has returned: put it back
     // once it is shown and again when the manager has had its turn.
     window->setGeometry(place);
-    QTimer::singleShot(0, window, [window, place] {
-        if (window->isVisible() && window->geometry() != place)
-            window->setGeometry(place);
-    });
+    // The manager's own placement reaches the program a little later, and not at a turn of the
+    // event loop that can be named: look again while it may still come.
+    for (int ms : {0, 50, 150, 400})
+        QTimer::singleShot(ms, window, [window, place] {
+            if (window->isVisible() && window->geometry() != place)
+                window->setGeometry(place);
+        });
 }
 
 } // namespace tez::kit
