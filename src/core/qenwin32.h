@@ -41,8 +41,8 @@ enum : kit::Conditions {
     Conversions = 1u << 7,
     SetupDialog = 1u << 8,
     ConfigureLogger = 1u << 9,
-    RunInfo = 1u << 10,       // the information form in the vehicle-setup defaults mode
-    RunInfoOfRun = 1u << 11,  // the information form for a chosen run
+    RunInfo = 1u << 10,      // the information form in the vehicle-setup defaults mode
+    RunInfoOfRun = 1u << 11, // the information form for a chosen run
 };
 } // namespace MainNeeds
 

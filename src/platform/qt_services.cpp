@@ -41,16 +41,31 @@ MsgResult QtMessageBox::show(const MsgBoxRequest& r) {
     box.setWindowTitle(r.title);
     box.setText(QString(r.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     switch (r.icon) {
-    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
-    struct B { QMessageBox::StandardButton qt; MsgResult result; };
+    struct B {
+        QMessageBox::StandardButton qt;
+        MsgResult result;
+    };
     std::vector<B> order;
     switch (r.buttons) {
-    case MsgButtons::OK: order = {{QMessageBox::Ok, MsgResult::OK}}; break;
+    case MsgButtons::OK:
+        order = {{QMessageBox::Ok, MsgResult::OK}};
+        break;
     case MsgButtons::OKCancel:
         order = {{QMessageBox::Ok, MsgResult::OK}, {QMessageBox::Cancel, MsgResult::Cancel}};
         break;
@@ -101,7 +116,9 @@ QString QtInputBox::ask(const QString& prompt, const QString& title, const QStri
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
-void QtBeep::beep() { QApplication::beep(); }
+void QtBeep::beep() {
+    QApplication::beep();
+}
 
 int HostProcessorInfo::processorType() {
 #if defined(__i386__)
@@ -120,8 +137,8 @@ int HostProcessorInfo::processorType() {
 
 void QtHelp::open(const QString& anchor) {
     const QFileInfo hlp(file_);
-    const QString html = hlp.absolutePath() + QLatin1Char('/') + hlp.completeBaseName() +
-                         QStringLiteral(".html");
+    const QString html =
+        hlp.absolutePath() + QLatin1Char('/') + hlp.completeBaseName() + QStringLiteral(".html");
     if (!file_.isEmpty() && QFileInfo::exists(html)) {
         QUrl url = QUrl::fromLocalFile(html);
         if (!anchor.isEmpty())
