@@ -106,6 +106,7 @@ bool QtSerialPort::open() {
         return true;
     failed_ = false;
     lastEvent_ = 0;
+    inbox_.clear();
     openError_ = PortOpenError::None;
     device_ = ComPortMap::deviceFor(number_, folder_);
     if (device_.isEmpty()) {
@@ -140,14 +141,43 @@ bool QtSerialPort::open() {
 void QtSerialPort::close() {
     if (port_.isOpen())
         port_.close();
+    inbox_.clear();
     failed_ = false;
     lowLatency_ = false;
+}
+
+void QtSerialPort::takeQtBuffer() {
+    if (port_.bytesAvailable() > 0)
+        inbox_ += port_.readAll();
+}
+
+void QtSerialPort::readDevice() {
+    takeQtBuffer();
+    const int fd = port_.handle();
+    if (fd < 0 || failed_)
+        return;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            inbox_.append(buf, static_cast<qsizetype>(n));
+            if (n < static_cast<ssize_t>(sizeof buf))
+                return;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        } else {
+            failed_ = true; // end of file or an I/O error: the device went away
+            return;
+        }
+    }
 }
 
 int QtSerialPort::bytesWaiting() {
     if (!port_.isOpen())
         return 0;
-    return static_cast<int>(port_.bytesAvailable());
+    return static_cast<int>(inbox_.size() + port_.bytesAvailable());
 }
 
 int QtSerialPort::bytesToWrite() {
@@ -159,15 +189,41 @@ int QtSerialPort::bytesToWrite() {
 QByteArray QtSerialPort::read() {
     if (!port_.isOpen())
         return QByteArray();
-    const qint64 waiting = port_.bytesAvailable();
-    const qint64 n = inputLength_ > 0 ? std::min<qint64>(inputLength_, waiting) : waiting;
-    return port_.read(n);
+    takeQtBuffer();
+    const qsizetype n =
+        inputLength_ > 0 ? std::min<qsizetype>(inputLength_, inbox_.size()) : inbox_.size();
+    QByteArray taken = inbox_.left(n);
+    inbox_.remove(0, n);
+    return taken;
 }
 
 bool QtSerialPort::write(const QByteArray& bytes) {
     if (!port_.isOpen() || failed_)
         return false;
-    if (port_.write(bytes) != bytes.size())
+    const int fd = port_.handle();
+    qsizetype off = 0;
+    // Straight to the driver while nothing of an earlier write is still queued in
+    // QSerialPort (which would have to go first).
+    if (fd >= 0 && port_.bytesToWrite() == 0) {
+        while (off < bytes.size()) {
+            const ssize_t n =
+                ::write(fd, bytes.constData() + off, static_cast<size_t>(bytes.size() - off));
+            if (n > 0) {
+                off += n;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                break; // the driver's buffer is full: QSerialPort sends the rest as it drains
+            } else {
+                failed_ = true;
+                return false;
+            }
+        }
+    }
+    if (off == bytes.size())
+        return true;
+    const QByteArray rest = bytes.mid(off);
+    if (port_.write(rest) != rest.size())
         return false;
     port_.flush(); // hand the bytes to the driver now, as a communications control does
     return true;
@@ -182,25 +238,23 @@ void QtSerialPort::waitForActivity(int microseconds) {
     }
     // The caller looked at bytesWaiting() just before: bytes the event loop already moved into
     // the port's buffer were seen there, so sleeping on the descriptor loses no wake-up.
-    if (port_.bytesToWrite() > 0) {
-        pollfd p{};
-        p.fd = port_.handle();
-        p.events = POLLIN | POLLOUT;
-        const qint64 us = microseconds;
-        timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>((us % 1000000) * 1000)};
-        const int r = ::ppoll(&p, 1, &ts, nullptr);
-        if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-            failed_ = true;
-        else if (r > 0)
-            port_.waitForBytesWritten(0);
-    } else {
-        // One sleep that also takes what arrives into the port's buffer: the fewest calls into
-        // the system per byte received.
-        const int ms = static_cast<int>((microseconds + 999) / 1000);
-        if (!port_.waitForReadyRead(ms) && port_.error() == QSerialPort::ResourceError)
-            failed_ = true;
+    const bool sending = port_.bytesToWrite() > 0;
+    pollfd p{};
+    p.fd = port_.handle();
+    p.events = static_cast<short>(POLLIN | (sending ? POLLOUT : 0));
+    const qint64 us = microseconds;
+    timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>((us % 1000000) * 1000)};
+    const int r = ::ppoll(&p, 1, &ts, nullptr);
+    if (r <= 0)
+        return;
+    if (p.revents & POLLIN)
+        readDevice(); // also what is left before a hang-up; the read then tells it failed
+    else if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+        failed_ = true;
+    if (sending && (p.revents & POLLOUT) && !failed_) {
+        port_.waitForBytesWritten(0);
+        port_.clearError();
     }
-    port_.clearError();
 }
 
 qint64 QtSerialPort::clockMicroseconds() const {

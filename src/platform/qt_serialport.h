@@ -49,7 +49,17 @@ public:
 private:
     void applySettings();
     void onError(QSerialPort::SerialPortError error);
+    // Moves what QSerialPort's own reads (in the event loop) put in its buffer behind inbox_.
+    void takeQtBuffer();
+    // Reads everything the device holds into inbox_; a device that is gone fails the port.
+    void readDevice();
 
+    // Bytes received, oldest first. The waits read the device themselves: going through
+    // QSerialPort costs several times the processor time per byte (signals, notifier
+    // toggling, buffer copies), which a download triggering byte by byte pays thousands of
+    // times. Its buffer is always emptied into this one before the device is read again, so
+    // the order of the bytes holds whoever read them.
+    QByteArray inbox_;
     QSerialPort port_;
     QString folder_;
     QString device_;

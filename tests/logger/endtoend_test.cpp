@@ -23,8 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace tez;
@@ -599,6 +601,52 @@ TEST_F(LoggerEndToEnd, ReplyAlreadyInThePortsBufferIsNotSleptThrough) {
     EXPECT_LT(t.elapsed(), 100);
     EXPECT_EQ(RxByte, PresenceAnswer);
     EXPECT_FALSE(OperationCancelled);
+}
+
+TEST_F(LoggerEndToEnd, BytesKeepTheirOrderWhoeverTakesThemFromTheDevice) {
+    // The waits read the device themselves; the event loop reads it through QSerialPort.
+    // Whichever took a byte, the program must get them in the order they came.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    char name[128];
+    ASSERT_EQ(::ptsname_r(master, name, sizeof name), 0);
+    sim::PointComPort(dir.path(), 3, QString::fromLatin1(name));
+    OpenComPort();
+    auto& port = CommPort();
+    ASSERT_TRUE(port.isOpen());
+    termios tio{};
+    ::tcgetattr(master, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(master, TCSANOW, &tio);
+    auto send = [&](const char* bytes) { ASSERT_EQ(::write(master, bytes, 2), 2); };
+    auto until = [&](int count, bool byEventLoop) {
+        QElapsedTimer t;
+        t.start();
+        while (port.bytesWaiting() < count && t.elapsed() < 2000) {
+            if (byEventLoop)
+                QCoreApplication::processEvents();
+            else
+                port.waitForActivity(1000);
+        }
+        ASSERT_EQ(port.bytesWaiting(), count);
+    };
+    send("AB");
+    until(2, true);
+    send("CD");
+    until(4, false);
+    send("EF");
+    until(6, true);
+    send("GH");
+    until(8, false);
+    port.setInputLength(3);
+    EXPECT_EQ(port.read(), QByteArray("ABC"));
+    port.setInputLength(0);
+    EXPECT_EQ(port.read(), QByteArray("DEFGH"));
+    EXPECT_EQ(port.bytesWaiting(), 0);
+    CloseComPort();
+    ::close(master);
 }
 
 TEST_F(LoggerEndToEnd, EventLoopIsServedWhileTheLinkWaits) {
