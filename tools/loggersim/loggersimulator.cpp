@@ -1,5 +1,6 @@
 #include "loggersimulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -14,6 +15,17 @@ namespace tez::sim {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+// The most a sleep is shortened to make up for late wake-ups.
+constexpr auto MaxLead = std::chrono::microseconds(300);
+
+// Tells the processor it is in a busy wait, so it spends less on it.
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 } // namespace
 
 LoggerSimulator::LoggerSimulator(SimulatorOptions options)
@@ -125,6 +137,7 @@ void LoggerSimulator::serve() {
     std::deque<Timed> outbound; // reply bytes and when they have fully left the line
     Clock::time_point inFree = Clock::now(), outFree = Clock::now();
     Clock::time_point nextPit = Clock::now();
+    std::chrono::nanoseconds wakeLateness{0}; // how late sleeps have lately ended
     const bool adapter = options_.adapterLatencyMs > 0;
     std::string held; // bytes in the imitated adapter, not yet passed to the PC
     Clock::time_point heldUntil{};
@@ -242,12 +255,35 @@ void LoggerSimulator::serve() {
             wakeAt = std::min(wakeAt, heldUntil);
         if (streaming && outbound.empty())
             wakeAt = std::min(wakeAt, std::max(now, nextPit));
+        // A sleeping thread wakes tens of microseconds late (far more in a virtual machine),
+        // which would pass for the program's slowness. The sleep ends early by as much as the
+        // wake-ups have been late lately, and the rest is waited awake: short, because a busy
+        // processor slows the program on a shared machine.
+        const bool spin = paced && wakeAt < now + std::chrono::milliseconds(50);
+        const auto sleepUntil = spin ? wakeAt - wakeLateness : wakeAt;
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::max(Clock::duration::zero(), wakeAt - Clock::now()))
+                            std::max(Clock::duration::zero(), sleepUntil - Clock::now()))
                             .count();
         timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
         pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         const int r = ::ppoll(fds, 2, &ts, nullptr);
+        if (r == 0 && spin) {
+            if (ns > 0) {
+                const auto late = std::clamp(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - sleepUntil),
+                    std::chrono::nanoseconds(0), std::chrono::nanoseconds(MaxLead));
+                wakeLateness += (late - wakeLateness) / 8;
+            }
+            // Still listening: a byte from the program must be taken when it comes.
+            while (Clock::now() < wakeAt && !stop_) {
+                for (int k = 0; k < 64; ++k)
+                    cpuRelax();
+                pollfd peek{master_, POLLIN, 0};
+                if (::poll(&peek, 1, 0) > 0)
+                    break;
+            }
+            continue;
+        }
         if (r <= 0)
             continue;
         if (fds[1].revents & POLLIN) {
