@@ -19,14 +19,18 @@ waitwin() { # window name pattern, seconds
   done
   return 1
 }
+focus() { # a window manager wants the window activated; bare X takes the focus
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+}
 answer() { # focus the box and press Return
-  xdotool windowfocus --sync "$1"
+  focus "$1"
   xdotool key Return
 }
-waitwin '^DATA ACQUISITION SYSTEM' 300 >/dev/null || { echo "no main window"; exit 1; }
+main=$(waitwin '^DATA ACQUISITION SYSTEM' 300) || { echo "no main window"; exit 1; }
 sleep 3
 shot 01-main
-xdotool mousemove 201 34 click 1 # the toolbar's "Download OBC"
+# The toolbar's "Download OBC", wherever a window manager put the window.
+xdotool mousemove --window "$main" 201 34 click 1
 w=$(waitwin '^Date: ' 10) && { shot 02-datebox; answer "$w"; }
 dl=$(waitwin '^Download Data$' 10) || { echo "no download dialog"; exit 1; }
 sleep 1
@@ -40,7 +44,7 @@ sleep 30
 shot 07-downloading
 w=$(waitwin '^Run Title$' 200) || { echo "no run title box"; exit 1; }
 shot 08-title
-xdotool windowfocus --sync "$w"
+focus "$w"
 xdotool key ctrl+a
 xdotool type --delay 30 "${TITLE:-1 Demo pass}"
 xdotool key Return
