@@ -31,6 +31,8 @@
 #include <QScrollBar>
 #include <QToolBar>
 
+#include <utility>
+
 namespace tez::graph {
 
 namespace {
@@ -64,6 +66,20 @@ DataGraph* DataGraph::Open(QWidget* opener) {
     }
     DataGraph& w = kit::Single<DataGraph>::open(opener);
     w.setAttribute(Qt::WA_DeleteOnClose);
+    w.Form_Load();
+    return &w;
+}
+
+DataGraph* DataGraph::OpenWithRun(QWidget* opener, const QString& runFile) {
+    if (DataGraph* w = current()) {
+        kit::StepBack(w);
+        w->raise();
+        w->showStoredRun(runFile);
+        return w;
+    }
+    DataGraph& w = kit::Single<DataGraph>::open(opener);
+    w.setAttribute(Qt::WA_DeleteOnClose);
+    w.runToShow_ = runFile;
     w.Form_Load();
     return &w;
 }
@@ -406,9 +422,14 @@ void DataGraph::Mnu_ImportFiles_Click(int index) {
         return;
 
     // The run just stored is shown in place of the one before.
+    showStoredRun(imported);
+}
+
+void DataGraph::showStoredRun(const QString& path) {
     const auto before = takeSnapshot();
-    DataFilePath = imported;
-    InfoFilePath = InfoPathFor(imported);
+    DataFilePath = path;
+    InfoFilePath = InfoPathFor(path);
+    // The chooser's entry names the run in the caption and places the previous and next runs.
     pointChooserAtShownRun();
     OperationCancelled = false;
     loadShownRun();
@@ -549,6 +570,13 @@ void DataGraph::Form_Load() {
         DrawTrend();
         TimeLine();
         kit::StepAside(opener_);
+    } else if (const QString run = std::exchange(runToShow_, QString()); !run.isEmpty()) {
+        // A run another window stored: shown as the chooser shows it, under its own name and
+        // with its own channel names.
+        show();
+        ApplySavedScale();
+        kit::StepAside(opener_);
+        showStoredRun(run);
     } else {
         show();
         ApplySavedScale();

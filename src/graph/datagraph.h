@@ -74,6 +74,9 @@ public:
     // Creates the window (unless it is open), taking the place of `opener`, which it shows
     // again when it closes. Runs Form_Load.
     static DataGraph* Open(QWidget* opener);
+    // Opens the window (or brings it back) on the stored run in `runFile`, as if it had been
+    // chosen in the run chooser: its index description in the caption, its own channel names.
+    static DataGraph* OpenWithRun(QWidget* opener, const QString& runFile);
 
     explicit DataGraph(QWidget* opener = nullptr);
     ~DataGraph() override;
@@ -238,6 +241,9 @@ private:
     bool loadShownRun();
     // LoadOverlayFile, and the overlay caption; false when the run could not be read.
     bool loadOverlayRun();
+    // The stored run in `path` shown in place of the one before (which stays when it cannot be
+    // read), the chooser pointed at it.
+    void showStoredRun(const QString& path);
     // After a new run is shown: its traces drawn and the cursor line and readouts.
     void drawNewRun();
     std::optional<Long> runColourPicker(Long initial);
@@ -251,6 +257,7 @@ private:
     // The file of the run that is shown ("" with none): DataFilePath may name another run
     // after the chooser was used, and a rework must never write into that one.
     QString shownRunPath_;
+    QString runToShow_; // the run the window opens on instead of asking for one
     kit::CommandSet* commands_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     std::unique_ptr<GraphLegend> legend_;
