@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
@@ -996,6 +997,7 @@ void DataGraph::Graph_scale(int mode, float factor) {
 }
 
 void DataGraph::Zoom(float factor) {
+    savedScaleShown_ = false;
     setCursor(Qt::WaitCursor);
     canvas().setAutoRedraw(true);
     Graph_scale(ScaleMode::Factor, factor);
@@ -1010,6 +1012,7 @@ void DataGraph::Zoom(float factor) {
 }
 
 void DataGraph::CancelZoom() {
+    savedScaleShown_ = false;
     const QString caption = scaleMenu()->title();
     if (caption == FullScaleCaption) {
         Mnu_ScaleItem_Click(0);
@@ -1028,6 +1031,7 @@ void DataGraph::CancelZoom() {
 }
 
 void DataGraph::Mnu_ScaleItem_Click(int index) {
+    savedScaleShown_ = false;
     const auto off = menusOff();
     canvas().setMousePointer(Trend::PointerHourglass);
     canvas().setAutoRedraw(true);
@@ -1061,6 +1065,28 @@ void DataGraph::Resolution_Click(int index) {
 
 void DataGraph::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
+    frameExtent_ = frameExtent();
+    Form_Resize();
+}
+
+void DataGraph::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    const QSize extent = frameExtent();
+    // An unframed moment (the window shown again) changes nothing that is drawn.
+    if (extent != frameExtent_ && !extent.isEmpty())
+        frameArrived();
+}
+
+QSize DataGraph::frameExtent() const {
+    return frameGeometry().size() - size();
+}
+
+void DataGraph::frameArrived() {
+    frameExtent_ = frameExtent();
+    // The scale restored at opening is worked out again from the framed size, as it would
+    // have been had the frame been there; a scale chosen since keeps its size, as on a resize.
+    if (savedScaleShown_)
+        ApplySavedScale();
     Form_Resize();
 }
 
@@ -1101,6 +1127,7 @@ void DataGraph::ResyncScroll() {
 }
 
 void DataGraph::ApplySavedScale() {
+    frameExtent_ = frameExtent();
     if (Setup.GraphScaleMode == ScaleMode::Custom) {
         viewport_->applyCustomScale(Setup.CustomScaleX, Setup.CustomScaleY);
         viewport_->setScrollBarsVisible(true);
@@ -1108,6 +1135,7 @@ void DataGraph::ApplySavedScale() {
     } else {
         Graph_scale(Setup.GraphScaleMode, 0);
     }
+    savedScaleShown_ = true;
 }
 
 // --- Cursor line and readouts -------------------------------------------------------------------

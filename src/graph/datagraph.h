@@ -180,6 +180,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
@@ -215,6 +216,11 @@ private:
     // After a rework: the shown run drawn again from its new values.
     void redrawReworkedRun(bool timeLine);
     void setZoomed(bool zoomed);
+    // What the window's frame adds to its size; zero until a window manager has framed it.
+    QSize frameExtent() const;
+    // A window manager frames a window a moment after it is shown, with a move and no resize:
+    // the window's outer size, which the scales are worked out from, has grown since.
+    void frameArrived();
     // The menus off for a modal dialog, on again when the guard goes.
     [[nodiscard]] kit::MenusOff menusOff();
 
@@ -269,6 +275,8 @@ private:
     QProgressBar* progress_ = nullptr;
     Long pickerColour_ = 0; // the picker keeps the colour it showed last
     bool zoomed_ = false;
+    QSize frameExtent_;            // the frame the window's layout was last worked out with
+    bool savedScaleShown_ = false; // the canvas stands at the scale restored at opening
     bool unloaded_ = false;
     bool loading_ = false;
 };

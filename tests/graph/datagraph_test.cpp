@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -160,8 +161,11 @@ struct GraphWindowTest : ::testing::Test {
         }
     }
 
-    DataGraph& open() {
+    // `framedLater`: the window is shown without a frame, as under a window manager that frames
+    // it a moment later (FrameLater).
+    DataGraph& open(bool framedLater = false) {
         w = std::make_unique<DataGraph>(&opener);
+        w->setWindowFlag(Qt::FramelessWindowHint, framedLater);
         w->showChooser = [this](LoadFile& f) {
             if (chooser.empty()) {
                 f.BTN_Cancel_Click();
@@ -174,6 +178,16 @@ struct GraphWindowTest : ::testing::Test {
         opener.show();
         w->Form_Load();
         return *w;
+    }
+
+    // The window manager frames the window: a move, no resize. (The offscreen platform gives a
+    // window its frame when it is moved without the frameless hint.)
+    void frameLater() {
+        QWindow* handle = w->windowHandle();
+        handle->setFlags(handle->flags() & ~Qt::FramelessWindowHint);
+        w->move(w->pos() + QPoint(1, 1));
+        QCoreApplication::processEvents();
+        ASSERT_GT(w->frameGeometry().height(), w->height());
     }
 
     QString caption() const { return w->windowTitle(); }
@@ -1523,4 +1537,54 @@ TEST_F(GraphWindowTest, AnImportedRunThatCannotBeReadLeavesTheShownRun) {
     EXPECT_TRUE(Item(*w, "Mnu_TimeOffset")->isEnabled());
     EXPECT_FALSE(keyOn("PreviousData")); // the chooser stands on the shown run again
     EXPECT_TRUE(keyOn("NextData"));
+}
+
+TEST_F(GraphWindowTest, ASavedCustomScaleIsWorkedOutFromTheFramedWindow) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    tez::Setup.GraphScaleMode = 3;
+    tez::Setup.CustomScaleX = 3;
+    tez::Setup.CustomScaleY = 2;
+    chooser = {Choose(0)};
+    open(true);
+    frameLater();
+    const QRect outer = w->frameGeometry();
+    const CanvasSize opened = w->canvasSize();
+    EXPECT_DOUBLE_EQ(opened.width, (outer.width() * 15.0 - 265) * 3);
+    EXPECT_DOUBLE_EQ(opened.height, (outer.height() * 15.0 - 3200) * 2);
+    // The custom size the graph gives when it returns to it from a zoom.
+    Key(*w, "ZoomIn")->trigger();
+    Key(*w, "CancelZoom")->trigger();
+    EXPECT_DOUBLE_EQ(w->canvasSize().width, opened.width);
+    EXPECT_DOUBLE_EQ(w->canvasSize().height, opened.height);
+}
+
+TEST_F(GraphWindowTest, FullScaleHasOneCanvasHeightOpenedAndAfterCancelZoom) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    tez::Setup.GraphScaleMode = 0;
+    chooser = {Choose(0)};
+    open(true);
+    frameLater();
+    const int opened = Canvas(*w)->height();
+    EXPECT_DOUBLE_EQ(w->canvasSize().height, w->frameGeometry().height() * 15.0 - 3200);
+    Key(*w, "ZoomIn")->trigger();
+    Key(*w, "CancelZoom")->trigger();
+    EXPECT_EQ(Canvas(*w)->height(), opened);
+}
+
+TEST_F(GraphWindowTest, UnloadingTheOverlayLeavesTheLegendAsItWasBefore) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17, 200);
+    tez::Setup.AnalogVisible[8] = False; // a channel switched off
+    tez::Setup.AnalogVisible[1] = True;
+    chooser = {Choose(0)};
+    open();
+    QWidget* legend = Part(*w, "Frame2");
+    const QImage before = legend->grab().toImage();
+    chooser = {Choose(1)};
+    w->Mnu_Overlay_Click();
+    ASSERT_TRUE(OverlayLoaded);
+    ASSERT_FALSE(Label(*w, "OverlayAnalog", 8)->text().isEmpty());
+    w->Mnu_Overlay_Click();
+    ASSERT_FALSE(OverlayLoaded);
+    EXPECT_TRUE(legend->grab().toImage() == before);
 }
