@@ -485,7 +485,7 @@ void DataGraph::runChooser(LoadFileOpener opener) {
     if (showChooser)
         showChooser(LoadFile::instance());
     else
-        LoadFile::instance().ShowModal();
+        LoadFile::instance().ShowModal(this);
     // The chooser has moved its place and DataFilePath: the steps and the rework follow.
     EnableCommands();
 }

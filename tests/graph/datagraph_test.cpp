@@ -12,7 +12,9 @@
 #include "platform/windowkit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -1587,4 +1589,38 @@ TEST_F(GraphWindowTest, UnloadingTheOverlayLeavesTheLegendAsItWasBefore) {
     w->Mnu_Overlay_Click();
     ASSERT_FALSE(OverlayLoaded);
     EXPECT_TRUE(legend->grab().toImage() == before);
+}
+
+TEST_F(GraphWindowTest, LoadAfterStatisticsOverAnOverlayShowsTheChooserInFrontOfTheGraph) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17);
+    launchers().statistics = [](QWidget* graph, const GraphReadings&) {
+        QDialog window(graph);
+        QTimer::singleShot(0, &window, &QDialog::reject);
+        window.exec();
+    };
+    chooser = {Choose(0)};
+    open();
+    chooser = {Choose(1)};
+    w->Mnu_Overlay_Click();
+    ASSERT_TRUE(OverlayLoaded);
+    Item(*w, "Mnu_Statistics")->trigger();
+    // The chooser as a window manager may leave it when it goes: minimised.
+    LoadFile::instance().setWindowState(Qt::WindowMinimized);
+
+    w->showChooser = nullptr; // shown as the program shows it
+    bool shown = false, inFront = false;
+    QTimer::singleShot(0, [&] {
+        LoadFile& f = LoadFile::instance();
+        shown = QApplication::activeModalWidget() == &f && f.isVisible() &&
+                !(f.windowState() & Qt::WindowMinimized);
+        const QWindow* parent = f.windowHandle() ? f.windowHandle()->transientParent() : nullptr;
+        inFront = parent && parent == w->windowHandle() && w->isVisible();
+        f.BTN_Cancel_Click();
+    });
+    Key(*w, "LoadData")->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(inFront);
+    EXPECT_TRUE(OverlayLoaded); // cancelled: the graph shows what it showed
+    EXPECT_TRUE(MenusOn(*w));
 }
