@@ -42,8 +42,8 @@ bool WritableByUser(const QByteArray& path, const struct stat& st) {
     return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0;
 }
 
-// Every byte through the descriptor, however the system splits the writes; a short write that
-// makes no progress is a full disk.
+// Every byte through the descriptor, however the system splits the writes. A write that stops
+// part-way (a full disk, a file size limit) is told as such.
 bool WriteAll(int fd, const QByteArray& bytes, qint64 at, QString* reason) {
     const char* data = bytes.constData();
     qint64 left = bytes.size();
@@ -52,10 +52,13 @@ bool WriteAll(int fd, const QByteArray& bytes, qint64 at, QString* reason) {
             at >= 0 ? ::pwrite(fd, data, size_t(left), off_t(at)) : ::write(fd, data, size_t(left));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0 && data == bytes.constData())
             return failWith(reason, errno);
-        if (n == 0)
-            return failWith(reason, ENOSPC);
+        if (n <= 0) {
+            tell(reason, QStringLiteral("Not all of the file could be written; the disk may "
+                                        "be full."));
+            return false;
+        }
         data += n;
         left -= n;
         if (at >= 0)

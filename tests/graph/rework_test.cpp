@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace tez;
 using namespace tez::graph;
@@ -224,8 +225,9 @@ TEST_F(ReworkTest, ARunFileMadeReadOnlyIsNotReworked) {
     EXPECT_EQ(RedoTimeOffset(run, path), ReworkResult::NotSaved);
     EXPECT_EQ(run.TrailerC.TimeZero, 80);
     EXPECT_EQ(readAll(path), before);
-    EXPECT_EQ(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::ReadUser |
-                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
     ASSERT_EQ(fakes.messageBox->shown.size(), 2u);
     EXPECT_EQ(fakes.messageBox->shown[1].title, "Save Error");
     EXPECT_TRUE(fakes.messageBox->shown[1].text.contains(path));
