@@ -135,7 +135,8 @@ bool HostFileSystem::writeAside(const QString& target, const QByteArray& bytes, 
         if (::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, uid_t(-1), st.st_gid) != 0) {
             // Neither: the file is the user's, as every file the user makes is.
         }
-        if (::fchmod(fd, st.st_mode & 07777) != 0)
+        // The set-user and set-group bits go, as they go when anyone but the owner writes a file.
+        if (::fchmod(fd, st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) != 0)
             ok = failWith(reason, errno);
     }
     ok = ok && WriteAll(fd, bytes, -1, reason) && Sync(fd, reason);
