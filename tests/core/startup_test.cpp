@@ -298,3 +298,39 @@ TEST_F(SplashTest, LogoByVehicleTypeAndMissingPictureLeftEmpty) {
         EXPECT_TRUE(fakes.messageBox->shown.empty());
     }
 }
+
+TEST_F(SplashTest, APasswordInAnOlderFormIsStoredAgainAtTheLogIn) {
+    // "secret" as one salted SHA-256 round (salt 00 01 .. 0f), and in the clear.
+    const QByteArray singleRound = "\x01SHA256$000102030405060708090a0b0c0d0e0f"
+                                   "$67557c0d86179c45199f096d85b7aeb2b8b34bf423c403ba517f72bcc5913c4c";
+    for (const QByteArray& stored : {singleRound, QByteArray("secret  ")}) {
+        SCOPED_TRACE(stored.constData());
+        tez::Setup = SetupRecord{};
+        tez::Setup.DriverName.set("Kept");
+        tez::Setup.Password = stored;
+        tez::Setup.PasswordOnStart = 1;
+        frmSplash s;
+        s.show();
+        PasswordBox(s)->setText("secret");
+        s.cmdOK_Click();
+        EXPECT_TRUE(s.LoginSucceeded());
+
+        SetupRecord onDisk;
+        ASSERT_FALSE(ReadSetupFile(onDisk).has_value());
+        EXPECT_TRUE(onDisk.Password.startsWith("\x01PBKDF2-SHA256$")) << onDisk.Password.constData();
+        EXPECT_EQ(onDisk.Password, tez::Setup.Password);
+        EXPECT_EQ(onDisk.DriverName.trimmed(), "Kept");
+        EXPECT_TRUE(PasswordMatches("secret", onDisk.Password));
+        EXPECT_FALSE(PasswordMatches("secret1", onDisk.Password));
+    }
+    // A current digest is left as it is: nothing is written at the log-in.
+    QFile::remove(AppFolder + "/Tez.Cfg");
+    tez::Setup.Password = PasswordDigest("secret");
+    frmSplash s;
+    s.show();
+    PasswordBox(s)->setText("secret");
+    s.cmdOK_Click();
+    EXPECT_TRUE(s.LoginSucceeded());
+    EXPECT_FALSE(QFile::exists(AppFolder + "/Tez.Cfg"));
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+}

@@ -4,6 +4,7 @@
 
 #include "core/records.h"
 #include "core/setupfile.h"
+#include "core/quick_digests.h"
 #include "setup/setupform.h"
 #include "setup/setuplists.h"
 
