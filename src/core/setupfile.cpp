@@ -271,7 +271,8 @@ std::optional<Message> ReadSetupFile(SetupRecord& setup) {
     // bytes after the record are ignored.
     // A stored password that is neither clear text nor a digest the program can check would
     // lock every password out; the file is damaged like any other whose fields do not hold.
-    const bool ok = !readFailed && SetupFromBytes(bytes, setup) && StoredPasswordIsWhole(setup.Password);
+    const bool ok =
+        !readFailed && SetupFromBytes(bytes, setup) && StoredPasswordIsWhole(setup.Password);
 
     // A magnification of 0 would flatten the channel's trace.
     for (auto& m : setup.ChannelMagnify)

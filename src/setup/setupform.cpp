@@ -408,7 +408,8 @@ SaveResult SaveForm(const SetupForm& f, const SetupRecord& current) {
         single(f.Clutch_Correction, loaded.Clutch_Correction, current.ClutchCorrection);
     s.PinionCorrection =
         single(f.Pinion_Correction, loaded.Pinion_Correction, current.PinionCorrection);
-    s.SpeedCorrection = single(f.Speed_Correction, loaded.Speed_Correction, current.SpeedCorrection);
+    s.SpeedCorrection =
+        single(f.Speed_Correction, loaded.Speed_Correction, current.SpeedCorrection);
     s.RearWheelDiameter = dbl(f.RWheel, loaded.RWheel, current.RearWheelDiameter);
     s.MaxRpmIndex = entryByte(f.MaxRpm);
     if (const int res = ResolutionForEntry(f.G_Res); res >= 0)

@@ -570,7 +570,7 @@ TEST_F(SetupFileTest, AMalformedDigestIsADamagedSetupFile) {
         EXPECT_TRUE(fakes.messageBox->shown[0].text.contains("CORRUPT"));
         EXPECT_EQ(dialogsOpened, 1);
     }
-    for (const QByteArray& whole : {kPbkdf2Secret, kSingleRoundSecret, QByteArray("clear"),
-                                    QByteArray()})
+    for (const QByteArray& whole :
+         {kPbkdf2Secret, kSingleRoundSecret, QByteArray("clear"), QByteArray()})
         EXPECT_TRUE(StoredPasswordIsWhole(whole)) << whole.constData();
 }

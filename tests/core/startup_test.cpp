@@ -301,8 +301,9 @@ TEST_F(SplashTest, LogoByVehicleTypeAndMissingPictureLeftEmpty) {
 
 TEST_F(SplashTest, APasswordInAnOlderFormIsStoredAgainAtTheLogIn) {
     // "secret" as one salted SHA-256 round (salt 00 01 .. 0f), and in the clear.
-    const QByteArray singleRound = "\x01SHA256$000102030405060708090a0b0c0d0e0f"
-                                   "$67557c0d86179c45199f096d85b7aeb2b8b34bf423c403ba517f72bcc5913c4c";
+    const QByteArray singleRound =
+        "\x01SHA256$000102030405060708090a0b0c0d0e0f"
+        "$67557c0d86179c45199f096d85b7aeb2b8b34bf423c403ba517f72bcc5913c4c";
     for (const QByteArray& stored : {singleRound, QByteArray("secret  ")}) {
         SCOPED_TRACE(stored.constData());
         tez::Setup = SetupRecord{};
@@ -317,7 +318,8 @@ TEST_F(SplashTest, APasswordInAnOlderFormIsStoredAgainAtTheLogIn) {
 
         SetupRecord onDisk;
         ASSERT_FALSE(ReadSetupFile(onDisk).has_value());
-        EXPECT_TRUE(onDisk.Password.startsWith("\x01PBKDF2-SHA256$")) << onDisk.Password.constData();
+        EXPECT_TRUE(onDisk.Password.startsWith("\x01PBKDF2-SHA256$"))
+            << onDisk.Password.constData();
         EXPECT_EQ(onDisk.Password, tez::Setup.Password);
         EXPECT_EQ(onDisk.DriverName.trimmed(), "Kept");
         EXPECT_TRUE(PasswordMatches("secret", onDisk.Password));
