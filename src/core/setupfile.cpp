@@ -270,9 +270,13 @@ std::optional<Message> ReadSetupFile(SetupRecord& setup) {
     // A file too short for the whole record, or whose password runs past its end, is corrupt;
     // bytes after the record are ignored.
     // A stored password that is neither clear text nor a digest the program can check would
-    // lock every password out; the file is damaged like any other whose fields do not hold.
-    const bool ok =
-        !readFailed && SetupFromBytes(bytes, setup) && StoredPasswordIsWhole(setup.Password);
+    // lock every password out; the file is damaged like any other whose fields do not hold, and
+    // the damaged field is dropped so that the setup dialog can set a new password.
+    bool ok = !readFailed && SetupFromBytes(bytes, setup);
+    if (!StoredPasswordIsWhole(setup.Password)) {
+        setup.Password.clear();
+        ok = false;
+    }
 
     // A magnification of 0 would flatten the channel's trace.
     for (auto& m : setup.ChannelMagnify)

@@ -569,6 +569,10 @@ TEST_F(SetupFileTest, AMalformedDigestIsADamagedSetupFile) {
         ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
         EXPECT_TRUE(fakes.messageBox->shown[0].text.contains("CORRUPT"));
         EXPECT_EQ(dialogsOpened, 1);
+        // The damaged field is dropped, so the setup dialog can set a new password; the rest
+        // of the file is read.
+        EXPECT_TRUE(tez::Setup.Password.isEmpty());
+        EXPECT_EQ(tez::Setup.DriverName.trimmed(), "Kept");
     }
     for (const QByteArray& whole :
          {kPbkdf2Secret, kSingleRoundSecret, QByteArray("clear"), QByteArray()})
