@@ -1,6 +1,7 @@
 #include "platform/mail.h"
 
 #include "platform/filesystem.h"
+#include "platform/privatefolders.h"
 #include "platform/services.h"
 
 #include <QDir>
@@ -8,13 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 namespace tez::platform {
 
@@ -97,14 +91,11 @@ MailMessage WithPlainAttachmentNames(const MailMessage& mail, const QString& tem
         if (folder->isEmpty()) {
             // A folder only this user can enter, made new: nothing planted in the temporary
             // folder can stand in for it or for the copies in it.
-            QByteArray pattern =
-                QFile::encodeName(QDir(tempRoot).filePath(kMailFolderPrefix)) + "XXXXXX";
-            if (!mkdtemp(pattern.data())) {
-                *leftOut << QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                                QString::fromLocal8Bit(strerror(errno));
+            *folder = MakePrivateFolder(tempRoot, kMailFolderPrefix, &reason);
+            if (folder->isEmpty()) {
+                *leftOut << QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
                 continue;
             }
-            *folder = QFile::decodeName(pattern);
         }
         QString name;
         for (const QChar c : QFileInfo(path).fileName())
@@ -136,21 +127,7 @@ MailMessage WithPlainAttachmentNames(const MailMessage& mail, const QString& tem
 }
 
 void RemoveOldMailFolders(const QString& tempRoot, const QDateTime& now) {
-    const QDir root(tempRoot);
-    const QStringList names =
-        root.entryList({kMailFolderPrefix + QLatin1Char('*')},
-                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString& name : names) {
-        const QString path = root.filePath(name);
-        struct stat st {};
-        // Only real folders of this user: never a link, never another user's folder.
-        if (lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-            st.st_uid != geteuid())
-            continue;
-        const QDateTime made = QFileInfo(path).lastModified();
-        if (made.isValid() && made.secsTo(now) > 3600)
-            QDir(path).removeRecursively();
-    }
+    RemoveOldPrivateFolders(tempRoot, kMailFolderPrefix, now, 3600);
 }
 
 QStringList XdgEmailArguments(const MailMessage& mail) {
@@ -168,7 +145,7 @@ bool XdgMailService::compose(const MailMessage& mail) {
         return false;
     // Attachments whose names the compose line could misread go as plain-named copies.
     const QString tempRoot = QDir::tempPath();
-    RemoveOldMailFolders(tempRoot, Now());
+    RemoveOldMailFolders(tempRoot, QDateTime::currentDateTime()); // the files' own clock
     QString folder;
     QStringList leftOut;
     const MailMessage plain = WithPlainAttachmentNames(mail, tempRoot, &folder, &leftOut);

@@ -1,7 +1,9 @@
 #include "platform/qt_printer.h"
 
+#include "platform/privatefolders.h"
 #include "platform/services.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +19,6 @@
 #include <QWidget>
 
 #include <cctype>
-#include <cstdlib>
 #include <functional>
 
 namespace tez::platform {
@@ -286,10 +287,12 @@ std::unique_ptr<QtPrinter::Job> QtPrinter::startJob(const QString& name) {
             return nullptr;
         // The document is written in a folder only this user can enter; the chosen file is
         // touched only once the document is whole.
-        QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/tez-print-XXXXXX";
-        if (!mkdtemp(pattern.data()))
+        // Folders of prints cut short (the program killed during one) go once they are old.
+        const QString prefix = QStringLiteral("tez-print-");
+        RemoveOldPrivateFolders(QDir::tempPath(), prefix, QDateTime::currentDateTime(), 3600);
+        job->scratch = MakePrivateFolder(QDir::tempPath(), prefix);
+        if (job->scratch.isEmpty())
             return nullptr;
-        job->scratch = QFile::decodeName(pattern);
     }
     // A printer of the document's own: a failed document's state (the PDF writer keeps a
     // write failure for good) never reaches the next one.
