@@ -6,6 +6,7 @@
 #include "platform/windowkit.h"
 #include "window_fixture.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -310,6 +311,11 @@ TEST_F(SplashTest, APasswordInAnOlderFormIsStoredAgainAtTheLogIn) {
         tez::Setup.DriverName.set("Kept");
         tez::Setup.Password = stored;
         tez::Setup.PasswordOnStart = 1;
+        {
+            QFile cfg(AppFolder + "/Tez.Cfg");
+            ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+            cfg.write(SetupToBytes(tez::Setup)); // as an older version left it
+        }
         frmSplash s;
         s.show();
         PasswordBox(s)->setText("secret");
@@ -324,6 +330,24 @@ TEST_F(SplashTest, APasswordInAnOlderFormIsStoredAgainAtTheLogIn) {
         EXPECT_EQ(onDisk.DriverName.trimmed(), "Kept");
         EXPECT_TRUE(PasswordMatches("secret", onDisk.Password));
         EXPECT_FALSE(PasswordMatches("secret1", onDisk.Password));
+    }
+    // A setup file that does not read whole is left to the setup dialog: the log-in writes
+    // nothing over it.
+    {
+        QFile cut(AppFolder + "/Tez.Cfg");
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        SetupRecord s;
+        s.Password = singleRound;
+        cut.write(SetupToBytes(s).left(700));
+    }
+    tez::Setup.Password = singleRound;
+    {
+        frmSplash s;
+        s.show();
+        PasswordBox(s)->setText("secret");
+        s.cmdOK_Click();
+        EXPECT_TRUE(s.LoginSucceeded());
+        EXPECT_EQ(QFileInfo(AppFolder + "/Tez.Cfg").size(), 700);
     }
     // A current digest is left as it is: nothing is written at the log-in.
     QFile::remove(AppFolder + "/Tez.Cfg");
