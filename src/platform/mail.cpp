@@ -112,7 +112,11 @@ MailMessage WithPlainAttachmentNames(const MailMessage& mail, const QString& tem
                             QStringLiteral("the temporary folder's name cannot be mailed");
             continue;
         }
-        if (!fileSystem().writeFile(copy, bytes, &reason)) {
+        QString aside;
+        if (!fileSystem().writeAside(copy, bytes, &aside, &reason) ||
+            !fileSystem().renameFile(aside, copy, &reason)) {
+            if (!aside.isEmpty())
+                fileSystem().removeFile(aside, nullptr);
             *leftOut << QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
             continue;
         }

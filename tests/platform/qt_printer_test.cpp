@@ -21,9 +21,10 @@ namespace {
 // The program's replace in small: the new file aside, then renamed over the old one, both
 // through the file layer (which a test can fill up).
 bool ReplaceAside(const QString& path, const QByteArray& bytes, QString* reason) {
-    const QString aside = path + QStringLiteral(".new");
-    if (!fileSystem().writeFile(aside, bytes, reason) ||
-        !fileSystem().renameFile(aside, path, reason)) {
+    QString aside;
+    if (!fileSystem().writeAside(path, bytes, &aside, reason))
+        return false;
+    if (!fileSystem().renameFile(aside, path, reason)) {
         fileSystem().removeFile(aside, nullptr);
         return false;
     }
