@@ -17,8 +17,14 @@ QString& lastError() {
     return text;
 }
 
-bool fail(QString* reason, const QString& why) {
+int& lastErrorCode() {
+    static int code = 0;
+    return code;
+}
+
+bool fail(QString* reason, const QString& why, int code) {
     lastError() = why;
+    lastErrorCode() = code;
     if (reason)
         *reason = why;
     return false;
@@ -48,12 +54,14 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) 
     const QString temporary = SaveTemporaryPath(path);
     QString why;
     if (!fs.writeFile(temporary, bytes, &why)) {
+        const int code = fs.lastError();
         fs.removeFile(temporary, nullptr);
-        return fail(reason, why);
+        return fail(reason, why, code);
     }
     if (!fs.renameFile(temporary, path, &why)) {
+        const int code = fs.lastError();
         fs.removeFile(temporary, nullptr);
-        return fail(reason, why);
+        return fail(reason, why, code);
     }
     return true;
 }
@@ -61,19 +69,23 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) 
 bool AppendToFile(const QString& path, qint64 at, const QByteArray& bytes, QString* reason) {
     QString why;
     if (!platform::fileSystem().appendFile(path, at, bytes, &why))
-        return fail(reason, why);
+        return fail(reason, why, platform::fileSystem().lastError());
     return true;
 }
 
 bool RemoveFile(const QString& path, QString* reason) {
     QString why;
     if (!platform::fileSystem().removeFile(path, &why))
-        return fail(reason, why);
+        return fail(reason, why, platform::fileSystem().lastError());
     return true;
 }
 
 QString LastFileError() {
     return lastError();
+}
+
+bool LastFileErrorIsNoRoom() {
+    return platform::IsOutOfRoom(lastErrorCode());
 }
 
 int RemoveSaveLeftovers(const QString& folder) {

@@ -22,6 +22,9 @@ bool AppendToFile(const QString& path, qint64 at, const QByteArray& bytes,
 bool RemoveFile(const QString& path, QString* reason = nullptr);
 // The reason of the last failed write, append or removal above.
 QString LastFileError();
+// Whether that failure was a full disk (or the user's full share of it), told by the system's
+// error number rather than its words.
+bool LastFileErrorIsNoRoom();
 
 // The temporary file through which ReplaceFile saves `path`: hidden, beside it, and named so
 // that nothing takes it for a run, an index or a setup file.

@@ -23,13 +23,37 @@ QStringList XdgEmailArguments(const MailMessage& mail) {
     return args;
 }
 
+XdgMailService::XdgMailService(QString program, int waitMs)
+    : program_(std::move(program)), waitMs_(waitMs) {}
+
 bool XdgMailService::compose(const MailMessage& mail) {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    const QString program =
+        program_.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("xdg-email")) : program_;
     if (program.isEmpty())
         return false;
-    // Detached: some mail programs keep xdg-email waiting until their compose window closes,
-    // and the program must not stand still meanwhile.
-    return QProcess::startDetached(program, XdgEmailArguments(mail));
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(XdgEmailArguments(mail));
+    // Nothing is read from it: its words go where the program's own go, so no pipe fills up
+    // and stops it while it keeps running.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    if (process->waitForFinished(waitMs_) || process->state() == QProcess::NotRunning) {
+        const bool handedOver =
+            process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        delete process;
+        return handedOver;
+    }
+    // Still running: the compose window is open, and the program must not stand still until
+    // it closes. The process is left to end on its own and is never stopped, not even when
+    // the program ends first.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
 }
 
 MailService& mailService() {

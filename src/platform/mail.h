@@ -27,9 +27,19 @@ public:
 QStringList XdgEmailArguments(const MailMessage& mail);
 
 // xdg-email, the freedesktop.org way to reach whichever mail program the desktop names.
+// xdg-email that finds no mail program ends at once with a non-zero status; one that found
+// it ends when it has handed the mail over, or stays while the compose window is open. So
+// compose() waits a moment for an early end and lets a program still running go on its own.
 class XdgMailService : public MailService {
 public:
+    // `program`: what is run in place of xdg-email (empty: xdg-email on the PATH);
+    // `waitMs`: how long it is given to fail.
+    explicit XdgMailService(QString program = QString(), int waitMs = 1500);
     bool compose(const MailMessage& mail) override;
+
+private:
+    QString program_;
+    int waitMs_;
 };
 
 // The mail service in force: xdg-email unless a test installed another.

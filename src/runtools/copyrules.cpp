@@ -31,12 +31,9 @@ CopyFailure CopyRunFile(const QString& source, const QString& destination) {
         return CopyFailure::NotFound;
     if (!QFileInfo(QFileInfo(destination).absolutePath()).isDir())
         return CopyFailure::PathNotFound;
-    QString why;
-    if (ReplaceFile(destination, bytes, &why))
+    if (ReplaceFile(destination, bytes))
         return CopyFailure::None;
-    return why.contains(QStringLiteral("No space left"), Qt::CaseInsensitive)
-               ? CopyFailure::DiskFull
-               : CopyFailure::Other;
+    return LastFileErrorIsNoRoom() ? CopyFailure::DiskFull : CopyFailure::Other;
 }
 
 QString CopyDestination(const QString& typed) {

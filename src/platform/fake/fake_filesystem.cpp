@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace tez::platform {
 
 namespace {
@@ -14,6 +16,30 @@ void tell(QString* reason, const char* text) {
 }
 
 } // namespace
+
+FakeFileSystem::FakeFileSystem() : fullError(ENOSPC) {}
+
+bool FakeFileSystem::fail(int error, QString* reason) {
+    lastError_ = error;
+    // The system's English words, whatever the language of the machine the tests run on.
+    switch (error) {
+    case EACCES:
+        tell(reason, "Permission denied");
+        break;
+    case ENOSPC:
+        tell(reason, "No space left on device");
+        break;
+    case EDQUOT:
+        tell(reason, "Disk quota exceeded");
+        break;
+    case EBUSY:
+        tell(reason, "Device or resource busy");
+        break;
+    default:
+        break; // the host's own failure: its reason is already told
+    }
+    return false;
+}
 
 bool FakeFileSystem::readOnly(const QString& path) const {
     const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
@@ -31,19 +57,17 @@ void FakeFileSystem::giveBack(const QString& path) {
 
 bool FakeFileSystem::writeFile(const QString& path, const QByteArray& bytes, QString* reason) {
     log << QStringLiteral("write ") + path;
-    if (readOnly(path) || unwritable.contains(path)) {
-        tell(reason, "Permission denied");
-        return false;
-    }
+    lastError_ = 0;
+    if (readOnly(path) || unwritable.contains(path))
+        return fail(EACCES, reason);
     giveBack(path);
     if (freeBytes >= 0 && bytes.size() > freeBytes) {
         host_.writeFile(path, bytes.left(freeBytes), nullptr);
         freeBytes = 0;
-        tell(reason, "No space left on device");
-        return false;
+        return fail(fullError, reason);
     }
     if (!host_.writeFile(path, bytes, reason))
-        return false;
+        return fail(host_.lastError(), reason);
     if (freeBytes >= 0)
         freeBytes -= bytes.size();
     return true;
@@ -52,19 +76,17 @@ bool FakeFileSystem::writeFile(const QString& path, const QByteArray& bytes, QSt
 bool FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray& bytes,
                                 QString* reason) {
     log << QStringLiteral("append ") + path;
-    if (readOnly(path) || unwritable.contains(path)) {
-        tell(reason, "Permission denied");
-        return false;
-    }
+    lastError_ = 0;
+    if (readOnly(path) || unwritable.contains(path))
+        return fail(EACCES, reason);
     if (freeBytes >= 0 && bytes.size() > freeBytes) {
         // The host appends what fits, then the failure cuts it back.
         host_.appendFile(path, at, bytes.left(freeBytes), nullptr);
         QFile(path).resize(at);
-        tell(reason, "No space left on device");
-        return false;
+        return fail(fullError, reason);
     }
     if (!host_.appendFile(path, at, bytes, reason))
-        return false;
+        return fail(host_.lastError(), reason);
     if (freeBytes >= 0)
         freeBytes -= bytes.size();
     return true;
@@ -72,13 +94,12 @@ bool FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray
 
 bool FakeFileSystem::renameFile(const QString& from, const QString& to, QString* reason) {
     log << QStringLiteral("rename ") + from + QLatin1Char(' ') + to;
-    if (readOnly(from) || readOnly(to) || unwritable.contains(to)) {
-        tell(reason, "Permission denied");
-        return false;
-    }
+    lastError_ = 0;
+    if (readOnly(from) || readOnly(to) || unwritable.contains(to))
+        return fail(EACCES, reason);
     const qint64 replaced = QFileInfo(to).isFile() ? QFileInfo(to).size() : 0;
     if (!host_.renameFile(from, to, reason))
-        return false;
+        return fail(host_.lastError(), reason);
     if (freeBytes >= 0)
         freeBytes += replaced;
     return true;
@@ -86,13 +107,12 @@ bool FakeFileSystem::renameFile(const QString& from, const QString& to, QString*
 
 bool FakeFileSystem::removeFile(const QString& path, QString* reason) {
     log << QStringLiteral("remove ") + path;
-    if (readOnly(path) || unremovable.contains(path)) {
-        tell(reason, readOnly(path) ? "Permission denied" : "Device or resource busy");
-        return false;
-    }
+    lastError_ = 0;
+    if (readOnly(path) || unremovable.contains(path))
+        return fail(readOnly(path) ? EACCES : EBUSY, reason);
     const qint64 size = QFileInfo(path).isFile() ? QFileInfo(path).size() : 0;
     if (!host_.removeFile(path, reason))
-        return false;
+        return fail(host_.lastError(), reason);
     if (freeBytes >= 0)
         freeBytes += size;
     return true;

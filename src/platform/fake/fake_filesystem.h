@@ -11,6 +11,7 @@ namespace tez::platform {
 
 class FakeFileSystem : public FileSystem {
 public:
+    FakeFileSystem();
     bool writeFile(const QString& path, const QByteArray& bytes, QString* reason) override;
     bool appendFile(const QString& path, qint64 at, const QByteArray& bytes,
                     QString* reason) override;
@@ -22,6 +23,9 @@ public:
     // Bytes left on the disk; -1 for no limit. A write that does not fit writes what fits and
     // fails as a full disk does. Removing a file gives its bytes back.
     qint64 freeBytes = -1;
+    // The error a write that does not fit fails with: ENOSPC, or EDQUOT for a user whose share
+    // of the disk is used up.
+    int fullError;
     // Files that cannot be removed (in use, say), by full path.
     QSet<QString> unremovable;
     // Files that cannot be replaced or appended to, by full path (a rename onto one fails).
@@ -30,6 +34,7 @@ public:
     QStringList log;
 
 private:
+    bool fail(int error, QString* reason);
     bool readOnly(const QString& path) const;
     void giveBack(const QString& path);
     HostFileSystem host_;
