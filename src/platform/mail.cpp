@@ -26,7 +26,7 @@ QStringList XdgEmailArguments(const MailMessage& mail) {
 XdgMailService::XdgMailService(QString program, int waitMs)
     : program_(std::move(program)), waitMs_(waitMs) {}
 
-bool XdgMailService::compose(const MailMessage& mail) {
+bool XdgMailService::compose(const MailMessage& mail, std::function<void()> failedLater) {
     const QString program =
         program_.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("xdg-email")) : program_;
     if (program.isEmpty())
@@ -43,16 +43,23 @@ bool XdgMailService::compose(const MailMessage& mail) {
         delete process;
         return false;
     }
+    const auto handedOver = [process] {
+        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    };
     if (process->waitForFinished(waitMs_) || process->state() == QProcess::NotRunning) {
-        const bool handedOver =
-            process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        const bool ok = handedOver();
         delete process;
-        return handedOver;
+        return ok;
     }
-    // Still running: the compose window is open, and the program must not stand still until
-    // it closes. The process is left to end on its own and is never stopped, not even when
-    // the program ends first.
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // Still running: the compose window may be open, and the program must not stand still
+    // until it closes. The process is left to end on its own and is never stopped, not even
+    // when the program ends first.
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, handedOver, failedLater = std::move(failedLater)] {
+                         if (!handedOver() && failedLater)
+                             failedLater();
+                         process->deleteLater();
+                     });
     return true;
 }
 

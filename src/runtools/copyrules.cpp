@@ -173,11 +173,14 @@ bool SendRunsMail(const QStringList& indexNames, const std::vector<int>& rows,
     for (const int row : rows)
         if (row >= 0 && row < indexNames.size() && RunFileOfIndexName(indexNames[row]).isEmpty())
             TellUnsafe(indexNames[row]);
-    if (platform::mailService().compose(RunsMail(indexNames, rows, note)))
+    const auto noMailProgram = [] {
+        Tell(QStringLiteral("Tez can't find your E-Mailing Software\r\n\r\nTry installing "
+                            "Microsoft Outlook"),
+             MsgIcon::Critical, QStringLiteral("E-Mail Error"));
+    };
+    if (platform::mailService().compose(RunsMail(indexNames, rows, note), noMailProgram))
         return true;
-    Tell(QStringLiteral("Tez can't find your E-Mailing Software\r\n\r\nTry installing Microsoft "
-                        "Outlook"),
-         MsgIcon::Critical, QStringLiteral("E-Mail Error"));
+    noMailProgram();
     return false;
 }
 

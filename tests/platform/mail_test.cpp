@@ -53,25 +53,24 @@ TEST(XdgMail, TheMailProgramsEndDecidesWhetherTheMailWasHandedOver) {
                            "/data/09070801.23d\n");
 }
 
-TEST(XdgMail, AMailProgramStillRunningIsLetGo) {
+TEST(XdgMail, AMailProgramStillRunningIsLetGoAndToldOfIfItFailsLater) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray go = QFile::encodeName(dir.filePath("go"));
-    const QByteArray ended = QFile::encodeName(dir.filePath("ended"));
-    // It stays until the test lets it end, as xdg-email stays while a compose window is open.
+    // It stays until the test lets it go on, as xdg-email stays while a compose window is open,
+    // or takes its time on a busy machine before it finds no mail program after all.
     platform::XdgMailService service(
-        StandIn(dir, "xdg-email",
-                "while [ ! -e '" + go + "' ]; do sleep 0.05; done\ntouch '" + ended + "'\nexit 0"),
-        0);
-    EXPECT_TRUE(service.compose(Mail));
-    // compose() has returned with the stand-in still running; it is not stopped either.
-    EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(ended)));
+        StandIn(dir, "xdg-email", "while [ ! -e '" + go + "' ]; do sleep 0.05; done\nexit 3"), 0);
+    int toldLater = 0;
+    EXPECT_TRUE(service.compose(Mail, [&] { ++toldLater; }));
+    // compose() has returned with the stand-in still running, and it was not stopped.
+    EXPECT_EQ(toldLater, 0);
     QFile(QString::fromLocal8Bit(go)).open(QIODevice::WriteOnly);
-    for (int i = 0; i < 6000 && !QFileInfo::exists(QString::fromLocal8Bit(ended)); ++i) {
+    for (int i = 0; i < 60000 && toldLater == 0; ++i) {
         QCoreApplication::processEvents();
-        QThread::msleep(10);
+        QThread::msleep(1);
     }
-    EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(ended)));
+    EXPECT_EQ(toldLater, 1);
 }
 
 TEST(XdgMail, AMissingProgramIsNoMailProgram) {

@@ -178,7 +178,7 @@ TEST_F(CopyTest, NoMailProgramIsReported) {
     EXPECT_EQ(fakes.messageBox->shown[0].title, "E-Mail Error");
 }
 
-TEST_F(CopyTest, AMailProgramThatFailsAtOnceIsReported) {
+TEST_F(CopyTest, AMailProgramThatFailsIsReported) {
     // xdg-email finding no mail program to hand the mail to ends with status 3.
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());
