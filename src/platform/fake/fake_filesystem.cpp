@@ -10,9 +10,10 @@ namespace tez::platform {
 
 namespace {
 
-void tell(QString* reason, const char* text) {
+bool refuse(QString* reason, const char* text) {
     if (reason)
         *reason = QString::fromLatin1(text);
+    return false;
 }
 
 } // namespace
@@ -24,20 +25,20 @@ bool FakeFileSystem::fail(int error, QString* reason) {
     // The system's English words, whatever the language of the machine the tests run on.
     switch (error) {
     case EACCES:
-        tell(reason, "Permission denied");
-        break;
+        return refuse(reason, "Permission denied");
     case ENOSPC:
-        tell(reason, "No space left on device");
-        break;
+        return refuse(reason, "No space left on device");
     case EDQUOT:
-        tell(reason, "Disk quota exceeded");
-        break;
+        return refuse(reason, "Disk quota exceeded");
     case EBUSY:
-        tell(reason, "Device or resource busy");
-        break;
+        return refuse(reason, "Device or resource busy");
     default:
-        break; // the host's own failure: its reason is already told
+        return false;
     }
+}
+
+bool FakeFileSystem::hostFailed() {
+    lastError_ = host_.lastError();
     return false;
 }
 
@@ -50,24 +51,29 @@ bool FakeFileSystem::readOnly(const QString& path) const {
     return false;
 }
 
-void FakeFileSystem::giveBack(const QString& path) {
-    if (freeBytes >= 0 && QFileInfo(path).isFile())
-        freeBytes += QFileInfo(path).size();
+bool FakeFileSystem::stopped(QString* reason) {
+    if (stopAfter >= 0 && changes_ >= stopAfter)
+        return !refuse(reason, "The program was stopped");
+    ++changes_;
+    return false;
 }
 
-bool FakeFileSystem::writeFile(const QString& path, const QByteArray& bytes, QString* reason) {
-    log << QStringLiteral("write ") + path;
+bool FakeFileSystem::writeAside(const QString& target, const QByteArray& bytes, QString* created,
+                                QString* reason) {
+    log << QStringLiteral("write ") + target;
     lastError_ = 0;
-    if (readOnly(path) || unwritable.contains(path))
-        return fail(EACCES, reason);
-    giveBack(path);
-    if (freeBytes >= 0 && bytes.size() > freeBytes) {
-        host_.writeFile(path, bytes.left(freeBytes), nullptr);
-        freeBytes = 0;
-        return fail(fullError, reason);
+    if (stopAfter >= 0 && changes_ == stopAfter) {
+        ++changes_; // killed in the middle of this write: half of the file is there
+        host_.writeAside(target, bytes.left(bytes.size() / 2), nullptr, nullptr);
     }
-    if (!host_.writeFile(path, bytes, reason))
-        return fail(host_.lastError(), reason);
+    if (stopped(reason))
+        return false;
+    if (readOnly(target) || unwritable.contains(target))
+        return fail(EACCES, reason);
+    if (freeBytes >= 0 && bytes.size() > freeBytes)
+        return fail(fullError, reason);
+    if (!host_.writeAside(target, bytes, created, reason))
+        return hostFailed();
     if (freeBytes >= 0)
         freeBytes -= bytes.size();
     return true;
@@ -77,6 +83,8 @@ bool FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray
                                 QString* reason) {
     log << QStringLiteral("append ") + path;
     lastError_ = 0;
+    if (stopped(reason))
+        return false;
     if (readOnly(path) || unwritable.contains(path))
         return fail(EACCES, reason);
     if (freeBytes >= 0 && bytes.size() > freeBytes) {
@@ -86,7 +94,7 @@ bool FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray
         return fail(fullError, reason);
     }
     if (!host_.appendFile(path, at, bytes, reason))
-        return fail(host_.lastError(), reason);
+        return hostFailed();
     if (freeBytes >= 0)
         freeBytes -= bytes.size();
     return true;
@@ -95,11 +103,13 @@ bool FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray
 bool FakeFileSystem::renameFile(const QString& from, const QString& to, QString* reason) {
     log << QStringLiteral("rename ") + from + QLatin1Char(' ') + to;
     lastError_ = 0;
+    if (stopped(reason))
+        return false;
     if (readOnly(from) || readOnly(to) || unwritable.contains(to))
         return fail(EACCES, reason);
-    const qint64 replaced = QFileInfo(to).isFile() ? QFileInfo(to).size() : 0;
+    const qint64 replaced = LookAt(to).size;
     if (!host_.renameFile(from, to, reason))
-        return fail(host_.lastError(), reason);
+        return hostFailed();
     if (freeBytes >= 0)
         freeBytes += replaced;
     return true;
@@ -108,11 +118,15 @@ bool FakeFileSystem::renameFile(const QString& from, const QString& to, QString*
 bool FakeFileSystem::removeFile(const QString& path, QString* reason) {
     log << QStringLiteral("remove ") + path;
     lastError_ = 0;
-    if (readOnly(path) || unremovable.contains(path))
-        return fail(readOnly(path) ? EACCES : EBUSY, reason);
-    const qint64 size = QFileInfo(path).isFile() ? QFileInfo(path).size() : 0;
+    if (stopped(reason))
+        return false;
+    if (readOnly(path))
+        return fail(EACCES, reason);
+    if (unremovable.contains(path))
+        return fail(EBUSY, reason);
+    const qint64 size = LookAt(path).size;
     if (!host_.removeFile(path, reason))
-        return fail(host_.lastError(), reason);
+        return hostFailed();
     if (freeBytes >= 0)
         freeBytes += size;
     return true;
