@@ -1,81 +1,148 @@
-// The desktop's mail program reached through xdg-email: a stand-in that fails at once is told as
-// no mail program, one that hands the mail over is not, and one that stays (a compose window
-// open) is let go without being waited for.
+// Mail attachments whose names a mail program's compose line could misread go as plain-named
+// copies in a private folder; ordinary names go as they are.
+
+#include "platform/fake/fake_filesystem.h"
 #include "platform/mail.h"
 
-#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
-using namespace tez;
+#include <sys/stat.h>
+
+using namespace tez::platform;
 
 namespace {
 
-// An executable shell script in `dir` that stands in for xdg-email.
-QString StandIn(const QTemporaryDir& dir, const char* name, const QByteArray& body) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\n" + body + "\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
+class MailAttachments : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(data.isValid());
+        ASSERT_TRUE(temp.isValid());
+    }
+    QString run(const QString& name, const QByteArray& bytes) {
+        const QString path = data.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray contents(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
 
-const platform::MailMessage Mail{"Tez Data File/s.", "text", {"/data/09070801.23d"}};
+    QTemporaryDir data, temp;
+};
 
-TEST(XdgMail, TheMailProgramsEndDecidesWhetherTheMailWasHandedOver) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString told = dir.filePath("arguments");
-    struct Case {
-        const char* what;
-        QByteArray body;
-        bool handedOver;
+TEST_F(MailAttachments, SpecialCharactersGoAsPlainCopies) {
+    const struct {
+        const char* name;
+        bool copied;
     } cases[] = {
-        {"no mail program found", "exit 3", false},
-        {"an action that failed", "exit 4", false},
-        {"killed", "kill -9 $$", false},
-        {"handed over", "printf '%s\\n' \"$@\" > '" + QFile::encodeName(told) + "'\nexit 0", true},
+        {"Run 12 Pomona.dat", false},
+        {"run-3_final (2).dat", false},
+        {"a',cc='evil@example.com.dat", true},
+        {"quote\"d.dat", true},
+        {"what?.dat", true},
+        {"this&that.dat", true},
+        {"100%.dat", true},
+        {"hash#1.dat", true},
+        {"back\\slash.dat", true},
+        {"line\nbreak.dat", true},
+        {"tab\there.dat", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // However long the stand-in takes to start on a busy machine, it ends by itself.
-        platform::XdgMailService service(StandIn(dir, "xdg-email", c.body), 600000);
-        EXPECT_EQ(service.compose(Mail), c.handedOver);
+    MailMessage mail;
+    mail.subject = "s";
+    for (const auto& c : cases)
+        mail.attachments << run(QString::fromUtf8(c.name), QByteArray("bytes of ") + c.name);
+
+    QString folder;
+    QStringList leftOut;
+    const MailMessage out = WithPlainAttachmentNames(mail, temp.path(), &folder, &leftOut);
+    EXPECT_TRUE(leftOut.isEmpty()) << leftOut.join("\n").toStdString();
+    ASSERT_EQ(out.attachments.size(), mail.attachments.size());
+    EXPECT_EQ(out.subject, "s");
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(QFileInfo(folder).path(), QFileInfo(temp.path()).absoluteFilePath());
+    // Only its user may enter the folder.
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QString sent = out.attachments[i];
+        EXPECT_FALSE(AttachmentNeedsPlainName(sent));
+        EXPECT_EQ(contents(sent), contents(mail.attachments[i]));
+        if (cases[i].copied) {
+            EXPECT_EQ(QFileInfo(sent).path(), folder);
+            EXPECT_TRUE(QFileInfo(sent).fileName().endsWith(".dat"));
+        } else {
+            EXPECT_EQ(sent, mail.attachments[i]);
+        }
     }
-    QFile f(told);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "--utf8\n--subject\nTez Data File/s.\n--body\ntext\n--attach\n"
-                           "/data/09070801.23d\n");
+    // Nothing copied when every name is ordinary: no folder is made.
+    MailMessage ordinary;
+    ordinary.attachments << mail.attachments[0] << mail.attachments[1];
+    QString none;
+    EXPECT_EQ(WithPlainAttachmentNames(ordinary, temp.path(), &none, &leftOut).attachments,
+              ordinary.attachments);
+    EXPECT_TRUE(none.isEmpty());
 }
 
-TEST(XdgMail, AMailProgramStillRunningIsLetGoAndToldOfIfItFailsLater) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QByteArray go = QFile::encodeName(dir.filePath("go"));
-    // It stays until the test lets it go on, as xdg-email stays while a compose window is open,
-    // or takes its time on a busy machine before it finds no mail program after all.
-    platform::XdgMailService service(
-        StandIn(dir, "xdg-email", "while [ ! -e '" + go + "' ]; do sleep 0.05; done\nexit 3"), 0);
-    int toldLater = 0;
-    EXPECT_TRUE(service.compose(Mail, [&] { ++toldLater; }));
-    // compose() has returned with the stand-in still running, and it was not stopped.
-    EXPECT_EQ(toldLater, 0);
-    QFile(QString::fromLocal8Bit(go)).open(QIODevice::WriteOnly);
-    for (int i = 0; i < 60000 && toldLater == 0; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    EXPECT_EQ(toldLater, 1);
+TEST_F(MailAttachments, NamesThatDifferOnlyBySuchCharactersStayTwoFiles) {
+    MailMessage mail;
+    mail.attachments << run("a'b.dat", "first") << run("a,b.dat", "second");
+    QString folder;
+    QStringList leftOut;
+    const MailMessage out = WithPlainAttachmentNames(mail, temp.path(), &folder, &leftOut);
+    ASSERT_EQ(out.attachments.size(), 2);
+    EXPECT_NE(out.attachments[0], out.attachments[1]);
+    EXPECT_EQ(contents(out.attachments[0]), "first");
+    EXPECT_EQ(contents(out.attachments[1]), "second");
 }
 
-TEST(XdgMail, AMissingProgramIsNoMailProgram) {
-    platform::XdgMailService service(QStringLiteral("/nonexistent/xdg-email"), 600000);
-    EXPECT_FALSE(service.compose(Mail));
+TEST_F(MailAttachments, ACopyThatCannotBeMadeIsLeftOutAndSaid) {
+    MailMessage mail;
+    mail.attachments << run("ok.dat", "ok") << run("x'y.dat", "bytes")
+                     << data.filePath("gone&.dat");
+    FakeFileSystemScope fs;
+    fs->freeBytes = 0; // the disk is full
+    QString folder;
+    QStringList leftOut;
+    const MailMessage out = WithPlainAttachmentNames(mail, temp.path(), &folder, &leftOut);
+    EXPECT_EQ(out.attachments, QStringList{mail.attachments[0]});
+    ASSERT_EQ(leftOut.size(), 2);
+    EXPECT_TRUE(leftOut[0].startsWith(QDir::toNativeSeparators(mail.attachments[1])));
+    EXPECT_TRUE(leftOut[1].startsWith(QDir::toNativeSeparators(mail.attachments[2])));
+    // No empty folder is left behind.
+    EXPECT_TRUE(folder.isEmpty());
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(MailAttachments, FoldersOfEarlierMailsGoOnceTheyAreOld) {
+    MailMessage mail;
+    mail.attachments << run("x'y.dat", "bytes");
+    QString folder;
+    QStringList leftOut;
+    WithPlainAttachmentNames(mail, temp.path(), &folder, &leftOut);
+    ASSERT_TRUE(QFileInfo(folder).isDir());
+    // Another's folder of the same name pattern reached through a link is never touched.
+    const QString outside = data.filePath("outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QFile::link(outside, temp.filePath("tez-mail-link")));
+
+    const QDateTime made = QFileInfo(folder).lastModified();
+    RemoveOldMailFolders(temp.path(), made.addSecs(60));
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << "a mail of a minute ago may not be sent yet";
+    RemoveOldMailFolders(temp.path(), made.addSecs(2 * 3600));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo(outside).isDir());
+    EXPECT_TRUE(QFileInfo(temp.filePath("tez-mail-link")).isSymLink());
 }
 
 } // namespace
