@@ -76,3 +76,6 @@ TEST(XdgMail, AMailProgramStillRunningIsLetGoAndToldOfIfItFailsLater) {
 TEST(XdgMail, AMissingProgramIsNoMailProgram) {
     platform::XdgMailService service(QStringLiteral("/nonexistent/xdg-email"), 600000);
     EXPECT_FALSE(service.compose(Mail));
+}
+
+} // namespace
