@@ -142,13 +142,22 @@ bool ExchangeSortByDateKey(std::vector<RunIndexRecord>& records) {
         keys[k] = DateKeyOf(records[k].Description.text());
         at[k] = k;
     }
+    // The index is normally in order already but for the runs appended since its last sort: its
+    // records up to `ordered` have keys that never fall.
+    std::size_t ordered = 1;
+    while (ordered < n && keys[ordered - 1] <= keys[ordered])
+        ++ordered;
     // Every pair (i, j), i < j, compared once; record i exchanged with record j whenever its key
     // is greater. Between exchanges record i holds the smallest key seen so far in the pass, so
     // the pairs in between need no look: the next exchange is at the first key below it.
+    // A pass i inside the ordered part finds its part after i as it was (the passes before it
+    // exchanged only with records from `ordered` on) and no key there below record i's, which
+    // only falls in the pass: its exchanges are all with the appended records. So the sort
+    // compares about n times the number of runs appended, not n * n / 2.
     bool lastExchanged = false;
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        for (std::size_t j = FirstKeyBelow(keys.data(), i + 1, n, keys[i]); j < n;
-             j = FirstKeyBelow(keys.data(), j + 1, n, keys[i])) {
+        for (std::size_t j = FirstKeyBelow(keys.data(), std::max(i + 1, ordered), n, keys[i]);
+             j < n; j = FirstKeyBelow(keys.data(), j + 1, n, keys[i])) {
             std::swap(keys[i], keys[j]);
             std::swap(at[i], at[j]);
             if (i + 2 == n)

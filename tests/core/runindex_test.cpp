@@ -196,6 +196,38 @@ TEST_F(RunIndexTest, SortedAppendGivesTheExchangeSortsOrderTiesIncluded) {
     }
 }
 
+TEST_F(RunIndexTest, ASortedAddAfterDownloadsGivesTheExchangeSortsOrderTiesIncluded) {
+    // The index as it usually is: sorted once, then some downloads appended unsorted, then a
+    // sorted add. Few days and run numbers, so most keys have many equals before and after them.
+    for (const unsigned seed : {11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u}) {
+        std::mt19937 rng(seed);
+        std::vector<RunIndexRecord> index;
+        const int size = 40 + int(rng() % 120);
+        for (int k = 0; k < size; ++k)
+            index.push_back(RandomRun(rng, k));
+        ReferenceExchangeSort(index);
+        const int downloads = int(seed % 6); // none up to five
+        for (int k = 0; k < downloads; ++k)
+            index.push_back(RandomRun(rng, size + k));
+        ASSERT_TRUE(WriteRunIndex(index));
+        const RunIndexRecord added = RandomRun(rng, size + downloads);
+
+        std::vector<RunIndexRecord> expected = index;
+        expected.push_back(added);
+        ReferenceExchangeSort(expected);
+        const RunIndexRecord expected1 = DataIndex[1], expected2 = DataIndex[2];
+        const Long expectedKey = DateKey;
+
+        DataIndex[1] = added;
+        GraphOpenedWithRun = false;
+        ASSERT_TRUE(AddToDataIndex());
+        EXPECT_EQ(names(), NamesOf(expected)) << "seed " << seed;
+        EXPECT_EQ(RunIndexRecordToBytes(DataIndex[1]), RunIndexRecordToBytes(expected1)) << seed;
+        EXPECT_EQ(RunIndexRecordToBytes(DataIndex[2]), RunIndexRecordToBytes(expected2)) << seed;
+        EXPECT_EQ(DateKey, expectedKey) << "seed " << seed;
+    }
+}
+
 TEST_F(RunIndexTest, UnsortedAppendWritesOneRecordAfterTheLastWholeOne) {
     add("A", "Fri 10 Jul 2009 Run: 5 a", false);
     add("B", "Fri 10 Jul 2009 Run: 4 b", false);
