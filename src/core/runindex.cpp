@@ -38,28 +38,46 @@ RunIndexRecord RunIndexRecordFromBytes(const QByteArray& bytes, qsizetype offset
     return RecordFromBytes<RunIndexRecord>(in, [](auto& io, auto& rec) { indexFields(io, rec); });
 }
 
-bool ReadRunIndex(std::vector<RunIndexRecord>* records) {
-    records->clear();
+bool ReadRunIndexBytes(QByteArray* bytes) {
+    bytes->clear();
     QFile f(RunIndexPath());
     if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
+    *bytes = f.readAll();
     // A last record cut short by the end of the file is no record.
-    for (qsizetype at = 0; at + RunIndexRecordSize <= bytes.size(); at += RunIndexRecordSize)
-        records->push_back(RunIndexRecordFromBytes(bytes, at));
+    bytes->truncate(bytes->size() - bytes->size() % RunIndexRecordSize);
     return true;
 }
 
-bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason) {
+void RunIndexFromBytes(const QByteArray& bytes, std::vector<RunIndexRecord>* records) {
+    records->clear();
+    records->reserve(std::size_t(bytes.size() / RunIndexRecordSize) + 1); // room for an append
+    for (qsizetype at = 0; at + RunIndexRecordSize <= bytes.size(); at += RunIndexRecordSize)
+        records->push_back(RunIndexRecordFromBytes(bytes, at));
+}
+
+bool ReadRunIndex(std::vector<RunIndexRecord>* records) {
+    QByteArray bytes;
+    const bool read = ReadRunIndexBytes(&bytes);
+    RunIndexFromBytes(bytes, records);
+    return read;
+}
+
+bool WriteRunIndexBytes(const QByteArray& bytes, QString* reason) {
     if (!MakePath(DataFolder())) {
         if (reason)
             *reason = QStringLiteral("The folder %1 could not be made.").arg(DataFolder());
         return false;
     }
+    return ReplaceFile(RunIndexPath(), bytes, reason);
+}
+
+bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason) {
     ByteWriter w; // one buffer for the whole index
+    w.reserve(qsizetype(records.size()) * RunIndexRecordSize);
     for (const RunIndexRecord& r : records)
         indexFields(w, r);
-    return ReplaceFile(RunIndexPath(), w.bytes(), reason);
+    return WriteRunIndexBytes(w.bytes(), reason);
 }
 
 namespace {

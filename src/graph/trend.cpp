@@ -144,6 +144,9 @@ void Trend::repaintLater() {
     // loop, so that nothing repaints a half-drawn picture. One pending repaint serves them all.
     if (!repaintPending_ && isVisible()) {
         repaintPending_ = true;
+        // The loading frame and the progress bar paint themselves while the redraw goes on, and
+        // such a paint takes every part of the window that waits for one along: the canvas
+        // takes no part until its new picture is whole.
         setUpdatesEnabled(false);
         QMetaObject::invokeMethod(this, &Trend::repaintWhole, Qt::QueuedConnection);
     }
