@@ -696,6 +696,8 @@ TEST_F(GraphWindowTest, EveryRedrawPutsTheWholeCanvasOnTheScreenOnce) {
              w->OverLayDraw();
              w->TimeLine();
          }},
+        {"overlay unloaded", [this] { w->Mnu_Overlay_Click(); }},
+        {"Full Screen without the overlay", [this] { w->Mnu_ScaleItem_Click(0); }},
     };
     // The canvas's paints while the command runs and until the window has nothing left to do.
     struct PaintCounter : QObject {
@@ -718,7 +720,7 @@ TEST_F(GraphWindowTest, EveryRedrawPutsTheWholeCanvasOnTheScreenOnce) {
         EXPECT_EQ(counter.paints, 1) << step.what;
         EXPECT_EQ(counter.painted, canvas->visibleRegion()) << step.what;
     }
-    EXPECT_TRUE(OverlayLoaded);
+    EXPECT_FALSE(OverlayLoaded);
 }
 
 TEST_F(GraphWindowTest, OpenDataFileTakesTheMainWindowsPlaceAndGivesItBack) {
