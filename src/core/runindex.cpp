@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace tez {
 
@@ -116,6 +117,48 @@ Long DateKeyOf(const QString& s) {
     return Long(std::clamp<double>(double(RoundEven(key)), -2147483648.0, 2147483647.0));
 }
 
+namespace {
+
+// The same rules on the bytes of an index record's description. A description's characters are
+// its bytes one for one (each byte has a character of its own), so a search finds the same
+// places in both; only the short pieces that are read as numbers become text.
+std::size_t InStrBytes(std::string_view s, std::string_view what) {
+    if (what.empty())
+        return 1;
+    const std::size_t at = s.find(what);
+    return at == std::string_view::npos ? 0 : at + 1;
+}
+std::string_view MidBytes(std::string_view s, std::size_t start, std::size_t length) {
+    if (start < 1 || start > s.size())
+        return {};
+    return s.substr(start - 1, length);
+}
+QString TextOf(std::string_view bytes) {
+    return FromCp1252(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+} // namespace
+
+Long DateKeyOf(const RunIndexRecord& record) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::string_view s(reinterpret_cast<const char*>(record.Description.bytes.data()),
+                             record.Description.bytes.size());
+    const std::string_view day = MidBytes(s, InStrBytes(s, " ") + 1, 2);
+    std::string_view month = MidBytes(s, InStrBytes(s, day) + 3, 3);
+    const std::string_view year = MidBytes(s, InStrBytes(s, month) + 4, 4);
+    const std::string_view run = MidBytes(s, InStrBytes(s, "Run: ") + 5, 3);
+    QString monthText = TextOf(month);
+    for (int m = 0; m < 12; ++m) {
+        if (month == months[m]) {
+            monthText = QStringLiteral("%1").arg(m + 1, 2, 10, QLatin1Char('0'));
+            break;
+        }
+    }
+    const double key = Val(TextOf(year) + monthText + TextOf(day)) * 100 + Val(TextOf(run));
+    return Long(std::clamp<double>(double(RoundEven(key)), -2147483648.0, 2147483647.0));
+}
+
 void RunDateKey(const QString& s) {
     DateKey = DateKeyOf(s);
 }
@@ -157,7 +200,7 @@ bool ExchangeSortByDateKey(std::vector<RunIndexRecord>& records) {
     std::vector<Long> keys(n);
     std::vector<std::size_t> at(n);
     for (std::size_t k = 0; k < n; ++k) {
-        keys[k] = DateKeyOf(records[k].Description.text());
+        keys[k] = DateKeyOf(records[k]);
         at[k] = k;
     }
     // The index is normally in order already but for the runs appended since its last sort: its

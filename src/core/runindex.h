@@ -32,6 +32,8 @@ bool WriteRunIndexBytes(const QByteArray& bytes, QString* reason = nullptr);
 
 // The date key of a run description ("Fri 10 Jul 2009 Run: 5 ..." gives 2009071005).
 Long DateKeyOf(const QString& description);
+// The date key of an index record's description, worked out on its bytes (the same key).
+Long DateKeyOf(const RunIndexRecord& record);
 // Sets DateKey from a run description.
 void RunDateKey(const QString& description);
 

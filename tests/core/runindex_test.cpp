@@ -49,6 +49,30 @@ TEST(RunDateKeyTest, KeysOfDescriptions) {
     }
 }
 
+TEST(RunDateKeyTest, AnIndexRecordsKeyIsTheKeyOfItsDescription) {
+    // Descriptions put together from pieces the rules look for, in any order, with bytes of every
+    // kind between them (those above 127 included).
+    static const char* const pieces[] = {"Fri ", "10 ", "Jul ", "2009 ", "Run: ", "5",   "150",
+                                         " ",    "1",   "Xyz",  "jul",   "Run",   "1E2", "x"};
+    std::mt19937 rng(7);
+    for (int k = 0; k < 3000; ++k) {
+        QByteArray bytes;
+        const int count = int(rng() % 9);
+        for (int i = 0; i < count; ++i) {
+            if (rng() % 5 == 0)
+                bytes.append(char(rng() % 256));
+            else
+                bytes.append(pieces[rng() % std::size(pieces)]);
+        }
+        RunIndexRecord r;
+        for (std::size_t i = 0; i < r.Description.bytes.size(); ++i)
+            r.Description.bytes[i] = i < std::size_t(bytes.size())
+                                         ? std::uint8_t(bytes[qsizetype(i)])
+                                         : std::uint8_t(k % 3 ? ' ' : 0);
+        ASSERT_EQ(DateKeyOf(r), DateKeyOf(r.Description.text())) << bytes.toHex().toStdString();
+    }
+}
+
 class RunIndexTest : public RunFolderTest {
 protected:
     void add(const char* name, const char* description, bool sort) {
