@@ -76,6 +76,30 @@ TEST_F(StartupTest, LeftoversOfSavesCutShortAreRemovedAtStart) {
     EXPECT_TRUE(QFile::exists(folder.path() + "/Data/.other"));
 }
 
+TEST_F(StartupTest, ASetOfFilesReplacedTogetherAndCutShortIsFinishedAtStart) {
+    // Stopped after the run file was renamed into place, before its index was.
+    writeSetup();
+    QDir(folder.path()).mkpath("Data");
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(folder.path() + "/Data/26030714.05d", "new run");
+    put(folder.path() + "/Data/TezData.Ini", "old index");
+    put(folder.path() + "/Data/.TezData.Ini.tez-save.x1Y2z3", "new index");
+    put(folder.path() + "/.tez-pending", "tez pending renames 1\n"
+                                         "Data/.26030714.05d.tez-save.a1B2c3 Data/26030714.05d\n"
+                                         "Data/.TezData.Ini.tez-save.x1Y2z3 Data/TezData.Ini\n");
+    auto w = Main([](frmSplash& s) { s.Timer1_Timer(); });
+    ASSERT_NE(w, nullptr);
+    QFile index(folder.path() + "/Data/TezData.Ini");
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_EQ(index.readAll(), "new index");
+    EXPECT_FALSE(QFile::exists(folder.path() + "/.tez-pending"));
+    EXPECT_FALSE(QFile::exists(folder.path() + "/Data/.TezData.Ini.tez-save.x1Y2z3"));
+}
+
 TEST_F(StartupTest, OlderProcessorAsksAndNoEndsAtOnce) {
     writeSetup();
     fakes.processor->type = 486;
