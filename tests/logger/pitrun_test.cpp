@@ -178,17 +178,31 @@ TEST_F(PitRunWindow, LongMappedValueKeepsItsLeadingDigits) {
                    label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
     };
     std::vector<bool> fitted;
-    QTimer::singleShot(0, [&] { port->incoming += record(7, 46) + record(8, 46); });
-    QTimer::singleShot(30, [&] {
-        seen.push_back(text("Analog", 1));
-        fitted.push_back(whole());
-        port->incoming += record(8, 46) + record(9, 46);
+    // Each record is looked at once the window shows it, however long that takes: the next
+    // pair goes on the line only then, and the stream stops after the second.
+    bool fed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!fed) {
+            if (w.running() && port->isOpen()) {
+                port->incoming += record(7, 46) + record(8, 46);
+                fed = true;
+            }
+            return;
+        }
+        const QString sample = text("LineNumber");
+        if (sample != QStringLiteral(" 7") && sample != QStringLiteral(" 8"))
+            return;
+        if (seen.size() == (sample == QStringLiteral(" 7") ? 0u : 1u)) {
+            seen.push_back(text("Analog", 1));
+            fitted.push_back(whole());
+            if (seen.size() == 1)
+                port->incoming += record(8, 46) + record(9, 46);
+            else
+                button(w, "Command1")->click();
+        }
     });
-    QTimer::singleShot(60, [&] {
-        seen.push_back(text("Analog", 1));
-        fitted.push_back(whole());
-        button(w, "Command1")->click();
-    });
+    watch.start(0);
     button(w, "Command1")->click();
     ASSERT_EQ(seen.size(), 2u);
     // As many decimals as the readout holds, rounded; never the tail of the number alone.
