@@ -64,7 +64,8 @@ qint64 serveIfDue(platform::SerialPort& port, bool overdueOnly) {
 // asked for: time the process was kept from running (a busy machine) does not use up the time
 // the logger is given, and before giving up the link looks once more at what the device holds.
 // A reply that came while the process could not look is taken, not reported missing.
-template <typename Done, typename Missing> bool waitUntil(qint64 limit, Done done, Missing missing) {
+template <typename Done, typename Missing>
+bool waitUntil(qint64 limit, Done done, Missing missing) {
     auto& port = CommPort();
     serveIfDue(port, true);
     if (done())

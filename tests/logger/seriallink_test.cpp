@@ -323,10 +323,9 @@ TEST_F(SerialLink, TimeTheProcessCouldNotLookDoesNotCountAgainstTheLogger) {
         qint64 arrival; // after the start of the receive
         bool taken;
     };
-    for (const Row& r :
-         {Row{"came while the process was kept from running", 3000000, 100000, true},
-          Row{"came as the last sleep overran", 1000, gaveUpAfter - 500, true},
-          Row{"came after the time-out", 1000, gaveUpAfter + 10000, false}}) {
+    for (const Row& r : {Row{"came while the process was kept from running", 3000000, 100000, true},
+                         Row{"came as the last sleep overran", 1000, gaveUpAfter - 500, true},
+                         Row{"came after the time-out", 1000, gaveUpAfter + 10000, false}}) {
         SCOPED_TRACE(r.name);
         port->close();
         OpenComPort();

@@ -1,11 +1,12 @@
 // logger-bench: downloads every data type in both modes from the simulator paced at 9600 baud,
 // and the start of a run through an imitated USB adapter with and without low latency. Prints,
-// side by side, the wall time against the time the bytes need on the line, against the floor
-// this machine allows (the line and the pseudo-terminal's round trip, measured just before the
-// download), the program's processor time against the wall time and its wake-ups a byte, each
-// with the machine's load. --check makes it fail when the program is slow: off its floor, over
-// its processor share or its wake-ups; a goal missed only because the machine's round trip is
-// slow is told as a busy machine.
+// side by side, the wall time against the time the bytes need on the line, the floor this
+// machine allows measured just before each download (the pseudo-terminal's round trip, and the
+// wall over the line time of the barest client making the same exchanges with a simulator),
+// the program's processor time against the wall time and its wake-ups a byte, each with the
+// machine's load. --check makes it fail when the program is slow: off its floor, over its
+// processor share or its wake-ups; a goal missed only because the machine is slow is told as a
+// busy machine.
 //
 // The simulator runs in a child process, so the processor time measured (getrusage of this
 // process) is the program's own. A pseudo-terminal cannot be put in low-latency mode, so the
@@ -32,12 +33,12 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
 #include <fstream>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -62,7 +63,7 @@ double nowSeconds() {
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-// The median time for one byte to go over a pseudo-terminal to a process that sends it back,
+// The mean time for one byte to go over a pseudo-terminal to a process that sends it back,
 // each side asleep until the byte is there, as the program and the simulator are: the part of
 // every exchange that the machine, not the program, sets.
 double ptyRoundTripSeconds(int trips = 400) {
@@ -104,8 +105,12 @@ double ptyRoundTripSeconds(int trips = 400) {
     ::close(master);
     if (times.empty())
         return 0;
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
+    // The mean, not the median: a download pays every slow round trip, the slow tail of a busy
+    // machine included.
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    return sum / times.size();
 }
 
 // The 1-minute load average now.
@@ -214,7 +219,7 @@ struct Row {
     QString adapter; // "" no adapter, else what the adapter was told
     int samples = 0; // samples downloaded (the whole run, or the first ones)
     double line = 0, wall = 0, cpu = 0;
-    double floor = 0;   // the least wall time the line and this machine's round trip allow
+    double floor = 0;     // the least wall time the line and this machine's round trip allow
     double roundTrip = 0; // the pseudo-terminal's, measured just before
     long bytes = 0, wakeUps = 0;
     double load = 0; // 1-minute load average at the end of the download
@@ -229,21 +234,57 @@ constexpr double ByteCpuGoal = 0.05, BlockCpuGoal = 0.02;
 constexpr double ByteWakeGoal = 1.05, BlockWakeGoal = 0.1;
 constexpr double FloorGoal = 1.03;
 
-// The least time a download can take here: every exchange of the probe and the settings is a
-// trigger's and a reply's line time and one round trip; with one trigger ahead each reply byte
-// costs its line time and half a round trip; a block costs its bytes' and its first trigger's
-// line time and one round trip.
-double floorSeconds(int type, bool block, int samples, double roundTrip) {
-    const double bt = 10.0 / 9600.0;
+// The wall time over the line time of the same exchanges made by the barest client there is,
+// against a simulator of its own on this machine now: a few lines of reads and writes, asleep
+// in poll() until each byte is there. The program cannot do better than that; what it loses
+// beyond it is its own. The samples part of the dump only, about a second of it.
+double bareFloorRatio(int type, bool block) {
+    tez::sim::SimulatorOptions o;
+    o.settings.dataType = static_cast<std::uint8_t>(type);
+    SimProcess sim;
+    if (!sim.start(o))
+        return 0;
+    const int fd = ::open(sim.device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return 0;
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    auto put = [fd](int count) {
+        const std::string triggers(static_cast<size_t>(count), 'D');
+        return ::write(fd, triggers.data(), triggers.size()) == count;
+    };
+    auto take = [fd](int count) {
+        char buf[256];
+        for (int got = 0; got < count;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0)
+                return false;
+            const ssize_t n = ::read(fd, buf, std::min<size_t>(sizeof buf, count - got));
+            if (n > 0)
+                got += static_cast<int>(n);
+        }
+        return true;
+    };
+    bool ok = ::write(fd, "Q", 1) == 1 && take(1);
+    for (int k = 0; ok && k < 33; ++k) // the dump's first reply and the settings
+        ok = put(1) && take(1);
     const int r = tez::ShapeOf(type).recordLength;
-    double t = 34 * (2 * bt + roundTrip);
-    if (!block)
-        return t + double(samples) * r * (bt + roundTrip / 2);
-    for (int i = 1; i <= samples; i += 2) {
-        const int b = (i + 1 <= samples ? 2 : 1) * r;
-        t += (b + 1) * bt + roundTrip;
+    const int samples = std::max(2, (1000 / r) & ~1);
+    const double t0 = nowSeconds();
+    if (!block) {
+        ok = ok && put(1); // one trigger ahead
+        for (int k = 0; ok && k < samples * r; ++k)
+            ok = put(1) && take(1);
+    } else {
+        for (int k = 0; ok && k < samples; k += 2)
+            ok = put(2 * r) && take(2 * r);
     }
-    return t;
+    const double wall = nowSeconds() - t0;
+    ::close(fd);
+    sim.stop();
+    return ok ? wall / (samples * r * 10.0 / 9600.0) : 0;
 }
 
 // What the row says against its goals: "" when every goal is met, else why not. `slow` tells
@@ -310,8 +351,8 @@ int main(int argc, char** argv) {
                 "Goals: wall within 1.10 (safe mode) or 1.05 (fast mode) of the line time,\n"
                 "processor under 5% (safe) or 2% (fast) of wall, wake-ups a byte under 1.05\n"
                 "(safe: one a reply) or 0.1 (fast). --check fails when the program is slow:\n"
-                "its wall over 1.03 of the floor this machine allows (the line and the\n"
-                "pseudo-terminal's round trip measured beside it), its processor share over\n"
+                "its wall over 1.03 of the floor this machine allows (the barest client's\n"
+                "wall/line over the same line, measured beside it), its processor share over\n"
                 "the goal at a load below the processor count, or its wake-ups over the goal.\n"
                 "A line goal missed within the floor is a busy machine, not a failure.");
             return 2;
@@ -370,6 +411,7 @@ int main(int argc, char** argv) {
         });
         const int r = tez::ShapeOf(type).recordLength;
         row.roundTrip = ptyRoundTripSeconds();
+        const double floorRatio = adapter.isEmpty() ? bareFloorRatio(type, block) : 0;
         QElapsedTimer wall;
         double partWall = 0, partCpu = 0;
         long partWakeUps = 0;
@@ -405,7 +447,7 @@ int main(int argc, char** argv) {
             row.samples = tez::SampleCount;
             row.bytes = sent;
             row.line = sent * 10.0 / 9600.0;
-            row.floor = floorSeconds(type, block, row.samples, row.roundTrip);
+            row.floor = floorRatio * row.line;
             row.ok = outcome == tez::AcquireOutcome::Done && requested;
         }
         return row;

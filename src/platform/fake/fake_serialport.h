@@ -61,7 +61,7 @@ public:
         for (char c : bytes)
             onTheLine_.push_back({at, c});
     }
-    qint64 clock = 0;          // microseconds waited in all
+    qint64 clock = 0; // microseconds waited in all
     bool grantLowLatency = false;
     int opens = 0;
 
