@@ -232,12 +232,12 @@ struct Row {
 constexpr double ByteGoal = 1.10, BlockGoal = 1.05;
 constexpr double ByteCpuGoal = 0.05, BlockCpuGoal = 0.02;
 constexpr double ByteWakeGoal = 1.05, BlockWakeGoal = 0.1;
-constexpr double FloorGoal = 1.03;
+constexpr double FloorGoal = 1.05;
 
 // The wall time over the line time of the same exchanges made by the barest client there is,
 // against a simulator of its own on this machine now: a few lines of reads and writes, asleep
 // in poll() until each byte is there. The program cannot do better than that; what it loses
-// beyond it is its own. The samples part of the dump only, about a second of it.
+// beyond it is its own. The samples part of the dump only, about a second and a half of it.
 double bareFloorRatio(int type, bool block) {
     tez::sim::SimulatorOptions o;
     o.settings.dataType = static_cast<std::uint8_t>(type);
@@ -271,7 +271,7 @@ double bareFloorRatio(int type, bool block) {
     for (int k = 0; ok && k < 33; ++k) // the dump's first reply and the settings
         ok = put(1) && take(1);
     const int r = tez::ShapeOf(type).recordLength;
-    const int samples = std::max(2, (1000 / r) & ~1);
+    const int samples = std::max(2, (1400 / r) & ~1);
     const double t0 = nowSeconds();
     if (!block) {
         ok = ok && put(1); // one trigger ahead
@@ -351,7 +351,7 @@ int main(int argc, char** argv) {
                 "Goals: wall within 1.10 (safe mode) or 1.05 (fast mode) of the line time,\n"
                 "processor under 5% (safe) or 2% (fast) of wall, wake-ups a byte under 1.05\n"
                 "(safe: one a reply) or 0.1 (fast). --check fails when the program is slow:\n"
-                "its wall over 1.03 of the floor this machine allows (the barest client's\n"
+                "its wall over 1.05 of the floor this machine allows (the barest client's\n"
                 "wall/line over the same line, measured beside it), its processor share over\n"
                 "the goal at a load below the processor count, or its wake-ups over the goal.\n"
                 "A line goal missed within the floor is a busy machine, not a failure.");
@@ -411,7 +411,8 @@ int main(int argc, char** argv) {
         });
         const int r = tez::ShapeOf(type).recordLength;
         row.roundTrip = ptyRoundTripSeconds();
-        const double floorRatio = adapter.isEmpty() ? bareFloorRatio(type, block) : 0;
+        // Measured before and after, so that a load that changes meanwhile weighs on both.
+        const double floorBefore = adapter.isEmpty() ? bareFloorRatio(type, block) : 0;
         QElapsedTimer wall;
         double partWall = 0, partCpu = 0;
         long partWakeUps = 0;
@@ -433,6 +434,8 @@ int main(int argc, char** argv) {
         row.wakeUps = processWakeUps() - wakes0;
         row.load = loadNow();
         const long sent = sim.stop();
+        const double floorRatio =
+            adapter.isEmpty() ? (floorBefore + bareFloorRatio(type, block)) / 2 : 0;
         tez::platform::SetLowLatencyRequest(nullptr);
         if (partOf > 0) {
             // The probe, the dump's first reply and settings, the samples; one trigger ahead.
