@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests, the demo and the program at run time (xdg-email)
 # need; does nothing when they are there.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
+pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libssl-dev
       libgl-dev libgtest-dev xvfb xauth poppler-utils fonts-liberation2
       xdg-utils)
 missing=()

@@ -2,6 +2,7 @@
 // The desktop's mail program: a new mail with subject, text and attached files, handed to the
 // user's mail program to address and send. Tests install a fake that records the mail.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,22 @@ public:
 // The arguments xdg-email is run with for `mail`: never through a shell, so no character of a
 // subject, text or file name is taken as anything but itself.
 QStringList XdgEmailArguments(const MailMessage& mail);
+
+// True when `path` holds a character that the compose line xdg-email builds for some mail
+// programs takes as a quote or a separator (', ", ",", "?", "&", "%", "#", "\\", a control
+// code): passed as it is, the rest of the name could add a field to the mail.
+bool AttachmentNeedsPlainName(const QString& path);
+
+// The mail with each attachment whose path needs a plain name replaced by a copy of the file
+// under a plain name, in a new private folder below `tempRoot` (made only when needed; its path
+// in `folder`). A file that cannot be copied is left out of the mail and its path added to
+// `leftOut`, with the reason, one line each.
+MailMessage WithPlainAttachmentNames(const MailMessage& mail, const QString& tempRoot,
+                                     QString* folder, QStringList* leftOut);
+
+// Removes the private folders of earlier mails below `tempRoot` that are older than an hour
+// at `now`: by then their mail has been sent or dropped, and the mail program has read them.
+void RemoveOldMailFolders(const QString& tempRoot, const QDateTime& now);
 
 // xdg-email, the freedesktop.org way to reach whichever mail program the desktop names.
 class XdgMailService : public MailService {

@@ -235,7 +235,7 @@ DosRead ReadDosText(const QByteArray& text, const QString& source, const SetupRe
 
 DosRead ReadDosFile(const QString& path, const SetupRecord& setup, const DosProgress& progress) {
     QByteArray text;
-    if (!ReadWholeFile(path, &text)) {
+    if (!ReadWholeFile(path, &text, MaxDosFileSize)) {
         DosRead out;
         out.failure = NotDos(path);
         return out;

@@ -125,6 +125,55 @@ TEST_F(CopyTest, TheMailCarriesOnlyFilesThatExist) {
     EXPECT_TRUE(fakes.messageBox->shown.empty());
 }
 
+TEST_F(CopyTest, ALinkInDataNamedLikeARunIsLeftOutOfCopyAndMail) {
+    QTemporaryDir outside;
+    writeAll(outside.path() + "/secret", "not a run");
+    // The data file a link, or only its info file, or a folder in the run's place.
+    ASSERT_TRUE(QFile::link(outside.path() + "/secret", dataPath("09071003.00d")));
+    writeAll(dataPath("09071104.00d"), "run four");
+    ASSERT_TRUE(QFile::link(outside.path() + "/secret", dataPath("09071104.00i")));
+    QDir().mkpath(dataPath("09071205.00d"));
+    const QStringList index = {"09071003.00d", "09071104.00d", "09071205.00d", "09070801.23d"};
+    const QString told = "\" in the run index is not a run of the Data folder (its file is a link "
+                         "or not a plain file); it is left out.";
+
+    platform::FakeMailScope mail;
+    EXPECT_TRUE(SendRunsMail(index, {0, 1, 2, 3}, ""));
+    ASSERT_EQ(mail->sent.size(), 1u);
+    EXPECT_EQ(mail->sent[0].attachments,
+              (QStringList{dataPath("09070801.23d"), dataPath("09070801.23i")}));
+    ASSERT_EQ(fakes.messageBox->shown.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fakes.messageBox->shown[i].text, '"' + index[i] + told);
+        EXPECT_EQ(fakes.messageBox->shown[i].title, "File Error");
+    }
+
+    fakes.messageBox->shown.clear();
+    EXPECT_EQ(CopyRuns(index, {0, 1, 2, 3}, target.path()), 1);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 4u);
+    EXPECT_EQ(fakes.messageBox->shown[1].text, '"' + index[1] + told);
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"09070801.23d", "09070801.23i"}));
+}
+
+TEST_F(CopyTest, TemporaryFilesOfACopyCutShortAreRemovedByTheNextCopy) {
+    // The program stopped in the middle of a copy: its temporary file stays in the destination.
+    {
+        platform::FakeFileSystemScope fs;
+        fs->stopAfter = 0;
+        CopyRuns(names, {0}, target.path());
+    }
+    const QStringList cut = QDir(target.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(cut.size(), 1);
+    EXPECT_TRUE(cut[0].startsWith(".09070801.23d.tez-save.")) << cut[0].toStdString();
+    writeAll(target.path() + "/.kept.tez-save-notes", "a file of the user's, not the program's");
+
+    fakes.messageBox->shown.clear();
+    EXPECT_EQ(CopyRuns(names, {1}, target.path()), 1);
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".kept.tez-save-notes", "09070902.00d"}));
+}
+
 TEST_F(CopyTest, NoMailProgramIsReported) {
     platform::FakeMailScope mail;
     mail->present = false;

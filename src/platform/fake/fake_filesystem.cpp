@@ -8,9 +8,10 @@ namespace tez::platform {
 
 namespace {
 
-void tell(QString* reason, const char* text) {
+bool refuse(QString* reason, const char* text) {
     if (reason)
         *reason = QString::fromLatin1(text);
+    return false;
 }
 
 } // namespace
@@ -24,25 +25,27 @@ bool FakeFileSystem::readOnly(const QString& path) const {
     return false;
 }
 
-void FakeFileSystem::giveBack(const QString& path) {
-    if (freeBytes >= 0 && QFileInfo(path).isFile())
-        freeBytes += QFileInfo(path).size();
+bool FakeFileSystem::stopped(QString* reason) {
+    if (stopAfter >= 0 && changes_ >= stopAfter)
+        return !refuse(reason, "The program was stopped");
+    ++changes_;
+    return false;
 }
 
-bool FakeFileSystem::writeFile(const QString& path, const QByteArray& bytes, QString* reason) {
-    log << QStringLiteral("write ") + path;
-    if (readOnly(path) || unwritable.contains(path)) {
-        tell(reason, "Permission denied");
-        return false;
+bool FakeFileSystem::writeAside(const QString& target, const QByteArray& bytes, QString* created,
+                                QString* reason) {
+    log << QStringLiteral("write ") + target;
+    if (stopAfter >= 0 && changes_ == stopAfter) {
+        ++changes_; // killed in the middle of this write: half of the file is there
+        host_.writeAside(target, bytes.left(bytes.size() / 2), nullptr, nullptr);
     }
-    giveBack(path);
-    if (freeBytes >= 0 && bytes.size() > freeBytes) {
-        host_.writeFile(path, bytes.left(freeBytes), nullptr);
-        freeBytes = 0;
-        tell(reason, "No space left on device");
+    if (stopped(reason))
         return false;
-    }
-    if (!host_.writeFile(path, bytes, reason))
+    if (readOnly(target) || unwritable.contains(target))
+        return refuse(reason, "Permission denied");
+    if (freeBytes >= 0 && bytes.size() > freeBytes)
+        return refuse(reason, "No space left on device");
+    if (!host_.writeAside(target, bytes, created, reason))
         return false;
     if (freeBytes >= 0)
         freeBytes -= bytes.size();
@@ -52,16 +55,15 @@ bool FakeFileSystem::writeFile(const QString& path, const QByteArray& bytes, QSt
 bool FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray& bytes,
                                 QString* reason) {
     log << QStringLiteral("append ") + path;
-    if (readOnly(path) || unwritable.contains(path)) {
-        tell(reason, "Permission denied");
+    if (stopped(reason))
         return false;
-    }
+    if (readOnly(path) || unwritable.contains(path))
+        return refuse(reason, "Permission denied");
     if (freeBytes >= 0 && bytes.size() > freeBytes) {
         // The host appends what fits, then the failure cuts it back.
         host_.appendFile(path, at, bytes.left(freeBytes), nullptr);
         QFile(path).resize(at);
-        tell(reason, "No space left on device");
-        return false;
+        return refuse(reason, "No space left on device");
     }
     if (!host_.appendFile(path, at, bytes, reason))
         return false;
@@ -72,11 +74,11 @@ bool FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray
 
 bool FakeFileSystem::renameFile(const QString& from, const QString& to, QString* reason) {
     log << QStringLiteral("rename ") + from + QLatin1Char(' ') + to;
-    if (readOnly(from) || readOnly(to) || unwritable.contains(to)) {
-        tell(reason, "Permission denied");
+    if (stopped(reason))
         return false;
-    }
-    const qint64 replaced = QFileInfo(to).isFile() ? QFileInfo(to).size() : 0;
+    if (readOnly(from) || readOnly(to) || unwritable.contains(to))
+        return refuse(reason, "Permission denied");
+    const qint64 replaced = LookAt(to).size;
     if (!host_.renameFile(from, to, reason))
         return false;
     if (freeBytes >= 0)
@@ -86,11 +88,13 @@ bool FakeFileSystem::renameFile(const QString& from, const QString& to, QString*
 
 bool FakeFileSystem::removeFile(const QString& path, QString* reason) {
     log << QStringLiteral("remove ") + path;
-    if (readOnly(path) || unremovable.contains(path)) {
-        tell(reason, readOnly(path) ? "Permission denied" : "Device or resource busy");
+    if (stopped(reason))
         return false;
-    }
-    const qint64 size = QFileInfo(path).isFile() ? QFileInfo(path).size() : 0;
+    if (readOnly(path))
+        return refuse(reason, "Permission denied");
+    if (unremovable.contains(path))
+        return refuse(reason, "Device or resource busy");
+    const qint64 size = LookAt(path).size;
     if (!host_.removeFile(path, reason))
         return false;
     if (freeBytes >= 0)

@@ -61,6 +61,8 @@ void FakeSerialPort::deliverDue() {
 void FakeSerialPort::waitForActivity(int microseconds) {
     if (microseconds > 0) {
         ++waits;
+        if (sendWhileWaiting)
+            incoming += sendWhileWaiting();
         const qint64 end = clock + microseconds;
         if (onTheLine_.empty() || onTheLine_.front().at >= end) {
             clock = end + lateWakeMicroseconds;
@@ -76,6 +78,8 @@ void FakeSerialPort::waitForActivity(int microseconds) {
 void FakeSerialPort::sleepThrough(int microseconds) {
     ++sleeps;
     clock += microseconds > 0 ? microseconds : 0;
+    if (sendWhileWaiting)
+        incoming += sendWhileWaiting();
     deliverDue();
 }
 

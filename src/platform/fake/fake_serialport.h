@@ -37,6 +37,8 @@ public:
 
     // The device side: called for every byte written; what it returns is queued for reading.
     std::function<QByteArray(unsigned char)> device;
+    // A device that sends on its own: what it sends during each wait, queued for reading.
+    std::function<QByteArray()> sendWhileWaiting;
     QByteArray incoming; // bytes waiting to be read
     QByteArray written;  // every byte written since the fake was made
     QString settings;
