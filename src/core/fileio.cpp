@@ -21,8 +21,15 @@ QString& lastError() {
     return text;
 }
 
-bool fail(QString* reason, const QString& why) {
+int& lastErrorCode() {
+    static int code = 0;
+    return code;
+}
+
+// `code`: the system's error number, when the failure had one.
+bool fail(QString* reason, const QString& why, int code = 0) {
     lastError() = why;
+    lastErrorCode() = code;
     if (reason)
         *reason = why;
     return false;
@@ -87,10 +94,11 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) 
     QString temporary;
     QString why;
     if (!fs.writeAside(path, bytes, &temporary, &why))
-        return fail(reason, why);
+        return fail(reason, why, fs.lastError());
     if (!fs.renameFile(temporary, path, &why)) {
+        const int code = fs.lastError();
         fs.removeFile(temporary, nullptr);
-        return fail(reason, why);
+        return fail(reason, why, code);
     }
     return true;
 }
@@ -98,19 +106,23 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) 
 bool AppendToFile(const QString& path, qint64 at, const QByteArray& bytes, QString* reason) {
     QString why;
     if (!platform::fileSystem().appendFile(path, at, bytes, &why))
-        return fail(reason, why);
+        return fail(reason, why, platform::fileSystem().lastError());
     return true;
 }
 
 bool RemoveFile(const QString& path, QString* reason) {
     QString why;
     if (!platform::fileSystem().removeFile(path, &why))
-        return fail(reason, why);
+        return fail(reason, why, platform::fileSystem().lastError());
     return true;
 }
 
 QString LastFileError() {
     return lastError();
+}
+
+bool LastFileErrorIsNoRoom() {
+    return platform::IsOutOfRoom(lastErrorCode());
 }
 
 // The list of pending renames is a text file of lines "<file written aside> <its target>",

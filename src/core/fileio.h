@@ -31,6 +31,9 @@ bool AppendToFile(const QString& path, qint64 at, const QByteArray& bytes,
 bool RemoveFile(const QString& path, QString* reason = nullptr);
 // The reason of the last failed write, append or removal above.
 QString LastFileError();
+// Whether that failure was a full disk (or the user's full share of it), told by the system's
+// error number rather than its words.
+bool LastFileErrorIsNoRoom();
 
 // One file of a set that changes together: its path (in the program's folder or its Data
 // folder) and its new bytes.

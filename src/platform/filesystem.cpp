@@ -29,10 +29,30 @@ QString errnoText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
+// The error number of the failure the change under way ran into (see Recorded below).
+int& hostError() {
+    static thread_local int error = 0;
+    return error;
+}
+
 bool failWith(QString* reason, int err) {
+    hostError() = err;
     tell(reason, errnoText(err));
     return false;
 }
+
+// Keeps the error number of one change for lastError(): cleared when the change begins, taken
+// when it ends, however it ends.
+class Recorded {
+public:
+    explicit Recorded(int& into) : into_(into) { hostError() = 0; }
+    ~Recorded() { into_ = hostError(); }
+    Recorded(const Recorded&) = delete;
+    Recorded& operator=(const Recorded&) = delete;
+
+private:
+    int& into_;
+};
 
 // Whether the user may write the regular file `path` as it is. The administrator may write
 // any file, but a file its owner made read-only is kept as it is for every user.
@@ -55,6 +75,7 @@ bool WriteAll(int fd, const QByteArray& bytes, qint64 at, QString* reason) {
         if (n < 0 && data == bytes.constData())
             return failWith(reason, errno);
         if (n <= 0) {
+            hostError() = n < 0 ? errno : EIO;
             tell(reason, QStringLiteral("Not all of the file could be written; the disk may "
                                         "be full."));
             return false;
@@ -98,6 +119,7 @@ QString HostFileSystem::nextSuffix() {
 
 bool HostFileSystem::writeAside(const QString& target, const QByteArray& bytes, QString* created,
                                 QString* reason) {
+    const Recorded recorded(lastError_);
     const QByteArray targetName = QFile::encodeName(target);
     struct stat st {};
     bool regular = false;
@@ -153,9 +175,11 @@ bool HostFileSystem::writeAside(const QString& target, const QByteArray& bytes, 
 
 bool HostFileSystem::appendFile(const QString& path, qint64 at, const QByteArray& bytes,
                                 QString* reason) {
+    const Recorded recorded(lastError_);
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        hostError() = ENOENT;
         tell(reason, QStringLiteral("The file is not there."));
         return false;
     }
@@ -173,6 +197,7 @@ bool HostFileSystem::appendFile(const QString& path, qint64 at, const QByteArray
 }
 
 bool HostFileSystem::renameFile(const QString& from, const QString& to, QString* reason) {
+    const Recorded recorded(lastError_);
     // rename() replaces the target in one step: a reader sees the old file or the new one.
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return failWith(reason, errno);
@@ -181,9 +206,14 @@ bool HostFileSystem::renameFile(const QString& from, const QString& to, QString*
 }
 
 bool HostFileSystem::removeFile(const QString& path, QString* reason) {
+    const Recorded recorded(lastError_);
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
         return failWith(reason, errno);
     return true;
+}
+
+bool IsOutOfRoom(int error) {
+    return error == ENOSPC || error == EDQUOT;
 }
 
 FileEntry LookAt(const QString& path) {

@@ -40,7 +40,17 @@ public:
     // Removes the file (a link itself, not what it leads to); one that is not there counts as
     // removed.
     virtual bool removeFile(const QString& path, QString* reason) = 0;
+
+    // The system's error number of the last change that failed (ENOSPC, EACCES...; 0 when it
+    // gave none). Callers decide by it; the reason text is for people.
+    int lastError() const { return lastError_; }
+
+protected:
+    int lastError_ = 0;
 };
+
+// Whether the error number says the disk, or the user's share of it, is full.
+bool IsOutOfRoom(int error);
 
 // The host's own file system.
 class HostFileSystem : public FileSystem {

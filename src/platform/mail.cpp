@@ -143,8 +143,12 @@ QStringList XdgEmailArguments(const MailMessage& mail) {
     return args;
 }
 
-bool XdgMailService::compose(const MailMessage& mail) {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+XdgMailService::XdgMailService(QString program, int waitMs)
+    : program_(std::move(program)), waitMs_(waitMs) {}
+
+bool XdgMailService::compose(const MailMessage& mail, std::function<void()> failedLater) {
+    const QString program =
+        program_.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("xdg-email")) : program_;
     if (program.isEmpty())
         return false;
     // Attachments whose names the compose line could misread go as plain-named copies.
@@ -157,9 +161,36 @@ bool XdgMailService::compose(const MailMessage& mail) {
         MsgBox(QStringLiteral("These files could not be attached to the E-Mail:\r\n\r\n") +
                    leftOut.join(QStringLiteral("\r\n")),
                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("E-Mail"));
-    // Detached: some mail programs keep xdg-email waiting until their compose window closes,
-    // and the program must not stand still meanwhile.
-    return QProcess::startDetached(program, XdgEmailArguments(plain));
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(XdgEmailArguments(plain));
+    // Nothing is read from it: its words go where the program's own go, so no pipe fills up
+    // and stops it while it keeps running.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    const auto handedOver = [process] {
+        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    };
+    if (process->waitForFinished(waitMs_) || process->state() == QProcess::NotRunning) {
+        const bool ok = handedOver();
+        delete process;
+        return ok;
+    }
+    // Still running: the compose window may be open, and the program must not stand still
+    // until it closes. The process is left to end on its own and is never stopped, not even
+    // when the program ends first.
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, handedOver, failedLater = std::move(failedLater)] {
+                         if (!handedOver() && failedLater)
+                             failedLater();
+                         process->deleteLater();
+                     });
+    return true;
 }
 
 MailService& mailService() {

@@ -46,12 +46,9 @@ CopyFailure CopyRunFile(const QString& source, const QString& destination) {
         return CopyFailure::NotFound;
     if (!QFileInfo(QFileInfo(destination).absolutePath()).isDir())
         return CopyFailure::PathNotFound;
-    QString why;
-    if (ReplaceFile(destination, bytes, &why))
+    if (ReplaceFile(destination, bytes))
         return CopyFailure::None;
-    return why.contains(QStringLiteral("No space left"), Qt::CaseInsensitive)
-               ? CopyFailure::DiskFull
-               : CopyFailure::Other;
+    return LastFileErrorIsNoRoom() ? CopyFailure::DiskFull : CopyFailure::Other;
 }
 
 QString CopyDestination(const QString& typed) {
@@ -198,11 +195,14 @@ bool SendRunsMail(const QStringList& indexNames, const std::vector<int>& rows,
     for (const int row : rows)
         if (row >= 0 && row < indexNames.size() && OfferedRunFile(indexNames[row]).isEmpty())
             TellUnsafe(indexNames[row]);
-    if (platform::mailService().compose(RunsMail(indexNames, rows, note)))
+    const auto noMailProgram = [] {
+        Tell(QStringLiteral("Tez can't find your E-Mailing Software\r\n\r\nTry installing "
+                            "Microsoft Outlook"),
+             MsgIcon::Critical, QStringLiteral("E-Mail Error"));
+    };
+    if (platform::mailService().compose(RunsMail(indexNames, rows, note), noMailProgram))
         return true;
-    Tell(QStringLiteral("Tez can't find your E-Mailing Software\r\n\r\nTry installing Microsoft "
-                        "Outlook"),
-         MsgIcon::Critical, QStringLiteral("E-Mail Error"));
+    noMailProgram();
     return false;
 }
 

@@ -53,9 +53,22 @@ QString DosTargetName(const QDate& runDate, const QString& dosFileName) {
 }
 
 QString DescriptionFromTitle(const QString& title) {
-    // The DOS software's first line may hold a colon of its own before " Date:".
-    qsizetype from = title.indexOf(QStringLiteral("Date:"));
-    from = from >= 0 ? from + 5 : title.indexOf(QLatin1Char(':')) + 1;
+    // The program puts " Date:" and the description after the DOS software's first line, which
+    // may hold colons and a "Date:" of its own; the run's own title after the date may hold one
+    // too. So the description starts at the last " Date:" that a run date and " Run:" follow,
+    // else at the last " Date:", else after the first colon.
+    static const QRegularExpression described(
+        QStringLiteral("^[A-Za-z]{3} \\d{2} [A-Za-z]{3} \\d{4} Run:"));
+    const QString mark = QStringLiteral(" Date:");
+    const qsizetype last = title.lastIndexOf(mark);
+    qsizetype from = last;
+    for (qsizetype at = last; at >= 0; at = at > 0 ? title.lastIndexOf(mark, at - 1) : -1) {
+        if (described.match(QStringView(title).mid(at + mark.size())).hasMatch()) {
+            from = at;
+            break;
+        }
+    }
+    from = from >= 0 ? from + mark.size() : title.indexOf(QLatin1Char(':')) + 1;
     const QString rest = title.mid(from);
     const qsizetype hash = rest.indexOf(QLatin1Char('#'));
     return hash < 0 ? rest : rest.left(hash);

@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/mount.h>
+#include <unistd.h>
+
 namespace tez {
 namespace {
 
@@ -108,6 +112,45 @@ TEST_F(CopyTest, AFullDiskLeavesNoPartialFile) {
     EXPECT_TRUE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+TEST_F(CopyTest, AFullShareOfTheDiskIsToldAsNoRoomWhateverTheSystemsWords) {
+    platform::FakeFileSystemScope fs;
+    fs->freeBytes = 3;
+    fs->fullError = EDQUOT;
+    EXPECT_EQ(CopyRuns(names, {0, 1}, target.path()), 0);
+    // Each file told (the first run's data and notes, the second's data), the copy going on.
+    ASSERT_EQ(fakes.messageBox->shown.size(), 3u);
+    for (const auto& box : fakes.messageBox->shown) {
+        EXPECT_EQ(box.text, "  Insufficent Room To Copy File  ");
+        EXPECT_EQ(box.icon, platform::MsgIcon::None);
+        EXPECT_EQ(box.title, ProgramTitle);
+    }
+    EXPECT_TRUE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A real small disk: what the system says about it, not what a stand-in says.
+TEST_F(CopyTest, ARealFullDiskIsToldAsNoRoom) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QByteArray where = QFile::encodeName(mountPoint.path());
+    if (::mount("tezfull", where.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no small disk could be mounted here";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{where};
+    writeAll(dataPath("09071103.00d"), QByteArray(200 * 1024, 'r'));
+    names << "09071103.00d";
+    EXPECT_EQ(CopyRuns(names, {int(names.size()) - 1, 0}, mountPoint.path()), 1);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 2u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text, "  Insufficent Room To Copy File  ");
+    EXPECT_EQ(fakes.messageBox->shown[1].text, " 1        Files Copyed to Disk        ");
+    // Nothing of the run that did not fit is left behind.
+    EXPECT_EQ(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"09070801.23d", "09070801.23i"}));
+}
+
 TEST_F(CopyTest, TheMailCarriesOnlyFilesThatExist) {
     platform::FakeMailScope mail;
     EXPECT_TRUE(SendRunsMail(names, {0, 1}, "Two runs from Santa Pod"));
@@ -181,6 +224,25 @@ TEST_F(CopyTest, NoMailProgramIsReported) {
     ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
     EXPECT_EQ(fakes.messageBox->shown[0].text,
               "Tez can't find your E-Mailing Software\r\n\r\nTry installing Microsoft Outlook");
+    EXPECT_EQ(fakes.messageBox->shown[0].title, "E-Mail Error");
+}
+
+TEST_F(CopyTest, AMailProgramThatFailsIsReported) {
+    // xdg-email finding no mail program to hand the mail to ends with status 3.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString standIn = bin.filePath("xdg-email");
+    writeAll(standIn, "#!/bin/sh\nexit 3\n");
+    QFile(standIn).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const auto saved =
+        platform::setMailService(std::make_shared<platform::XdgMailService>(standIn, 600000));
+    const bool sent = SendRunsMail(names, {0}, "");
+    platform::setMailService(saved);
+    EXPECT_FALSE(sent);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text,
+              "Tez can't find your E-Mailing Software\r\n\r\nTry installing Microsoft Outlook");
+    EXPECT_EQ(fakes.messageBox->shown[0].icon, platform::MsgIcon::Critical);
     EXPECT_EQ(fakes.messageBox->shown[0].title, "E-Mail Error");
 }
 

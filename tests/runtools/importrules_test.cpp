@@ -46,6 +46,25 @@ TEST(ImportNames, DosTargetNamesAndDescriptions) {
     EXPECT_FALSE(longTitle.contains('#'));
 }
 
+TEST(ImportNames, TheDescriptionIsTheOneAfterTheRunDate) {
+    const struct {
+        const char* title;
+        const char* description;
+    } cases[] = {
+        // The DOS software's own first line holds a "Date:".
+        {"8 QEN4 Date: 07/08/09 Date:Wed 08 Jul 2009 Run: 5 Heat#", "Wed 08 Jul 2009 Run: 5 Heat"},
+        {"8 QEN4 Date:x Date:Wed 08 Jul 2009 Run: 5 Heat#", "Wed 08 Jul 2009 Run: 5 Heat"},
+        // The run's own title holds one.
+        {" Date:Wed 08 Jul 2009 Run: 5 Date: moved#", "Wed 08 Jul 2009 Run: 5 Date: moved"},
+        {"8 QEN4 Date: 07/08/09 Date:Wed 08 Jul 2009 Run: 5 Date: moved#",
+         "Wed 08 Jul 2009 Run: 5 Date: moved"},
+        // No run date after any of them: the last.
+        {"8 QEN Date:a Date:b#", "b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescriptionFromTitle(c.title), c.description) << c.title;
+}
+
 TEST(ImportQuestions, RunDatePaths) {
     struct Case {
         const char* what;

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace tez::platform {
 
 namespace {
@@ -15,6 +17,30 @@ bool refuse(QString* reason, const char* text) {
 }
 
 } // namespace
+
+FakeFileSystem::FakeFileSystem() : fullError(ENOSPC) {}
+
+bool FakeFileSystem::fail(int error, QString* reason) {
+    lastError_ = error;
+    // The system's English words, whatever the language of the machine the tests run on.
+    switch (error) {
+    case EACCES:
+        return refuse(reason, "Permission denied");
+    case ENOSPC:
+        return refuse(reason, "No space left on device");
+    case EDQUOT:
+        return refuse(reason, "Disk quota exceeded");
+    case EBUSY:
+        return refuse(reason, "Device or resource busy");
+    default:
+        return false;
+    }
+}
+
+bool FakeFileSystem::hostFailed() {
+    lastError_ = host_.lastError();
+    return false;
+}
 
 bool FakeFileSystem::readOnly(const QString& path) const {
     const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
@@ -35,6 +61,7 @@ bool FakeFileSystem::stopped(QString* reason) {
 bool FakeFileSystem::writeAside(const QString& target, const QByteArray& bytes, QString* created,
                                 QString* reason) {
     log << QStringLiteral("write ") + target;
+    lastError_ = 0;
     if (stopAfter >= 0 && changes_ == stopAfter) {
         ++changes_; // killed in the middle of this write: half of the file is there
         host_.writeAside(target, bytes.left(bytes.size() / 2), nullptr, nullptr);
@@ -42,11 +69,11 @@ bool FakeFileSystem::writeAside(const QString& target, const QByteArray& bytes, 
     if (stopped(reason))
         return false;
     if (readOnly(target) || unwritable.contains(target))
-        return refuse(reason, "Permission denied");
+        return fail(EACCES, reason);
     if (freeBytes >= 0 && bytes.size() > freeBytes)
-        return refuse(reason, "No space left on device");
+        return fail(fullError, reason);
     if (!host_.writeAside(target, bytes, created, reason))
-        return false;
+        return hostFailed();
     if (freeBytes >= 0)
         freeBytes -= bytes.size();
     return true;
@@ -55,18 +82,19 @@ bool FakeFileSystem::writeAside(const QString& target, const QByteArray& bytes, 
 bool FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray& bytes,
                                 QString* reason) {
     log << QStringLiteral("append ") + path;
+    lastError_ = 0;
     if (stopped(reason))
         return false;
     if (readOnly(path) || unwritable.contains(path))
-        return refuse(reason, "Permission denied");
+        return fail(EACCES, reason);
     if (freeBytes >= 0 && bytes.size() > freeBytes) {
         // The host appends what fits, then the failure cuts it back.
         host_.appendFile(path, at, bytes.left(freeBytes), nullptr);
         QFile(path).resize(at);
-        return refuse(reason, "No space left on device");
+        return fail(fullError, reason);
     }
     if (!host_.appendFile(path, at, bytes, reason))
-        return false;
+        return hostFailed();
     if (freeBytes >= 0)
         freeBytes -= bytes.size();
     return true;
@@ -74,13 +102,14 @@ bool FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray
 
 bool FakeFileSystem::renameFile(const QString& from, const QString& to, QString* reason) {
     log << QStringLiteral("rename ") + from + QLatin1Char(' ') + to;
+    lastError_ = 0;
     if (stopped(reason))
         return false;
     if (readOnly(from) || readOnly(to) || unwritable.contains(to))
-        return refuse(reason, "Permission denied");
+        return fail(EACCES, reason);
     const qint64 replaced = LookAt(to).size;
     if (!host_.renameFile(from, to, reason))
-        return false;
+        return hostFailed();
     if (freeBytes >= 0)
         freeBytes += replaced;
     return true;
@@ -88,15 +117,16 @@ bool FakeFileSystem::renameFile(const QString& from, const QString& to, QString*
 
 bool FakeFileSystem::removeFile(const QString& path, QString* reason) {
     log << QStringLiteral("remove ") + path;
+    lastError_ = 0;
     if (stopped(reason))
         return false;
     if (readOnly(path))
-        return refuse(reason, "Permission denied");
+        return fail(EACCES, reason);
     if (unremovable.contains(path))
-        return refuse(reason, "Device or resource busy");
+        return fail(EBUSY, reason);
     const qint64 size = LookAt(path).size;
     if (!host_.removeFile(path, reason))
-        return false;
+        return hostFailed();
     if (freeBytes >= 0)
         freeBytes += size;
     return true;

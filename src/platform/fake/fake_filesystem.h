@@ -12,6 +12,7 @@ namespace tez::platform {
 
 class FakeFileSystem : public FileSystem {
 public:
+    FakeFileSystem();
     bool writeAside(const QString& target, const QByteArray& bytes, QString* created,
                     QString* reason) override;
     bool appendFile(const QString& path, qint64 at, const QByteArray& bytes,
@@ -24,6 +25,9 @@ public:
     // Bytes left on the disk; -1 for no limit. A write that does not fit fails as a full disk
     // does. Removing a file gives its bytes back.
     qint64 freeBytes = -1;
+    // The error a write that does not fit fails with: ENOSPC, or EDQUOT for a user whose share
+    // of the disk is used up.
+    int fullError;
     // Files that cannot be removed (in use, say), by full path.
     QSet<QString> unremovable;
     // Files that cannot be replaced or appended to, by full path (a rename onto one fails).
@@ -37,6 +41,10 @@ public:
     QStringList log;
 
 private:
+    // Fails with the system's error `error` and its English words.
+    bool fail(int error, QString* reason);
+    // Fails as the host did.
+    bool hostFailed();
     bool readOnly(const QString& path) const;
     // True when the program is to be stopped before this change; counts the change otherwise.
     bool stopped(QString* reason);
