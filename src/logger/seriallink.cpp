@@ -28,6 +28,11 @@ std::shared_ptr<platform::SerialPort>& portHolder() {
 int pollMicroseconds = DefaultPollMicroseconds;
 long receiveTimeOuts = 0;
 qint64 lastServe = 0; // on the port's clock
+// How long the link expects a byte to take on the line: the line's time, until a sleep through
+// that time finds every byte there already (a line faster than the logger's, as a test's logger
+// on a pseudo-terminal is): then half as long each time, back to the line's time as soon as
+// bytes trickle in.
+qint64 paceMicroseconds = ByteLineMicroseconds;
 
 void eventLoopTurn() {
     if (QCoreApplication::instance())
@@ -48,27 +53,64 @@ qint64 serveIfDue(platform::SerialPort& port, bool overdueOnly) {
     return now;
 }
 
-// Sleeps on the port until `done` holds or `limit` microseconds have passed, serving the event
-// loop every ServeMicroseconds. `done` is tested before every sleep, so bytes that the event
-// loop took into the port's buffer are never slept through.
-template <typename Done> bool waitUntil(qint64 limit, Done done) {
+// Waits until `done` holds or the link has waited `limit` microseconds, serving the event loop
+// every ServeMicroseconds. `missing` tells how many bytes the wait still needs (0: it waits for
+// something else). While more than one is missing, the link sleeps through the time they need
+// on the line instead of waking for each byte as it comes, and only then waits on the port,
+// which wakes it when the next byte is there: a block costs a wake-up or two, not one a byte.
+// A single reply is waited for on the port at once, so it is taken the moment it comes.
+//
+// Only the time the link slept counts toward the limit, and each sleep at most as long as it
+// asked for: time the process was kept from running (a busy machine) does not use up the time
+// the logger is given, and before giving up the link looks once more at what the device holds.
+// A reply that came while the process could not look is taken, not reported missing.
+template <typename Done, typename Missing>
+bool waitUntil(qint64 limit, Done done, Missing missing) {
     auto& port = CommPort();
-    qint64 now = serveIfDue(port, true);
+    serveIfDue(port, true);
     if (done())
         return true;
-    const qint64 deadline = now + limit;
+    qint64 waited = 0;
+    bool flowing = false; // the last sleep brought bytes: the rest follow at the line's pace
     for (;;) {
         if (!port.isOpen() || port.failed())
             return false;
-        now = serveIfDue(port, false);
+        const qint64 now = serveIfDue(port, false);
         if (done())
             return true;
-        if (now >= deadline)
-            return false;
-        const qint64 sleep = std::min(deadline, lastServe + ServeMicroseconds) - now;
-        port.waitForActivity(static_cast<int>(std::clamp<qint64>(sleep, 1, ServeMicroseconds)));
-        if (done())
+        if (waited >= limit) {
+            port.waitForActivity(0);
+            return done();
+        }
+        const qint64 serveAt = lastServe + ServeMicroseconds;
+        // The first of the bytes still to come is on its way already when bytes are flowing;
+        // otherwise the trigger of the first still has to cross the line.
+        const int more = missing();
+        const qint64 lineTime = more > 1 ? qint64(flowing ? more - 1 : more) * paceMicroseconds : 0;
+        // A sleep that would end shortly after the event loop's turn is not cut for it: the
+        // turn comes at the wake-up, at most one more interval late. Nor is a wait on the port
+        // cut just before a reply on its way can be there: that would be a wake-up of its own.
+        qint64 length = lineTime > 0 && now + lineTime <= serveAt + ServeMicroseconds
+                            ? lineTime
+                            : serveAt - now;
+        if (lineTime == 0)
+            length = std::max<qint64>(length, 2 * ByteLineMicroseconds);
+        length = std::clamp<qint64>(std::min(length, limit - waited), 1, 2 * ServeMicroseconds);
+        const qint64 before = port.clockMicroseconds();
+        const int had = port.bytesWaiting();
+        if (lineTime > 0)
+            port.sleepThrough(static_cast<int>(length));
+        else
+            port.waitForActivity(static_cast<int>(length));
+        waited += std::clamp<qint64>(port.clockMicroseconds() - before, 0, length);
+        flowing = port.bytesWaiting() > had;
+        if (done()) {
+            if (lineTime > 0)
+                paceMicroseconds /= 2;
             return true;
+        }
+        if (flowing)
+            paceMicroseconds = ByteLineMicroseconds;
     }
 }
 
@@ -84,6 +126,7 @@ platform::SerialPort& CommPort() {
 void SetCommPort(std::shared_ptr<platform::SerialPort> port) {
     portHolder() = std::move(port);
     lastServe = 0;
+    paceMicroseconds = ByteLineMicroseconds;
 }
 
 void SetPollLength(int microseconds) {
@@ -103,19 +146,23 @@ void PollTurn() {
 
 bool WaitForBytes(int count, int polls) {
     auto& port = CommPort();
-    return waitUntil(TimeLimit(polls), [&port, count] { return port.bytesWaiting() >= count; });
+    return waitUntil(
+        TimeLimit(polls), [&port, count] { return port.bytesWaiting() >= count; },
+        [&port, count] { return count - port.bytesWaiting(); });
 }
 
 bool WaitForDrain(int polls) {
     auto& port = CommPort();
-    return waitUntil(TimeLimit(polls), [&port] { return port.bytesToWrite() <= 0; });
+    return waitUntil(
+        TimeLimit(polls), [&port] { return port.bytesToWrite() <= 0; }, [] { return 0; });
 }
 
 bool QuietWith(int expected) {
     auto& port = CommPort();
     // Waiting for more than expected: true only if it never comes.
-    const bool more =
-        waitUntil(QuietMicroseconds, [&port, expected] { return port.bytesWaiting() > expected; });
+    const bool more = waitUntil(
+        QuietMicroseconds, [&port, expected] { return port.bytesWaiting() > expected; },
+        [] { return 0; });
     return !more && port.bytesWaiting() == expected;
 }
 
@@ -153,6 +200,7 @@ QString OpenErrorText(int portNumber, platform::PortOpenError error, const QStri
 
 void OpenComPort() {
     auto& port = CommPort();
+    paceMicroseconds = ByteLineMicroseconds;
     if (auto* qt = dynamic_cast<platform::QtSerialPort*>(&port))
         qt->setMapFolder(AppFolder);
     port.setPortNumber(Setup.CommPort);

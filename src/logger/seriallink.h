@@ -24,14 +24,21 @@ inline constexpr const char* LoggerLineSettings = "9600,N,8,1";
 // Time limits of the waits, as counts of polls of DefaultPollMicroseconds each: 2 s for one
 // byte, 8 s for a block of the fast sample read, whatever the machine and its load. A wait
 // sleeps on the port until what it waits for has come (or the limit has passed) instead of
-// polling; tests shorten the poll length, never the counts.
+// polling; tests shorten the poll length, never the counts. Only time the link spent asleep
+// counts toward a limit, each sleep at most as long as it asked for, so a process kept from
+// running by a busy machine does not use up the logger's time.
 inline constexpr int PollsPerByte = 8000;   // receive time-out of one byte
 inline constexpr int PollsPerBlock = 32000; // time-out of a block of the fast sample read
 inline constexpr int PollsPerDrain = 8000;  // bound of the wait for sent bytes to leave
 inline constexpr int DefaultPollMicroseconds = 250;
-// While the link waits, the event loop is served this often, so windows repaint and the
-// progress moves; never between a reply and the trigger that follows it.
-inline constexpr int ServeMicroseconds = 8000;
+// While the link waits, the event loop is served this often (once a screen frame), so windows
+// repaint and the progress moves; never between a reply and the trigger that follows it. A
+// sleep through a block's line time that ends within one more interval is not cut for it, so
+// the event loop waits at most twice this long.
+inline constexpr int ServeMicroseconds = 16000;
+// The time one byte takes on the logger's line: a start bit, 8 data bits and a stop bit at
+// 9600 baud.
+inline constexpr int ByteLineMicroseconds = 1042;
 
 // Link variables beside the shared ones (TxByte, RxByte, RxWord, RxRpm, RpmFactor).
 extern Long RxHigh; // first byte of the last word, times 256

@@ -47,7 +47,8 @@ void SetLowLatencyRequest(std::function<bool(int fd)> request) {
     lowLatencyRequest() = std::move(request);
 }
 
-QtSerialPort::QtSerialPort() {
+QtSerialPort::QtSerialPort(std::shared_ptr<WaitClock> clock)
+    : clock_(clock ? std::move(clock) : std::make_shared<SystemWaitClock>()) {
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
                      [this](QSerialPort::SerialPortError e) { onError(e); });
 }
@@ -176,6 +177,20 @@ void QtSerialPort::readDevice() {
     }
 }
 
+void QtSerialPort::takeArrived() {
+    // Asked first: a read of an empty terminal set to return at once gives 0, which would pass
+    // for a device that went away.
+    pollfd p{};
+    p.fd = port_.handle();
+    p.events = POLLIN;
+    if (::poll(&p, 1, 0) <= 0)
+        return;
+    if (p.revents & POLLIN)
+        readDevice();
+    else if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+        failed_ = true;
+}
+
 int QtSerialPort::bytesWaiting() {
     if (!port_.isOpen())
         return 0;
@@ -234,10 +249,16 @@ bool QtSerialPort::write(const QByteArray& bytes) {
 }
 
 void QtSerialPort::waitForActivity(int microseconds) {
-    if (microseconds <= 0)
+    const bool usable = port_.isOpen() && !failed_ && port_.handle() >= 0;
+    if (microseconds <= 0) {
+        if (usable)
+            takeArrived();
         return;
-    if (!port_.isOpen() || failed_ || port_.handle() < 0) {
+    }
+    const qint64 start = MonotonicMicroseconds();
+    if (!usable) {
         sleepMicroseconds(microseconds); // nothing can happen: the wait lasts its whole time
+        clock_->slept(microseconds, MonotonicMicroseconds() - start, false);
         return;
     }
     // The caller looked at bytesWaiting() just before: bytes the event loop already moved into
@@ -249,22 +270,37 @@ void QtSerialPort::waitForActivity(int microseconds) {
     const qint64 us = microseconds;
     timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>((us % 1000000) * 1000)};
     const int r = ::ppoll(&p, 1, &ts, nullptr);
-    if (r <= 0)
-        return;
-    if (p.revents & POLLIN)
-        readDevice(); // also what is left before a hang-up; the read then tells it failed
-    else if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
-        failed_ = true;
-    if (sending && (p.revents & POLLOUT) && !failed_) {
-        port_.waitForBytesWritten(0);
-        port_.clearError();
+    const qint64 lasted = MonotonicMicroseconds() - start;
+    bool brought = false;
+    if (r > 0) {
+        const qsizetype before = inbox_.size();
+        if (p.revents & POLLIN)
+            readDevice(); // also what is left before a hang-up; the read then tells it failed
+        else if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+            failed_ = true;
+        if (sending && (p.revents & POLLOUT) && !failed_) {
+            port_.waitForBytesWritten(0);
+            port_.clearError();
+        }
+        brought = inbox_.size() > before || failed_ || (sending && (p.revents & POLLOUT));
     }
+    clock_->slept(microseconds, lasted, brought);
+}
+
+void QtSerialPort::sleepThrough(int microseconds) {
+    if (microseconds <= 0)
+        return;
+    const qint64 start = MonotonicMicroseconds();
+    sleepMicroseconds(microseconds);
+    const qint64 lasted = MonotonicMicroseconds() - start;
+    const qsizetype before = inbox_.size();
+    if (port_.isOpen() && !failed_ && port_.handle() >= 0)
+        takeArrived();
+    clock_->slept(microseconds, lasted, inbox_.size() > before || failed_);
 }
 
 qint64 QtSerialPort::clockMicroseconds() const {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<qint64>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    return clock_->microseconds();
 }
 
 } // namespace tez::platform

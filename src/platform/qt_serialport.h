@@ -2,10 +2,12 @@
 // The serial port over QSerialPort, its COM number resolved to a device through ComPortMap.
 
 #include "platform/serialport.h"
+#include "platform/waitclock.h"
 
 #include <QSerialPort>
 
 #include <functional>
+#include <memory>
 
 namespace tez::platform {
 
@@ -18,7 +20,8 @@ void SetLowLatencyRequest(std::function<bool(int fd)> request);
 
 class QtSerialPort : public SerialPort {
 public:
-    QtSerialPort();
+    // `clock`: what the waits are measured on (nullptr: the system's monotonic clock).
+    explicit QtSerialPort(std::shared_ptr<WaitClock> clock = nullptr);
     ~QtSerialPort() override;
 
     // The folder whose ComPorts.cfg overrides the device map ("" = the current folder).
@@ -43,6 +46,7 @@ public:
     int lastEvent() override { return lastEvent_; }
     bool failed() const override { return failed_; }
     void waitForActivity(int microseconds) override;
+    void sleepThrough(int microseconds) override;
     qint64 clockMicroseconds() const override;
     bool lowLatency() const override { return lowLatency_; }
 
@@ -53,6 +57,8 @@ private:
     void takeQtBuffer();
     // Reads everything the device holds into inbox_; a device that is gone fails the port.
     void readDevice();
+    // Takes in what the device holds now, without sleeping.
+    void takeArrived();
 
     // Bytes received, oldest first. The waits read the device themselves: going through
     // QSerialPort costs several times the processor time per byte (signals, notifier
@@ -60,6 +66,7 @@ private:
     // times. Its buffer is always emptied into this one before the device is read again, so
     // the order of the bytes holds whoever read them.
     QByteArray inbox_;
+    std::shared_ptr<WaitClock> clock_;
     QSerialPort port_;
     QString folder_;
     QString device_;

@@ -53,8 +53,12 @@ public:
 
     // Sleeps until received data can be read (or written data has left), the device fails, or
     // the given time has passed. Bytes arriving are taken into the port at once, so a wait
-    // that returns early has something new for bytesWaiting() or bytesToWrite().
+    // that returns early has something new for bytesWaiting() or bytesToWrite(). A time of 0
+    // does not sleep: it takes in what the device holds now.
     virtual void waitForActivity(int microseconds) = 0;
+    // Sleeps the given time whatever arrives (bytes wait in the device meanwhile), then takes
+    // in what the device holds: one wake-up for bytes that need that long on the line.
+    virtual void sleepThrough(int microseconds) = 0;
     // The clock the link's time limits are measured on, in microseconds.
     virtual qint64 clockMicroseconds() const = 0;
     // True when the device granted the low latency asked for at the last open (a USB adapter

@@ -195,6 +195,7 @@ protected:
         simulator = std::make_unique<sim::LoggerSimulator>(o);
         std::string error;
         EXPECT_TRUE(simulator->start(&error)) << error;
+        linktest::Watch(*simulator);
         sim::PointComPort(dir.path(), 2, QString::fromStdString(simulator->devicePath()));
         return *simulator;
     }

@@ -24,7 +24,6 @@
 
 #include <cmath>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,6 +61,7 @@ protected:
         simulator = std::make_unique<sim::LoggerSimulator>(o);
         std::string error;
         EXPECT_TRUE(simulator->start(&error)) << error;
+        linktest::Watch(*simulator);
         sim::PointComPort(dir.path(), 3,
                           QString::fromStdString(viaLink ? o.linkPath : simulator->devicePath()));
         return *simulator;
@@ -181,15 +181,14 @@ TEST_F(LoggerEndToEnd, ProbeAndSettingsReadOverTheRealPort) {
 }
 
 TEST_F(LoggerEndToEnd, PacedLoggerTakesTheTimeOfTheLine) {
-    startLogger(12, {}, false, true);
+    auto& logger = startLogger(12, {}, false, true);
     OpenComPort();
     CommPort().setInputLength(1);
-    QElapsedTimer t;
-    t.start();
     ASSERT_TRUE(ProbeLogger());
     ReadLoggerSettings();
-    // 34 exchanges, each a trigger to the logger and a reply back, 10 bits at 9600 baud each.
-    EXPECT_GE(t.nsecsElapsed(), 34 * 2 * 1041666LL);
+    // 34 exchanges, each a trigger to the logger and a reply back, 10 bits at 9600 baud each:
+    // each trigger was sent only when the reply before it had come.
+    EXPECT_GE(logger.scheduledSpan().count(), 34 * 2 * 1041666LL);
     EXPECT_EQ(DataType, 12);
     EXPECT_FALSE(OperationCancelled);
 }
@@ -286,8 +285,7 @@ TEST_P(DownloadFaults, EndWithTheMessageThePortClosedAndNothingStored) {
     const auto& p = GetParam();
     shortPolls();
     startLogger(17, p.faults);
-    QElapsedTimer t;
-    t.start();
+    const qint64 start = linktest::Clock()->now;
     EXPECT_EQ(sim::DownloadRun(p.block), Outcome::GaveUp);
     EXPECT_TRUE(OperationCancelled);
     EXPECT_FALSE(CommPort().isOpen());
@@ -298,7 +296,7 @@ TEST_P(DownloadFaults, EndWithTheMessageThePortClosedAndNothingStored) {
     EXPECT_EQ(box.icon, platform::MsgIcon::Critical);
     EXPECT_EQ(fakes.beep->count, 1);
     EXPECT_TRUE(nothingStored());
-    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_LT(linktest::Clock()->now - start, 10000000);
 }
 
 sim::Misbehaviour muteAfter(long n) {
@@ -387,10 +385,9 @@ TEST_F(LoggerEndToEnd, LoggerSilentAfterThePresenceAnswerCostsOneTimeOut) {
 
 TEST_F(LoggerEndToEnd, GoneDeviceIsNoticedWithoutWaitingOutThePolls) {
     startLogger(17, vanishAfter(1 + sim::LoggerModel::DumpOffsetOfSample(17, 5)));
-    QElapsedTimer t;
-    t.start();
+    const qint64 start = linktest::Clock()->now;
     EXPECT_EQ(sim::DownloadRun(false), Outcome::GaveUp);
-    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_LT(linktest::Clock()->now - start, 1500000);
     EXPECT_FALSE(CommPort().isOpen());
 }
 
@@ -487,24 +484,17 @@ TEST_F(LoggerEndToEnd, PitRunStreamsWholeRecordsUntilStopped) {
     TxByte = CmdPitRunStop;
     SendByte(1);
     CloseComPort();
-    // The stop letter has left the port; the logger's thread takes it when it next runs.
+    // The stop letter has left the port; the logger's thread takes it when it next runs (the
+    // bound only keeps a broken logger from hanging the test).
     QElapsedTimer t;
     t.start();
-    while (logger.received().size() < 2 && t.elapsed() < 2000)
+    while (logger.received().size() < 2 && t.elapsed() < 60000)
         QThread::msleep(1);
     EXPECT_EQ(logger.received(), "Pp");
 }
 
 // --- Waiting: asleep, a fixed length of time, the event loop served
 // -------------------------------
-
-namespace {
-double threadCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-} // namespace
 
 TEST_F(LoggerEndToEnd, PortAsksForLowLatencyAndOpensWhenRefused) {
     startLogger(12);
@@ -540,8 +530,8 @@ TEST_F(LoggerEndToEnd, PortAsksForLowLatencyAndOpensWhenRefused) {
 }
 
 TEST_F(LoggerEndToEnd, ByteTimeOutLastsItsTimeAsleep) {
-    // The program's own lengths: a silent line gives up after 2 s, not sooner, not much later,
-    // and the wait sleeps instead of polling.
+    // The program's own lengths: a silent line gives up after 2 s of the link's clock, not
+    // sooner, not later, and the wait sleeps instead of polling.
     sim::Misbehaviour f;
     f.silent = true;
     startLogger(12, f);
@@ -550,16 +540,14 @@ TEST_F(LoggerEndToEnd, ByteTimeOutLastsItsTimeAsleep) {
     DataType = 12;
     TxByte = CmdDump;
     SendByte(1);
-    QElapsedTimer t;
-    const double cpu0 = threadCpuSeconds();
-    t.start();
+    auto& clock = *linktest::Clock();
+    const qint64 start = clock.now;
+    const int sleeps = clock.sleeps;
     ReceiveByte();
-    const qint64 ms = t.elapsed();
-    const double cpu = threadCpuSeconds() - cpu0;
     EXPECT_TRUE(OperationCancelled);
-    EXPECT_GE(ms, 2000);
-    EXPECT_LT(ms, 2600);
-    EXPECT_LT(cpu, 0.2) << "the wait kept the processor busy";
+    EXPECT_EQ(clock.now - start, TimeLimit(PollsPerByte));
+    EXPECT_LE(clock.sleeps - sleeps, TimeLimit(PollsPerByte) / ServeMicroseconds + 1)
+        << "the wait kept waking up";
 }
 
 TEST_F(LoggerEndToEnd, BlockTimeOutLastsItsTimeWithTheLineSilent) {
@@ -568,14 +556,13 @@ TEST_F(LoggerEndToEnd, BlockTimeOutLastsItsTimeWithTheLineSilent) {
     linktest::ShortPolls();
     SetPollLength(50); // 32000 polls: 1.6 s
     startLogger(17, muteAfter(Sample100 + 19 + 7));
-    QElapsedTimer t;
+    auto& clock = *linktest::Clock();
     qint64 lastBlockAt = 0;
-    t.start();
-    EXPECT_EQ(sim::DownloadRun(true, [&](int, const QString&) { lastBlockAt = t.elapsed(); }),
+    EXPECT_EQ(sim::DownloadRun(true, [&](int, const QString&) { lastBlockAt = clock.now; }),
               Outcome::GaveUp);
-    const qint64 silentFor = t.elapsed() - lastBlockAt;
-    EXPECT_GE(silentFor, TimeLimit(PollsPerBlock) / 1000);
-    EXPECT_LT(silentFor, TimeLimit(PollsPerBlock) / 1000 + 1000);
+    const qint64 silentFor = clock.now - lastBlockAt;
+    EXPECT_GE(silentFor, TimeLimit(PollsPerBlock));
+    EXPECT_LE(silentFor, TimeLimit(PollsPerBlock) + ServeMicroseconds);
     ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
     EXPECT_EQ(fakes.messageBox->shown[0].text, StoppedResponding);
 }
@@ -587,18 +574,22 @@ TEST_F(LoggerEndToEnd, ReplyAlreadyInThePortsBufferIsNotSleptThrough) {
     port.setInputLength(1);
     TxByte = CmdPresence;
     SendByte(1);
-    // The event loop takes the reply into the port's buffer, as it does between waits.
+    // The event loop takes the reply into the port's buffer, as it does between waits (the
+    // bound only keeps a broken logger from hanging the test).
     QElapsedTimer t;
     t.start();
-    while (port.bytesWaiting() == 0 && t.elapsed() < 2000) {
+    while (port.bytesWaiting() == 0 && t.elapsed() < 60000) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
     }
     ASSERT_EQ(port.bytesWaiting(), 1);
     DataType = 12;
-    t.restart();
+    auto& clock = *linktest::Clock();
+    const qint64 start = clock.now;
+    const int sleeps = clock.sleeps;
     ReceiveByte();
-    EXPECT_LT(t.elapsed(), 100);
+    EXPECT_EQ(clock.sleeps, sleeps) << "slept with the reply at hand";
+    EXPECT_EQ(clock.now, start);
     EXPECT_EQ(RxByte, PresenceAnswer);
     EXPECT_FALSE(OperationCancelled);
 }
@@ -624,7 +615,7 @@ TEST_F(LoggerEndToEnd, BytesKeepTheirOrderWhoeverTakesThemFromTheDevice) {
     auto until = [&](int count, bool byEventLoop) {
         QElapsedTimer t;
         t.start();
-        while (port.bytesWaiting() < count && t.elapsed() < 2000) {
+        while (port.bytesWaiting() < count && t.elapsed() < 60000) {
             if (byEventLoop)
                 QCoreApplication::processEvents();
             else
@@ -650,28 +641,32 @@ TEST_F(LoggerEndToEnd, BytesKeepTheirOrderWhoeverTakesThemFromTheDevice) {
 }
 
 TEST_F(LoggerEndToEnd, EventLoopIsServedWhileTheLinkWaits) {
-    // A paced settings read: the line takes about 70 ms, during which timers and painting
-    // must keep running.
-    startLogger(12, {}, false, true);
+    // A paced settings read and then a silent line: timers and painting must keep running
+    // while the link waits, at least every other turn it is due on the link's clock.
+    shortPolls();
+    auto& logger = startLogger(12, {}, false, true);
     OpenComPort();
     CommPort().setInputLength(1);
-    QElapsedTimer t;
-    qint64 last = -1, longestGap = 0;
+    auto& clock = *linktest::Clock();
+    qint64 last = clock.now, longestGap = 0;
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = t.nsecsElapsed() / 1000000;
-        if (last >= 0)
-            longestGap = std::max(longestGap, now - last);
-        last = now;
+        longestGap = std::max(longestGap, clock.now - last);
+        last = clock.now;
         ++ticks;
     });
-    timer.start(1);
-    t.start();
+    timer.start(0);
     ASSERT_TRUE(ProbeLogger());
     ReadLoggerSettings();
-    timer.stop();
     EXPECT_FALSE(OperationCancelled);
-    EXPECT_GE(ticks, 5);
-    EXPECT_LT(longestGap, 30);
+    // The logger has told everything it was asked: one more receive waits out its time.
+    while (logger.busy())
+        QThread::msleep(1);
+    ReceiveByte();
+    EXPECT_TRUE(OperationCancelled);
+    timer.stop();
+    longestGap = std::max(longestGap, clock.now - last);
+    EXPECT_GE(ticks, TimeLimit(PollsPerByte) / (2 * ServeMicroseconds));
+    EXPECT_LE(longestGap, 2 * ServeMicroseconds);
 }

@@ -4,6 +4,8 @@
 #include "platform/fake/fake_serialport.h"
 #include "platform/fake/fakes.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace tez;
@@ -236,4 +238,105 @@ TEST_F(SerialLink, ProbeClearsAnOldAnswerFirst) {
     EXPECT_TRUE(ProbeLogger());
     answer(QByteArray("Q"));
     EXPECT_FALSE(ProbeLogger()); // a looped-back cable is no logger
+}
+
+TEST_F(SerialLink, BlockIsWaitedForWithAWakeUpOrTwoNotOneAByte) {
+    OpenComPort();
+    port->lineByteMicroseconds = ByteLineMicroseconds;
+    port->device = [](unsigned char c) { return QByteArray(1, static_cast<char>(c)); };
+    TxByte = 'D';
+    // The blocks of the fast sample read: two records of each data type's length.
+    for (int bytes : {26, 32, 38, 54, 64, 88}) {
+        SCOPED_TRACE(bytes);
+        port->waits = port->sleeps = 0;
+        const qint64 start = port->clock;
+        SendBytes(bytes);
+        ASSERT_TRUE(WaitForBytes(bytes, PollsPerBlock));
+        EXPECT_EQ(port->read(), QByteArray(bytes, 'D'));
+        // Taken the moment the last byte came: the trigger's and the replies' line time.
+        EXPECT_EQ(port->clock - start, (bytes + 1) * ByteLineMicroseconds);
+        EXPECT_LT(port->waits + port->sleeps, bytes / 10.0);
+    }
+    // The byte reader: one trigger ahead, one wait for each reply and no other.
+    port->setInputLength(1);
+    SendByte(1);
+    port->waits = port->sleeps = 0;
+    for (int n = 0; n < 40; ++n)
+        ExchangeByte();
+    EXPECT_EQ(port->waits, 40);
+    EXPECT_EQ(port->sleeps, 0);
+    EXPECT_EQ(RxByte, 'D');
+}
+
+TEST_F(SerialLink, WaitsServeTheEventLoopAndKeepTheirLimits) {
+    OpenComPort();
+    port->lineByteMicroseconds = ByteLineMicroseconds;
+    qint64 last = 0, longestGap = 0;
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, port->clock - last);
+        last = port->clock;
+        ++turns;
+    });
+    turn.start(0);
+    struct Row {
+        const char* name;
+        int answered; // triggers the device answers
+        int want;     // bytes waited for
+        int polls;
+    };
+    for (const Row& r : {Row{"silent line, one byte", 0, 1, PollsPerByte},
+                         Row{"a block that stops short", 20, 26, PollsPerBlock}}) {
+        SCOPED_TRACE(r.name);
+        port->device = [n = 0, answered = r.answered](unsigned char c) mutable {
+            return n++ < answered ? QByteArray(1, static_cast<char>(c)) : QByteArray();
+        };
+        port->read();
+        TxByte = 'D';
+        SendBytes(r.want);
+        last = port->clock;
+        longestGap = 0;
+        turns = 0;
+        const qint64 start = port->clock;
+        EXPECT_FALSE(WaitForBytes(r.want, r.polls));
+        EXPECT_EQ(port->clock - start, TimeLimit(r.polls));
+        longestGap = std::max(longestGap, port->clock - last);
+        EXPECT_LE(longestGap, 2 * ServeMicroseconds);
+        EXPECT_GE(turns, TimeLimit(r.polls) / (2 * ServeMicroseconds));
+    }
+}
+
+TEST_F(SerialLink, TimeTheProcessCouldNotLookDoesNotCountAgainstTheLogger) {
+    // A busy machine wakes the link late from its sleeps: a reply that came meanwhile is taken,
+    // whenever the link looks next, instead of being reported missing.
+    OpenComPort();
+    DataType = 12;
+    port->lateWakeMicroseconds = 1000;
+    // Where a silent line gives up when every wake-up is late, on the port's clock.
+    ReceiveByte();
+    ASSERT_TRUE(OperationCancelled);
+    const qint64 gaveUpAfter = port->clock;
+    struct Row {
+        const char* name;
+        int lateWake;
+        qint64 arrival; // after the start of the receive
+        bool taken;
+    };
+    for (const Row& r : {Row{"came while the process was kept from running", 3000000, 100000, true},
+                         Row{"came as the last sleep overran", 1000, gaveUpAfter - 500, true},
+                         Row{"came after the time-out", 1000, gaveUpAfter + 10000, false}}) {
+        SCOPED_TRACE(r.name);
+        port->close();
+        OpenComPort();
+        OperationCancelled = false;
+        port->lateWakeMicroseconds = r.lateWake;
+        RxByte = 0;
+        port->clock = 0;
+        SetCommPort(port); // the event loop's turns start afresh, as they did above
+        port->arriveAt(r.arrival, QByteArray("\x2A", 1));
+        ReceiveByte();
+        EXPECT_EQ(OperationCancelled, !r.taken);
+        EXPECT_EQ(RxByte, r.taken ? 0x2A : 0);
+    }
 }

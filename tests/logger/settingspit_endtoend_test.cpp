@@ -55,6 +55,7 @@ protected:
         simulator = std::make_unique<sim::LoggerSimulator>(o);
         std::string error;
         EXPECT_TRUE(simulator->start(&error)) << error;
+        linktest::Watch(*simulator);
         sim::PointComPort(dir.path(), 3, QString::fromStdString(simulator->devicePath()));
         return *simulator;
     }
@@ -150,10 +151,11 @@ TEST_F(LoggerWindowsEndToEnd, PitRunStreamsAtLineSpeedAndStopsWithThePortClosed)
         for (size_t k = 1; k < samples.size(); ++k)
             EXPECT_GT(samples[k], samples[k - 1]);
         EXPECT_FALSE(CommPort().isOpen());
-        // The simulator reads on its own thread: give it the moment it needs for the "p".
+        // The simulator reads on its own thread: give it the moment it needs for the "p" (the
+        // bound only keeps a broken logger from hanging the test).
         QElapsedTimer t;
         t.start();
-        while (logger.received().size() < 2 && t.elapsed() < 2000)
+        while (logger.received().size() < 2 && t.elapsed() < 60000)
             QThread::msleep(5);
         EXPECT_EQ(logger.received(), "Pp");
         const QString engine = kit::Find<QLabel>(kit::Single<PitRun>::current(), "ERpm")->text();

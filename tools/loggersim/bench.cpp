@@ -1,8 +1,12 @@
 // logger-bench: downloads every data type in both modes from the simulator paced at 9600 baud,
 // and the start of a run through an imitated USB adapter with and without low latency. Prints,
-// side by side, the wall time against the time the bytes need on the line and the program's
-// processor time against the wall time, with the machine's load at the start. --check makes
-// it fail when a goal is missed.
+// side by side, the wall time against the time the bytes need on the line, the floor this
+// machine allows measured just before each download (the pseudo-terminal's round trip, and the
+// wall over the line time of the barest client making the same exchanges with a simulator),
+// the program's processor time against the wall time and its wake-ups a byte, each with the
+// machine's load. --check makes it fail when the program is slow: off its floor, over its
+// processor share or its wake-ups; a goal missed only because the machine is slow is told as a
+// busy machine.
 //
 // The simulator runs in a child process, so the processor time measured (getrusage of this
 // process) is the program's own. A pseudo-terminal cannot be put in low-latency mode, so the
@@ -24,12 +28,17 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -40,6 +49,72 @@ double processCpuSeconds() {
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+
+// Times the process gave up the processor of its own accord: each is a sleep and a wake-up.
+long processWakeUps() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
+}
+
+double nowSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// The mean time for one byte to go over a pseudo-terminal to a process that sends it back,
+// each side asleep until the byte is there, as the program and the simulator are: the part of
+// every exchange that the machine, not the program, sets.
+double ptyRoundTripSeconds(int trips = 400) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return 0;
+    char name[128];
+    if (::ptsname_r(master, name, sizeof name) != 0)
+        return 0;
+    const int slave = ::open(name, O_RDWR | O_NOCTTY);
+    if (slave < 0)
+        return 0;
+    termios tio{};
+    ::tcgetattr(slave, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slave, TCSANOW, &tio);
+    const pid_t echo = ::fork();
+    if (echo == 0) {
+        ::close(slave);
+        char c;
+        while (::read(master, &c, 1) == 1 && c != 'x')
+            (void)!::write(master, &c, 1);
+        ::_exit(0);
+    }
+    std::vector<double> times;
+    for (int k = 0; k < trips; ++k) {
+        const double t0 = nowSeconds();
+        (void)!::write(slave, "D", 1);
+        pollfd p{slave, POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0)
+            break;
+        char c;
+        (void)!::read(slave, &c, 1);
+        times.push_back(nowSeconds() - t0);
+    }
+    (void)!::write(slave, "x", 1);
+    ::waitpid(echo, nullptr, 0);
+    ::close(slave);
+    ::close(master);
+    if (times.empty())
+        return 0;
+    // The mean, not the median: a download pays every slow round trip, the slow tail of a busy
+    // machine included.
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    return sum / times.size();
+}
+
+// The 1-minute load average now.
+double loadNow();
 
 // The first line of a file of /proc (or the value of its first line starting with `prefix`).
 QString firstLine(const char* path, const char* prefix = nullptr) {
@@ -134,17 +209,115 @@ private:
     std::string device_;
 };
 
+double loadNow() {
+    return firstLine("/proc/loadavg").section(QLatin1Char(' '), 0, 0).toDouble();
+}
+
 struct Row {
-    int type;
-    bool block;
+    int type = 0;
+    bool block = false;
     QString adapter; // "" no adapter, else what the adapter was told
-    int samples;     // samples downloaded (the whole run, or the first ones)
-    double line, wall, cpu;
-    bool ok;
-    bool checked; // a goal applies
+    int samples = 0; // samples downloaded (the whole run, or the first ones)
+    double line = 0, wall = 0, cpu = 0;
+    double floor = 0;     // the least wall time the line and this machine's round trip allow
+    double roundTrip = 0; // the pseudo-terminal's, measured just before
+    long bytes = 0, wakeUps = 0;
+    double load = 0; // 1-minute load average at the end of the download
+    bool ok = false;
+    bool checked = false; // a goal applies
 };
 
-constexpr double ByteGoal = 1.10, BlockGoal = 1.05, CpuGoal = 0.05;
+// Goals: wall time over line time, processor share, wake-ups a byte; and how far over the
+// floor of this machine the program may be.
+constexpr double ByteGoal = 1.10, BlockGoal = 1.05;
+constexpr double ByteCpuGoal = 0.05, BlockCpuGoal = 0.02;
+constexpr double ByteWakeGoal = 1.05, BlockWakeGoal = 0.1;
+constexpr double FloorGoal = 1.05;
+
+// The wall time over the line time of the same exchanges made by the barest client there is,
+// against a simulator of its own on this machine now: a few lines of reads and writes, asleep
+// in poll() until each byte is there. The program cannot do better than that; what it loses
+// beyond it is its own. The samples part of the dump only, about a second and a half of it.
+double bareFloorRatio(int type, bool block) {
+    tez::sim::SimulatorOptions o;
+    o.settings.dataType = static_cast<std::uint8_t>(type);
+    SimProcess sim;
+    if (!sim.start(o))
+        return 0;
+    const int fd = ::open(sim.device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return 0;
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    auto put = [fd](int count) {
+        const std::string triggers(static_cast<size_t>(count), 'D');
+        return ::write(fd, triggers.data(), triggers.size()) == count;
+    };
+    auto take = [fd](int count) {
+        char buf[256];
+        for (int got = 0; got < count;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0)
+                return false;
+            const ssize_t n = ::read(fd, buf, std::min<size_t>(sizeof buf, count - got));
+            if (n > 0)
+                got += static_cast<int>(n);
+        }
+        return true;
+    };
+    bool ok = ::write(fd, "Q", 1) == 1 && take(1);
+    for (int k = 0; ok && k < 33; ++k) // the dump's first reply and the settings
+        ok = put(1) && take(1);
+    const int r = tez::ShapeOf(type).recordLength;
+    const int samples = std::max(2, (1400 / r) & ~1);
+    const double t0 = nowSeconds();
+    if (!block) {
+        ok = ok && put(1); // one trigger ahead
+        for (int k = 0; ok && k < samples * r; ++k)
+            ok = put(1) && take(1);
+    } else {
+        for (int k = 0; ok && k < samples; k += 2)
+            ok = put(2 * r) && take(2 * r);
+    }
+    const double wall = nowSeconds() - t0;
+    ::close(fd);
+    sim.stop();
+    return ok ? wall / (samples * r * 10.0 / 9600.0) : 0;
+}
+
+// What the row says against its goals: "" when every goal is met, else why not. `slow` tells
+// whether the program is to blame.
+QString verdict(const Row& w, bool* slow) {
+    *slow = false;
+    if (!w.ok) {
+        *slow = true;
+        return QStringLiteral("DOWNLOAD FAILED");
+    }
+    if (!w.checked)
+        return QStringLiteral("-");
+    QStringList missed;
+    const double ratio = w.wall / w.line, share = w.cpu / w.wall;
+    const double wakes = w.bytes > 0 ? double(w.wakeUps) / w.bytes : 0;
+    const bool busy = w.load >= std::thread::hardware_concurrency();
+    if (w.floor > 0 && w.wall / w.floor > FloorGoal) {
+        missed << QStringLiteral("SLOW: off its floor");
+        *slow = true;
+    }
+    if (share >= (w.block ? BlockCpuGoal : ByteCpuGoal)) {
+        missed << (busy ? QStringLiteral("cpu, busy machine") : QStringLiteral("SLOW: cpu"));
+        *slow = *slow || !busy;
+    }
+    if (wakes >= (w.block ? BlockWakeGoal : ByteWakeGoal)) {
+        missed << QStringLiteral("SLOW: wake-ups");
+        *slow = true;
+    }
+    if (ratio > (w.block ? BlockGoal : ByteGoal) && !*slow)
+        missed << QStringLiteral("line goal, busy machine (floor %1)")
+                      .arg(w.floor / w.line, 0, 'f', 3);
+    return missed.isEmpty() ? QStringLiteral("met") : missed.join(QStringLiteral("; "));
+}
 
 } // namespace
 
@@ -172,10 +345,16 @@ int main(int argc, char** argv) {
         } else if (args[i] == QLatin1String("--check")) {
             check = true;
         } else {
-            std::puts("usage: logger-bench [--types 8,12,...] [--mode byte|block] [--no-adapter]\n"
-                      "                    [--adapter-samples N] [--check]\n"
-                      "--check fails when a download misses its goal: wall within 1.10 (safe\n"
-                      "mode) or 1.05 (fast mode) of the line time, processor under 5% of wall.");
+            std::puts(
+                "usage: logger-bench [--types 8,12,...] [--mode byte|block] [--no-adapter]\n"
+                "                    [--adapter-samples N] [--check]\n"
+                "Goals: wall within 1.10 (safe mode) or 1.05 (fast mode) of the line time,\n"
+                "processor under 5% (safe) or 2% (fast) of wall, wake-ups a byte under 1.05\n"
+                "(safe: one a reply) or 0.1 (fast). --check fails when the program is slow:\n"
+                "its wall over 1.05 of the floor this machine allows (the barest client's\n"
+                "wall/line over the same line, measured beside it), its processor share over\n"
+                "the goal at a load below the processor count, or its wake-ups over the goal.\n"
+                "A line goal missed within the floor is a busy machine, not a failure.");
             return 2;
         }
     }
@@ -188,11 +367,14 @@ int main(int argc, char** argv) {
                 std::thread::hardware_concurrency());
     std::printf("load at start (1, 5, 15 min): %s\n",
                 qPrintable(load.section(QLatin1Char(' '), 0, 2)));
-    std::printf(
-        "simulator paced at 9600 baud; goals: safe %.2f, fast %.2f x line, cpu < %.0f%%\n\n",
-        ByteGoal, BlockGoal, CpuGoal * 100);
-    std::printf("%-5s %-6s %-22s %8s %8s %8s %10s %9s  %s\n", "type", "mode", "adapter", "samples",
-                "line s", "wall s", "wall/line", "cpu/wall", "goal");
+    std::printf("simulator paced at 9600 baud; goals: wall/line safe %.2f, fast %.2f; cpu/wall "
+                "safe %.0f%%, fast %.0f%%; wake-ups a byte safe %.2f, fast %.2f; wall/floor "
+                "%.2f\n\n",
+                ByteGoal, BlockGoal, ByteCpuGoal * 100, BlockCpuGoal * 100, ByteWakeGoal,
+                BlockWakeGoal, FloorGoal);
+    std::printf("%-5s %-6s %-22s %7s %7s %7s %9s %7s %10s %8s %8s %8s %5s  %s\n", "type", "mode",
+                "adapter", "samples", "line s", "wall s", "wall/line", "rtt us", "floor/line",
+                "wall/flr", "cpu/wall", "wake/byte", "load", "goal");
     std::fflush(stdout);
 
     // One download; `adapter`: "" none, "low latency" (the request reaches the adapter), "no
@@ -202,7 +384,11 @@ int main(int argc, char** argv) {
         o.settings.dataType = static_cast<std::uint8_t>(type);
         o.adapterLatencyMs = adapter.isEmpty() ? 0 : 16;
         SimProcess sim;
-        Row row{type, block, adapter, 0, 0, 0, 0, false, adapter.isEmpty()};
+        Row row;
+        row.type = type;
+        row.block = block;
+        row.adapter = adapter;
+        row.checked = adapter.isEmpty();
         if (!sim.start(o)) {
             std::fprintf(stderr, "simulator did not start\n");
             return row;
@@ -224,8 +410,13 @@ int main(int argc, char** argv) {
             return true;
         });
         const int r = tez::ShapeOf(type).recordLength;
+        row.roundTrip = ptyRoundTripSeconds();
+        // Measured before and after, so that a load that changes meanwhile weighs on both.
+        const double floorBefore = adapter.isEmpty() ? bareFloorRatio(type, block) : 0;
         QElapsedTimer wall;
         double partWall = 0, partCpu = 0;
+        long partWakeUps = 0;
+        const long wakes0 = processWakeUps();
         const double cpu0 = processCpuSeconds();
         wall.start();
         const auto outcome = tez::sim::DownloadRun(block, [&](int sample, const QString&) {
@@ -233,45 +424,57 @@ int main(int argc, char** argv) {
             if (partOf > 0 && done >= partOf && partWall == 0) {
                 partWall = wall.nsecsElapsed() / 1e9;
                 partCpu = processCpuSeconds() - cpu0;
+                partWakeUps = processWakeUps() - wakes0;
                 row.samples = done;
                 sim.vanish(); // the rest would take minutes: the adapter is pulled
             }
         });
         row.wall = wall.nsecsElapsed() / 1e9;
         row.cpu = processCpuSeconds() - cpu0;
+        row.wakeUps = processWakeUps() - wakes0;
+        row.load = loadNow();
         const long sent = sim.stop();
+        const double floorRatio =
+            adapter.isEmpty() ? (floorBefore + bareFloorRatio(type, block)) / 2 : 0;
         tez::platform::SetLowLatencyRequest(nullptr);
         if (partOf > 0) {
             // The probe, the dump's first reply and settings, the samples; one trigger ahead.
             const long bytes = 1 + 33 + static_cast<long>(row.samples) * r + (block ? 0 : 1);
             row.wall = partWall;
             row.cpu = partCpu;
+            row.wakeUps = partWakeUps;
+            row.bytes = bytes;
             row.line = bytes * 10.0 / 9600.0;
             row.ok = partWall > 0 && requested;
         } else {
             row.samples = tez::SampleCount;
+            row.bytes = sent;
             row.line = sent * 10.0 / 9600.0;
+            row.floor = floorRatio * row.line;
             row.ok = outcome == tez::AcquireOutcome::Done && requested;
         }
         return row;
     };
 
     std::vector<Row> rows;
+    int missed = 0;
     auto print = [&](const Row& w) {
         const double ratio = w.line > 0 ? w.wall / w.line : 0;
         const double share = w.wall > 0 ? w.cpu / w.wall : 0;
-        QString goal = QStringLiteral("-");
-        if (!w.ok) {
-            goal = QStringLiteral("DOWNLOAD FAILED");
-        } else if (w.checked) {
-            const bool met = ratio <= (w.block ? BlockGoal : ByteGoal) && share < CpuGoal;
-            goal = met ? QStringLiteral("met") : QStringLiteral("MISSED");
-        }
-        std::printf("%-5d %-6s %-22s %8d %8.2f %8.2f %10.3f %8.1f%%  %s\n", w.type,
-                    w.block ? "fast" : "safe",
-                    w.adapter.isEmpty() ? "none"
-                                        : qPrintable(QStringLiteral("16 ms, ") + w.adapter),
-                    w.samples, w.line, w.wall, ratio, 100 * share, qPrintable(goal));
+        bool slow = false;
+        const QString goal = verdict(w, &slow);
+        missed += slow ? 1 : 0;
+        auto orDash = [](double v, const char* format) {
+            return v > 0 ? QString::asprintf(format, v) : QStringLiteral("-");
+        };
+        std::printf(
+            "%-5d %-6s %-22s %7d %7.2f %7.2f %9.3f %7.0f %10s %8s %7.1f%% %9.3f %5.1f  %s\n",
+            w.type, w.block ? "fast" : "safe",
+            w.adapter.isEmpty() ? "none" : qPrintable(QStringLiteral("16 ms, ") + w.adapter),
+            w.samples, w.line, w.wall, ratio, w.roundTrip * 1e6,
+            qPrintable(orDash(w.floor > 0 ? w.floor / w.line : 0, "%.3f")),
+            qPrintable(orDash(w.floor > 0 ? w.wall / w.floor : 0, "%.3f")), 100 * share,
+            w.bytes > 0 ? double(w.wakeUps) / w.bytes : 0.0, w.load, qPrintable(goal));
         std::fflush(stdout);
         rows.push_back(w);
     };
@@ -283,17 +486,10 @@ int main(int argc, char** argv) {
             for (const char* a : {"low latency", "no low latency"})
                 print(run(adapterType, block, QString::fromLatin1(a), adapterSamples));
 
-    int missed = 0;
-    for (const Row& w : rows) {
-        const double ratio = w.line > 0 ? w.wall / w.line : 0;
-        const double share = w.wall > 0 ? w.cpu / w.wall : 0;
-        if (!w.ok || (w.checked && (ratio > (w.block ? BlockGoal : ByteGoal) || share >= CpuGoal)))
-            ++missed;
-    }
     std::printf("\nload at end: %s\n",
                 qPrintable(firstLine("/proc/loadavg").section(QLatin1Char(' '), 0, 2)));
     if (check && missed > 0) {
-        std::printf("regression check: %d row(s) missed a goal or failed\n", missed);
+        std::printf("regression check: the program was slow or failed in %d row(s)\n", missed);
         return 1;
     }
     return 0;

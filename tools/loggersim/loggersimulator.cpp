@@ -7,6 +7,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -117,6 +118,25 @@ std::vector<WireSample> LoggerSimulator::run() const {
     return model_.run();
 }
 
+bool LoggerSimulator::busy() const {
+    std::lock_guard lock(mutex_);
+    if (busy_)
+        return true;
+    auto unread = [](int fd) {
+        int n = 0;
+        return fd >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 && n > 0;
+    };
+    // The program's bytes not yet taken by the logger, the logger's not yet read by the program.
+    return unread(master_) || unread(slave_);
+}
+
+std::chrono::nanoseconds LoggerSimulator::scheduledSpan() const {
+    std::lock_guard lock(mutex_);
+    if (firstTaken_ == Clock::time_point{} || lastReplyDone_ < firstTaken_)
+        return {};
+    return lastReplyDone_ - firstTaken_;
+}
+
 LoggerSettingsBlock LoggerSimulator::settings() const {
     std::lock_guard lock(mutex_);
     return model_.settings();
@@ -154,6 +174,8 @@ void LoggerSimulator::serve() {
                 outFree = done;
             }
             outbound.push_back({static_cast<std::uint8_t>(c), done});
+            std::lock_guard lock(mutex_);
+            lastReplyDone_ = std::max(lastReplyDone_, done);
         }
     };
 
@@ -163,6 +185,7 @@ void LoggerSimulator::serve() {
             ::close(master_);
             ::close(slave_);
             master_ = slave_ = -1;
+            busy_ = false;
             return;
         }
         const auto now = Clock::now();
@@ -242,6 +265,7 @@ void LoggerSimulator::serve() {
             std::lock_guard lock(mutex_);
             if (model_.vanished())
                 vanish_ = true;
+            busy_ = !inbound.empty() || !outbound.empty() || !held.empty() || streaming;
         }
         if (vanish_)
             continue;
@@ -292,10 +316,15 @@ void LoggerSimulator::serve() {
         }
         if (fds[0].revents & POLLIN) {
             char buf[512];
+            // Read under the lock: between taking the bytes from the line and queueing them,
+            // busy() must not find the logger idle.
+            std::lock_guard lock(mutex_);
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0) {
+                busy_ = true;
                 const auto got = Clock::now();
-                std::lock_guard lock(mutex_);
+                if (firstTaken_ == Clock::time_point{})
+                    firstTaken_ = got;
                 received_.append(buf, static_cast<size_t>(n));
                 for (ssize_t k = 0; k < n; ++k) {
                     Clock::time_point at = got;

@@ -5,6 +5,7 @@
 #include "loggermodel.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,6 +51,16 @@ public:
     void setLowLatency(bool on) { lowLatency_ = on; }
     bool lowLatency() const { return lowLatency_; }
 
+    // True while bytes are on their way between the program and the logger: triggers not yet
+    // answered (or not yet read from the line), replies not yet sent or not yet read by the
+    // program, a live stream. A test's simulated clock stands still meanwhile, so a logger
+    // that a busy machine keeps from running is never taken for a silent one.
+    bool busy() const;
+
+    // The length of the line's schedule so far: from the moment the first byte was taken from
+    // the line to the moment the last reply has crossed it, as the pacing worked them out.
+    std::chrono::nanoseconds scheduledSpan() const;
+
     // Every byte received so far, in order.
     std::string received() const;
     long bytesSent() const;
@@ -73,6 +84,9 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> vanish_{false};
     std::atomic<bool> lowLatency_{false};
+    bool busy_ = false; // guarded by mutex_: the serving thread has bytes queued
+    // Guarded by mutex_: the first byte taken from the line, the last reply's scheduled end.
+    std::chrono::steady_clock::time_point firstTaken_{}, lastReplyDone_{};
     std::thread thread_;
 };
 

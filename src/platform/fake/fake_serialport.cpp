@@ -1,5 +1,7 @@
 #include "platform/fake/fake_serialport.h"
 
+#include <algorithm>
+
 namespace tez::platform {
 
 bool FakeSerialPort::open() {
@@ -32,10 +34,53 @@ bool FakeSerialPort::write(const QByteArray& bytes) {
         ++writesUndrained;
     written += bytes;
     drainedAt_ = clock + drainMicroseconds;
-    if (device)
-        for (char c : bytes)
-            incoming += device(static_cast<unsigned char>(c));
+    if (!device)
+        return true;
+    for (char c : bytes) {
+        const QByteArray reply = device(static_cast<unsigned char>(c));
+        if (lineByteMicroseconds <= 0) {
+            incoming += reply;
+            continue;
+        }
+        inboundFree_ = std::max(clock, inboundFree_) + lineByteMicroseconds;
+        for (char r : reply) {
+            outboundFree_ = std::max(inboundFree_, outboundFree_) + lineByteMicroseconds;
+            onTheLine_.push_back({outboundFree_, r});
+        }
+    }
     return true;
+}
+
+void FakeSerialPort::deliverDue() {
+    while (!onTheLine_.empty() && onTheLine_.front().at <= clock) {
+        incoming += onTheLine_.front().byte;
+        onTheLine_.pop_front();
+    }
+}
+
+void FakeSerialPort::waitForActivity(int microseconds) {
+    if (microseconds > 0) {
+        ++waits;
+        if (sendWhileWaiting)
+            incoming += sendWhileWaiting();
+        const qint64 end = clock + microseconds;
+        if (onTheLine_.empty() || onTheLine_.front().at >= end) {
+            clock = end + lateWakeMicroseconds;
+            if (lateWakeMicroseconds > 0)
+                return; // woken late: what came meanwhile is taken at the next look
+        } else {
+            clock = std::max(clock, onTheLine_.front().at);
+        }
+    }
+    deliverDue();
+}
+
+void FakeSerialPort::sleepThrough(int microseconds) {
+    ++sleeps;
+    clock += microseconds > 0 ? microseconds : 0;
+    if (sendWhileWaiting)
+        incoming += sendWhileWaiting();
+    deliverDue();
 }
 
 } // namespace tez::platform

@@ -3,6 +3,7 @@
 
 #include "platform/serialport.h"
 
+#include <deque>
 #include <functional>
 
 namespace tez::platform {
@@ -27,13 +28,10 @@ public:
     bool write(const QByteArray& bytes) override;
     int lastEvent() override { return event; }
     bool failed() const override { return deviceFailed; }
-    // The fake's time passes only while the link waits: each wait lasts its whole length.
-    void waitForActivity(int microseconds) override {
-        ++waits;
-        clock += microseconds > 0 ? microseconds : 0;
-        if (sendWhileWaiting)
-            incoming += sendWhileWaiting();
-    }
+    // The fake's time passes only while the link waits: a wait lasts its whole length, or
+    // until the next reply is due on the line (lineByteMicroseconds > 0).
+    void waitForActivity(int microseconds) override;
+    void sleepThrough(int microseconds) override;
     qint64 clockMicroseconds() const override { return clock; }
     bool lowLatency() const override { return open_ && grantLowLatency; }
 
@@ -51,8 +49,21 @@ public:
     int drainMicroseconds = 0; // bytesToWrite() stays above 0 this long after a write
     int writesUndrained = 0;   // writes made while earlier bytes had not left
     bool neverDrains = false;  // bytesToWrite() never reaches 0
-    int waits = 0;             // waitForActivity() calls
-    qint64 clock = 0;          // microseconds waited in all
+    int waits = 0;             // waitForActivity() calls that slept
+    int sleeps = 0;            // sleepThrough() calls
+    // 0: the device's replies are waiting at once. Otherwise a byte takes this long on each
+    // line: a trigger reaches the device one byte time after it was written (triggers written
+    // together follow one another), and its reply needs another byte time to come back.
+    int lineByteMicroseconds = 0;
+    // A wait that brings nothing ends this much later than it asked (the process was kept from
+    // running), and bytes that came meanwhile stay in the device until the port looks again.
+    int lateWakeMicroseconds = 0;
+    // Bytes that reach the device's buffer at the given time of the clock.
+    void arriveAt(qint64 at, const QByteArray& bytes) {
+        for (char c : bytes)
+            onTheLine_.push_back({at, c});
+    }
+    qint64 clock = 0; // microseconds waited in all
     bool grantLowLatency = false;
     int opens = 0;
 
@@ -61,6 +72,14 @@ private:
     int inputLength_ = 0;
     bool open_ = false;
     qint64 drainedAt_ = 0;
+    // Replies on their way, with the time each has fully arrived.
+    struct OnTheLine {
+        qint64 at;
+        char byte;
+    };
+    std::deque<OnTheLine> onTheLine_;
+    qint64 inboundFree_ = 0, outboundFree_ = 0;
+    void deliverDue();
     PortOpenError openError_ = PortOpenError::None;
 };
 
