@@ -134,14 +134,20 @@ TEST_F(PitRunWindow, StartShowsTheStreamAndStopEndsIt) {
     QTimer::singleShot(0, [&] {
         port->incoming += record(7, 46) + record(8, 46); // the first is shown
     });
-    QTimer::singleShot(30, [&] {
+    // Looked at once the window shows a sample, however long the machine takes to show it.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (text("LineNumber").trimmed().isEmpty() || !seen.isEmpty())
+            return;
         seen = text("LineNumber");
         EXPECT_EQ(text("ERpm"), QStringLiteral("1000"));
         EXPECT_EQ(text("Analog", 1), QStringLiteral("7"));
         EXPECT_EQ(button(w, "Command1")->text(), QStringLiteral("Stop"));
         button(w, "Command1")->click();
     });
+    watch.start(0);
     button(w, "Command1")->click(); // returns when the stream has ended
+    watch.stop();
     EXPECT_EQ(seen, QStringLiteral(" 7"));
     EXPECT_EQ(port->written, QByteArray("Pp"));
     EXPECT_EQ(port->inputLength(), 46);

@@ -24,10 +24,20 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tez;
 using platform::MsgResult;
 
 namespace {
+
+std::vector<int> samplesOf(const std::vector<QString>& seen) {
+    std::vector<int> n;
+    for (const QString& s : seen)
+        if (!s.isEmpty() && (n.empty() || n.back() != s.trimmed().toInt()))
+            n.push_back(s.trimmed().toInt());
+    return n;
+}
 
 class LoggerWindowsEndToEnd : public ::testing::Test {
 protected:
@@ -59,26 +69,35 @@ protected:
         sim::PointComPort(dir.path(), 3, QString::fromStdString(simulator->devicePath()));
         return *simulator;
     }
-    // Runs a pit run of `dataType` until `stopAfterMs`, noting the sample shown every 20 ms.
-    std::vector<QString> pitRun(int dataType, int stopAfterMs,
+    // Runs a pit run of `dataType`, noting the sample shown every 20 ms, and stops it once
+    // `enough` different samples have been shown, however long the machine takes to show them;
+    // `meanwhile` runs once when `meanwhileAt` have. The minute's bound only keeps a broken
+    // stream from hanging the test.
+    std::vector<QString> pitRun(int dataType, std::size_t enough, std::size_t meanwhileAt = 0,
                                 const std::function<void()>& meanwhile = {}) {
         tez::Setup.DataType = static_cast<Integer>(dataType);
         ShowPitRun(nullptr);
         PitRun* w = kit::Single<PitRun>::current();
         auto* start = kit::Find<QPushButton>(w, "Command1");
         std::vector<QString> seen;
+        bool metMeanwhile = false;
+        QElapsedTimer bound;
+        bound.start();
         QTimer every;
         QObject::connect(&every, &QTimer::timeout, [&] {
-            if (PitRun* now = kit::Single<PitRun>::current())
-                seen.push_back(kit::Find<QLabel>(now, "LineNumber")->text());
+            PitRun* now = kit::Single<PitRun>::current();
+            if (!now)
+                return;
+            seen.push_back(kit::Find<QLabel>(now, "LineNumber")->text());
+            const std::size_t shown = samplesOf(seen).size();
+            if (meanwhile && !metMeanwhile && shown >= meanwhileAt) {
+                metMeanwhile = true;
+                meanwhile();
+            }
+            if ((shown >= enough || bound.elapsed() > 60000) && now->running())
+                kit::Find<QPushButton>(now, "Command1")->click();
         });
         every.start(20);
-        if (meanwhile)
-            QTimer::singleShot(stopAfterMs / 2, meanwhile);
-        QTimer::singleShot(stopAfterMs, [w] {
-            if (w->running())
-                kit::Find<QPushButton>(w, "Command1")->click();
-        });
         start->click();
         every.stop();
         return seen;
@@ -88,14 +107,6 @@ protected:
     platform::FakeServices fakes;
     std::unique_ptr<sim::LoggerSimulator> simulator;
 };
-
-std::vector<int> samplesOf(const std::vector<QString>& seen) {
-    std::vector<int> n;
-    for (const QString& s : seen)
-        if (!s.isEmpty() && (n.empty() || n.back() != s.trimmed().toInt()))
-            n.push_back(s.trimmed().toInt());
-    return n;
-}
 
 } // namespace
 
@@ -146,7 +157,7 @@ TEST_F(LoggerWindowsEndToEnd, PitRunStreamsAtLineSpeedAndStopsWithThePortClosed)
     for (int type : {12, 43}) {
         SCOPED_TRACE(type);
         auto& logger = startLogger(type, true);
-        const auto samples = samplesOf(pitRun(type, 700));
+        const auto samples = samplesOf(pitRun(type, 6));
         ASSERT_GE(samples.size(), 5u); // the values moved
         for (size_t k = 1; k < samples.size(); ++k)
             EXPECT_GT(samples[k], samples[k - 1]);
@@ -167,7 +178,7 @@ TEST_F(LoggerWindowsEndToEnd, PitRunStreamsAtLineSpeedAndStopsWithThePortClosed)
 
 TEST_F(LoggerWindowsEndToEnd, BurstsAreSkippedToTheNewestRecord) {
     startLogger(25, true, 6);
-    const auto samples = samplesOf(pitRun(25, 900));
+    const auto samples = samplesOf(pitRun(25, 5));
     ASSERT_GE(samples.size(), 3u);
     bool skipped = false;
     for (size_t k = 1; k < samples.size(); ++k)
@@ -178,7 +189,7 @@ TEST_F(LoggerWindowsEndToEnd, BurstsAreSkippedToTheNewestRecord) {
 
 TEST_F(LoggerWindowsEndToEnd, DeviceGoneMidStreamClosesThePortAndSaysSo) {
     auto& logger = startLogger(32, true);
-    pitRun(32, 2000, [&logger] { logger.vanish(); });
+    pitRun(32, std::numeric_limits<std::size_t>::max(), 2, [&logger] { logger.vanish(); });
     EXPECT_FALSE(CommPort().isOpen());
     ASSERT_GE(fakes.messageBox->shown.size(), 2u);
     EXPECT_TRUE(fakes.messageBox->shown[0].text.startsWith(
