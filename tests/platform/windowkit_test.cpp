@@ -295,6 +295,74 @@ TEST(WindowKitControls, TypingLimitFiltersTypingButNeverCutsWhatTheProgramWrites
     EXPECT_EQ(box->text(), "12345"); // but it can be shortened
 }
 
+TEST(WindowKitControls, NotesLimitCountsEachLineEndAsTheTwoBytesAFileHolds) {
+    const kit::Control row = {.kind = kit::Kind::TextBox,
+                              .name = "Text_Notes",
+                              .place = {0, 0, 3000, 1200},
+                              .style = kit::MultiLine,
+                              .maxLength = 10};
+    QWidget form;
+    auto* box = kit::Make<QPlainTextEdit>(&form, row);
+    form.show();
+    box->setFocus();
+
+    // Typing: "abcd", a line end and "efgh" take 4 + 2 + 4 bytes, the limit.
+    QTest::keyClicks(box, "abcd");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "efgh");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "x");
+    EXPECT_EQ(box->toPlainText(), "abcd\nefgh");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Return); // 9 bytes: a line end would make 11
+    QTest::keyClicks(box, "xy");
+    EXPECT_EQ(box->toPlainText(), "abcd\nefgx");
+    // Typing over a selection that makes room.
+    box->selectAll();
+    QTest::keyClicks(box, "z");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->toPlainText(), "z\n");
+
+    // A paste takes what fits, whatever its line ends, and never half a line end.
+    const struct {
+        const char* before;
+        const char* pasted;
+        const char* after;
+    } pastes[] = {
+        {"", "12\r\n34\r\n56789", "12\n34\n56"},
+        {"", "12\n34\r56789", "12\n34\n56"},
+        {"123456789", "\nz", "123456789"},
+        {"1234567", "\r\n\r\n", "1234567\n"},
+    };
+    for (const auto& p : pastes) {
+        for (const bool byKey : {true, false}) {
+            box->setPlainText(QString::fromLatin1(p.before));
+            box->moveCursor(QTextCursor::End);
+            QApplication::clipboard()->setText(QString::fromLatin1(p.pasted));
+            if (byKey)
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            else
+                box->paste(); // the box's own menu
+            EXPECT_EQ(box->toPlainText(), QString::fromLatin1(p.after))
+                << p.pasted << (byKey ? " by key" : " by menu");
+        }
+    }
+
+    // The program's text is never cut, and the user can only shorten it.
+    kit::SetText(box, "line one\nline two");
+    EXPECT_EQ(box->toPlainText(), "line one\nline two");
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, "s");
+    EXPECT_EQ(box->toPlainText(), "line one\nline two");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->toPlainText(), "line one\nline tw");
+
+    // The limit can be changed, or lifted.
+    kit::SetTypingLimit(box, 0);
+    QTest::keyClicks(box, "o!");
+    EXPECT_EQ(box->toPlainText(), "line one\nline two!");
+}
+
 TEST(WindowKitValues, BindingsWriteTheValueAndReadBackWhatTheUserChanges) {
     QWidget form;
     kit::MakeControls(&form, ValueControls);
