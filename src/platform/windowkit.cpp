@@ -198,8 +198,16 @@ public:
         setLimit(limit);
         if (auto* edit = qobject_cast<QLineEdit*>(box)) {
             // A paste from the box's own menu, a middle click or an input method: what came in
-            // is looked at afterwards.
-            connect(edit, &QLineEdit::textEdited, this, [this, edit] { dropForeign(edit); });
+            // is looked at afterwards, against the text before it (the edit is told before the
+            // change is).
+            before_ = edit->text();
+            connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+                const QString before = before_;
+                dropForeign(edit);
+                keepLimit(edit, before);
+                before_ = edit->text();
+            });
+            connect(edit, &QLineEdit::textChanged, this, [this, edit] { before_ = edit->text(); });
         }
     }
     void setLimit(int limit) {
@@ -271,8 +279,28 @@ private:
         edit->setCursorPosition(before);
     }
 
+    // Cuts what an edit put in beyond the limit, as a paste by key is cut.
+    void keepLimit(QLineEdit* edit, const QString& before) {
+        const QString now = edit->text();
+        if (limit_ <= 0 || now.size() <= limit_ || now.size() <= before.size())
+            return;
+        // What came in lies between what both texts begin with and what both end with.
+        qsizetype head = 0;
+        while (head < before.size() && before.at(head) == now.at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < before.size() - head &&
+               before.at(before.size() - 1 - tail) == now.at(now.size() - 1 - tail))
+            ++tail;
+        const qsizetype added = now.size() - head - tail;
+        const qsizetype take = std::clamp<qsizetype>(limit_ - (now.size() - added), 0, added);
+        edit->setText(now.left(head) + now.mid(head, take) + now.right(tail));
+        edit->setCursorPosition(int(head + take));
+    }
+
     int limit_;
     bool oneByte_;
+    QString before_; // a line box's text before the edit being made
 };
 
 // A password box shows its mask character for every character, whatever the desktop's style

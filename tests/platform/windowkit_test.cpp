@@ -295,6 +295,39 @@ TEST(WindowKitControls, TypingLimitFiltersTypingButNeverCutsWhatTheProgramWrites
     EXPECT_EQ(box->text(), "12345"); // but it can be shortened
 }
 
+TEST(WindowKitControls, APasteFromTheBoxsOwnMenuStopsAtTheTypingLimit) {
+    QWidget form;
+    kit::MakeControls(&form, ValueControls);
+    form.show();
+    auto* box = kit::Find<QLineEdit>(&form, "Text_Short"); // 4 characters
+    const struct {
+        const char* before;
+        int caret;
+        const char* pasted;
+        const char* after;
+        int caretAfter;
+    } pastes[] = {
+        {"", 0, "123456", "1234", 4},
+        {"12", 1, "abcd", "1ab2", 3},
+        {"1234", 2, "x", "1234", 2},
+        {"123456", 6, "7", "123456", 6}, // the program's longer text stays as it is
+    };
+    for (const auto& p : pastes) {
+        kit::SetText(box, QString::fromLatin1(p.before));
+        box->setCursorPosition(p.caret);
+        QApplication::clipboard()->setText(QString::fromLatin1(p.pasted));
+        box->paste();
+        EXPECT_EQ(box->text(), QString::fromLatin1(p.after)) << p.before << " + " << p.pasted;
+        EXPECT_EQ(box->cursorPosition(), p.caretAfter) << p.before << " + " << p.pasted;
+    }
+    // Replacing a selection with no more than it takes away.
+    kit::SetText(box, "1234");
+    box->setSelection(1, 2);
+    QApplication::clipboard()->setText("ab");
+    box->paste();
+    EXPECT_EQ(box->text(), "1ab4");
+}
+
 TEST(WindowKitControls, NotesLimitCountsEachLineEndAsTheTwoBytesAFileHolds) {
     const kit::Control row = {.kind = kit::Kind::TextBox,
                               .name = "Text_Notes",
