@@ -94,7 +94,8 @@ public:
 
     void setLimit(int limit) {
         limit_ = limit;
-        // A drop would go past the limit unseen.
+        // A drop would go past the limit unseen, and text moved within the box by dragging
+        // would be cut where it lands after it left its place.
         if (limit > 0)
             setAcceptDrops(false);
     }

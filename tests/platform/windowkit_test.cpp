@@ -390,6 +390,9 @@ TEST(WindowKitControls, NotesLimitCountsEachLineEndAsTheTwoBytesAFileHolds) {
     QTest::keyClick(box, Qt::Key_Backspace);
     EXPECT_EQ(box->toPlainText(), "line one\nline tw");
 
+    // Nothing can be dropped in past the limit.
+    EXPECT_FALSE(box->viewport()->acceptDrops());
+
     // The limit can be changed, or lifted.
     kit::SetTypingLimit(box, 0);
     QTest::keyClicks(box, "o!");
