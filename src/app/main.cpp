@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
             return tez::ReplaceFile(path, bytes, reason);
         });
     tez::launchers().dataGraph = [] { tez::graph::DataGraph::Open(tez::QenWin32::instance()); };
+    tez::launchers().dataGraphWithRun = [](const QString& runFile) {
+        tez::graph::DataGraph::OpenWithRun(tez::QenWin32::instance(), runFile);
+    };
     // "Custom" of the scale menu and "&Visible Options" open the setup's dialogs over the graph.
     tez::graph::DataGraph::dialogs() = tez::setupform::GraphWindowDialogs();
     tez::launchers().graphCaption = [](const QString& caption) {

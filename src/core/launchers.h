@@ -25,8 +25,11 @@ struct GraphReadings {
 QString GraphCaptionRunPart(const QString& graphCaption);
 
 struct Launchers {
-    std::function<void()> setupSoftware;                      // modal setup dialog
-    std::function<void()> dataGraph;                          // modeless graph window
+    std::function<void()> setupSoftware; // modal setup dialog
+    std::function<void()> dataGraph;     // modeless graph window
+    // The modeless graph window on a stored run, named and labelled as the run chooser's road
+    // does it (from the run index and the run file, not from the setup).
+    std::function<void(const QString& runFile)> dataGraphWithRun;
     std::function<void(const QString& caption)> graphCaption; // caption of the open graph window
     std::function<void()> timeGraph;                          // modeless track-times graph
     std::function<void()> pitRun;                             // modeless pit-run window

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -172,7 +173,19 @@ LoadFile::LoadFile() : QDialog(nullptr) {
     Form_Load();
 }
 
-void LoadFile::ShowModal() {
+void LoadFile::ShowModal(QWidget* over) {
+    // The chooser belongs to no window, as the main window and the graph share it: left so, a
+    // window manager takes it for a dialog of the program's hidden leader window, and may keep
+    // it unmapped while it holds every window modally. It stands in front of its opener.
+    winId();
+    if (QWindow* handle = windowHandle()) {
+        QWidget* opener = over ? over->window() : nullptr;
+        handle->setTransientParent(opener && opener->isVisible() ? opener->windowHandle()
+                                                                 : nullptr);
+    }
+    // A chooser the window manager minimised as it went is shown, not shown minimised.
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     exec();
 }
 

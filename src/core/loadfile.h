@@ -37,8 +37,9 @@ public:
     // The set-up of each opener, with OperationCancelled cleared.
     static void PrepareFor(LoadFileOpener opener);
 
-    // Shows the chooser modally; returns when it hides.
-    void ShowModal();
+    // Shows the chooser modally in front of `over` (the window that opens it); returns when it
+    // hides.
+    void ShowModal(QWidget* over = nullptr);
 
     // Refills both lists from the index and selects the last entry.
     void Data_File();

@@ -111,6 +111,29 @@ QString PlainText(double x) {
 QString PlainTextSingle(float x) {
     return shortText(double(x), 7);
 }
+QString PlainTextFitting(double x, const std::function<bool(const QString&)>& fits) {
+    QString text = PlainText(x);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (fits(text) || point < 0 || text.contains(QLatin1Char('E')))
+        return text;
+    for (qsizetype decimals = text.size() - point - 2; decimals >= 0; --decimals) {
+        text = FormatNumber(x, decimals > 0
+                                   ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
+                                   : QStringLiteral("0"));
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+        if (text == QLatin1String("-0"))
+            text = QStringLiteral("0");
+        if (fits(text))
+            break;
+    }
+    return text;
+}
+
 QString SignText(double x) {
     const QString s = PlainText(x);
     return s.startsWith(QLatin1Char('-')) ? s : QLatin1Char(' ') + s;

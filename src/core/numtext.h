@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace tez {
 
@@ -35,6 +36,10 @@ std::int64_t Mod(std::int64_t a, std::int64_t b);
 QString PlainText(double x);
 // Plain text of a single-precision value (7 significant digits).
 QString PlainTextSingle(float x);
+// PlainText of x in the room `fits` allows: the digits after the point rounded off one at a
+// time (halves away from zero) until the text fits; digits before the point are never dropped,
+// so a whole number too wide for the room comes back whole. Exponent texts come back as they are.
+QString PlainTextFitting(double x, const std::function<bool(const QString&)>& fits);
 // Text with a sign position: a blank before a number that is not negative (" 159", "-20").
 QString SignText(double x);
 QString SignTextSingle(float x);

@@ -14,7 +14,7 @@ void DeleteRunsCommand() {
 
 void EnterRunInfoCommand(QWidget* parent) {
     LoadFile::PrepareFor(LoadFileOpener::MainEditInfo);
-    LoadFile::instance().ShowModal();
+    LoadFile::instance().ShowModal(parent);
     if (OperationCancelled || !launchers().runInfo)
         return;
     EditVSetupDefaults = false;

@@ -27,9 +27,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
+
+#include <utility>
 
 namespace tez::graph {
 
@@ -64,6 +67,20 @@ DataGraph* DataGraph::Open(QWidget* opener) {
     }
     DataGraph& w = kit::Single<DataGraph>::open(opener);
     w.setAttribute(Qt::WA_DeleteOnClose);
+    w.Form_Load();
+    return &w;
+}
+
+DataGraph* DataGraph::OpenWithRun(QWidget* opener, const QString& runFile) {
+    if (DataGraph* w = current()) {
+        kit::StepBack(w);
+        w->raise();
+        w->showStoredRun(runFile);
+        return w;
+    }
+    DataGraph& w = kit::Single<DataGraph>::open(opener);
+    w.setAttribute(Qt::WA_DeleteOnClose);
+    w.runToShow_ = runFile;
     w.Form_Load();
     return &w;
 }
@@ -406,9 +423,14 @@ void DataGraph::Mnu_ImportFiles_Click(int index) {
         return;
 
     // The run just stored is shown in place of the one before.
+    showStoredRun(imported);
+}
+
+void DataGraph::showStoredRun(const QString& path) {
     const auto before = takeSnapshot();
-    DataFilePath = imported;
-    InfoFilePath = InfoPathFor(imported);
+    DataFilePath = path;
+    InfoFilePath = InfoPathFor(path);
+    // The chooser's entry names the run in the caption and places the previous and next runs.
     pointChooserAtShownRun();
     OperationCancelled = false;
     loadShownRun();
@@ -463,7 +485,7 @@ void DataGraph::runChooser(LoadFileOpener opener) {
     if (showChooser)
         showChooser(LoadFile::instance());
     else
-        LoadFile::instance().ShowModal();
+        LoadFile::instance().ShowModal(this);
     // The chooser has moved its place and DataFilePath: the steps and the rework follow.
     EnableCommands();
 }
@@ -549,6 +571,13 @@ void DataGraph::Form_Load() {
         DrawTrend();
         TimeLine();
         kit::StepAside(opener_);
+    } else if (const QString run = std::exchange(runToShow_, QString()); !run.isEmpty()) {
+        // A run another window stored: shown as the chooser shows it, under its own name and
+        // with its own channel names.
+        show();
+        ApplySavedScale();
+        kit::StepAside(opener_);
+        showStoredRun(run);
     } else {
         show();
         ApplySavedScale();
@@ -968,6 +997,7 @@ void DataGraph::Graph_scale(int mode, float factor) {
 }
 
 void DataGraph::Zoom(float factor) {
+    savedScaleShown_ = false;
     setCursor(Qt::WaitCursor);
     canvas().setAutoRedraw(true);
     Graph_scale(ScaleMode::Factor, factor);
@@ -982,6 +1012,7 @@ void DataGraph::Zoom(float factor) {
 }
 
 void DataGraph::CancelZoom() {
+    savedScaleShown_ = false;
     const QString caption = scaleMenu()->title();
     if (caption == FullScaleCaption) {
         Mnu_ScaleItem_Click(0);
@@ -1000,6 +1031,7 @@ void DataGraph::CancelZoom() {
 }
 
 void DataGraph::Mnu_ScaleItem_Click(int index) {
+    savedScaleShown_ = false;
     const auto off = menusOff();
     canvas().setMousePointer(Trend::PointerHourglass);
     canvas().setAutoRedraw(true);
@@ -1033,6 +1065,28 @@ void DataGraph::Resolution_Click(int index) {
 
 void DataGraph::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
+    frameExtent_ = frameExtent();
+    Form_Resize();
+}
+
+void DataGraph::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    const QSize extent = frameExtent();
+    // An unframed moment (the window shown again) changes nothing that is drawn.
+    if (extent != frameExtent_ && !extent.isEmpty())
+        frameArrived();
+}
+
+QSize DataGraph::frameExtent() const {
+    return frameGeometry().size() - size();
+}
+
+void DataGraph::frameArrived() {
+    frameExtent_ = frameExtent();
+    // The scale restored at opening is worked out again from the framed size, as it would
+    // have been had the frame been there; a scale chosen since keeps its size, as on a resize.
+    if (savedScaleShown_)
+        ApplySavedScale();
     Form_Resize();
 }
 
@@ -1073,6 +1127,7 @@ void DataGraph::ResyncScroll() {
 }
 
 void DataGraph::ApplySavedScale() {
+    frameExtent_ = frameExtent();
     if (Setup.GraphScaleMode == ScaleMode::Custom) {
         viewport_->applyCustomScale(Setup.CustomScaleX, Setup.CustomScaleY);
         viewport_->setScrollBarsVisible(true);
@@ -1080,6 +1135,7 @@ void DataGraph::ApplySavedScale() {
     } else {
         Graph_scale(Setup.GraphScaleMode, 0);
     }
+    savedScaleShown_ = true;
 }
 
 // --- Cursor line and readouts -------------------------------------------------------------------

@@ -74,6 +74,9 @@ public:
     // Creates the window (unless it is open), taking the place of `opener`, which it shows
     // again when it closes. Runs Form_Load.
     static DataGraph* Open(QWidget* opener);
+    // Opens the window (or brings it back) on the stored run in `runFile`, as if it had been
+    // chosen in the run chooser: its index description in the caption, its own channel names.
+    static DataGraph* OpenWithRun(QWidget* opener, const QString& runFile);
 
     explicit DataGraph(QWidget* opener = nullptr);
     ~DataGraph() override;
@@ -177,6 +180,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
@@ -212,6 +216,11 @@ private:
     // After a rework: the shown run drawn again from its new values.
     void redrawReworkedRun(bool timeLine);
     void setZoomed(bool zoomed);
+    // What the window's frame adds to its size; zero until a window manager has framed it.
+    QSize frameExtent() const;
+    // A window manager frames a window a moment after it is shown, with a move and no resize:
+    // the window's outer size, which the scales are worked out from, has grown since.
+    void frameArrived();
     // The menus off for a modal dialog, on again when the guard goes.
     [[nodiscard]] kit::MenusOff menusOff();
 
@@ -238,6 +247,9 @@ private:
     bool loadShownRun();
     // LoadOverlayFile, and the overlay caption; false when the run could not be read.
     bool loadOverlayRun();
+    // The stored run in `path` shown in place of the one before (which stays when it cannot be
+    // read), the chooser pointed at it.
+    void showStoredRun(const QString& path);
     // After a new run is shown: its traces drawn and the cursor line and readouts.
     void drawNewRun();
     std::optional<Long> runColourPicker(Long initial);
@@ -251,6 +263,7 @@ private:
     // The file of the run that is shown ("" with none): DataFilePath may name another run
     // after the chooser was used, and a rework must never write into that one.
     QString shownRunPath_;
+    QString runToShow_; // the run the window opens on instead of asking for one
     kit::CommandSet* commands_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     std::unique_ptr<GraphLegend> legend_;
@@ -262,6 +275,8 @@ private:
     QProgressBar* progress_ = nullptr;
     Long pickerColour_ = 0; // the picker keeps the colour it showed last
     bool zoomed_ = false;
+    QSize frameExtent_;            // the frame the window's layout was last worked out with
+    bool savedScaleShown_ = false; // the canvas stands at the scale restored at opening
     bool unloaded_ = false;
     bool loading_ = false;
 };

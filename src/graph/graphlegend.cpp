@@ -205,7 +205,9 @@ void GraphLegend::showSwitches(Long graphBack) {
     for (const Channel& ch : channels_) {
         const bool on = *ch.visible != 0;
         for (QLabel* l : {static_cast<QLabel*>(ch.label), ch.overlay}) {
-            l->setAutoFillBackground(on);
+            // A switched-off label is filled too, in the window's colour: the overlay's twin
+            // lies under it once the overlay is gone and must not show through.
+            l->setAutoFillBackground(true);
             QPalette p = l->palette();
             p.setColor(QPalette::Window, ColourFromValue(on ? graphBack : SystemBackColour));
             l->setPalette(p);

@@ -1,9 +1,12 @@
 #include "logger/loggersettings.h"
 
+#include "core/numtext.h"
 #include "core/state.h"
 #include "logger/seriallink.h"
 
 namespace tez {
+
+ReportedRpm LoggerReportedRpm;
 
 namespace {
 
@@ -21,10 +24,13 @@ Byte exchanged(Byte current) {
     return RxByte;
 }
 
-Integer periodRpm(Integer current) {
+// The record's 16-bit rpm, and the rpm of the period in full beside it.
+Integer periodRpm(Integer current, Long& reported) {
     if (gaveUp())
         return current;
     ReceiveRpm();
+    const double t = RxWord * 0.000004;
+    reported = t > 0 ? static_cast<Long>(RoundEven(60.0 / t * RpmFactor)) : 0;
     return static_cast<Integer>(RxRpm);
 }
 
@@ -46,6 +52,7 @@ void ReadLoggerSettings() {
     FirmwareCode = exchanged(FirmwareCode);
     MemoryCode = exchanged(MemoryCode);
     auto& s = LoggerSettings;
+    auto& rpm = LoggerReportedRpm;
     s.EnginePpr = exchanged(s.EnginePpr);
     s.InputPpr = exchanged(s.InputPpr);
     s.OutputPpr = exchanged(s.OutputPpr);
@@ -57,17 +64,17 @@ void ReadLoggerSettings() {
             LoggerSerial = Setup.SerialNo;
     }
     RpmFactor = 1.0;
-    s.RecordOnRpm = periodRpm(s.RecordOnRpm);
+    s.RecordOnRpm = periodRpm(s.RecordOnRpm, rpm.recordOn);
     s.CrankTeeth = exchanged(s.CrankTeeth);
     s.ClutchTeeth = exchanged(s.ClutchTeeth);
-    s.PreLaunchRpm = periodRpm(s.PreLaunchRpm);
-    s.ShiftRpm1 = periodRpm(s.ShiftRpm1);
+    s.PreLaunchRpm = periodRpm(s.PreLaunchRpm, rpm.preLaunch);
+    s.ShiftRpm1 = periodRpm(s.ShiftRpm1, rpm.shift[1]);
     s.ShiftTime1 = hundredths(s.ShiftTime1);
-    s.ShiftRpm2 = periodRpm(s.ShiftRpm2);
+    s.ShiftRpm2 = periodRpm(s.ShiftRpm2, rpm.shift[2]);
     s.ShiftTime2 = hundredths(s.ShiftTime2);
-    s.ShiftRpm3 = periodRpm(s.ShiftRpm3);
+    s.ShiftRpm3 = periodRpm(s.ShiftRpm3, rpm.shift[3]);
     s.ShiftTime3 = hundredths(s.ShiftTime3);
-    s.ShiftRpm4 = periodRpm(s.ShiftRpm4);
+    s.ShiftRpm4 = periodRpm(s.ShiftRpm4, rpm.shift[4]);
     s.ShiftTime4 = hundredths(s.ShiftTime4);
 }
 

@@ -115,24 +115,37 @@ QString ObcRangeText(ObcBox box) {
     return QString::fromLatin1(rule(box).rangeText);
 }
 
-QString ObcReportedText(ObcBox box, const LoggerSettingsRecord& s) {
+namespace {
+
+// An rpm box's text of a reported rpm. The period that 65000 rpm goes out as reads back above
+// 65000; it shows as 65000, which the range check takes and which writes the same period.
+QString rpmText(Long rpm) {
+    constexpr Long Top = 65000;
+    if (rpm > Top && PeriodOfRpm(rpm) == PeriodOfRpm(Top))
+        rpm = Top;
+    return PlainText(rpm);
+}
+
+} // namespace
+
+QString ObcReportedText(ObcBox box, const LoggerSettingsRecord& s, const ReportedRpm& rpm) {
     switch (box) {
     case ObcBox::RecordOnRpm:
-        return PlainText(s.RecordOnRpm);
+        return rpmText(rpm.recordOn);
     case ObcBox::CrankTeeth:
         return PlainText(s.CrankTeeth);
     case ObcBox::ClutchTeeth:
         return PlainText(s.ClutchTeeth);
     case ObcBox::PreLaunchRpm:
-        return PlainText(s.PreLaunchRpm);
+        return rpmText(rpm.preLaunch);
     case ObcBox::ShiftRpm1:
-        return PlainText(s.ShiftRpm1);
+        return rpmText(rpm.shift[1]);
     case ObcBox::ShiftRpm2:
-        return PlainText(s.ShiftRpm2);
+        return rpmText(rpm.shift[2]);
     case ObcBox::ShiftRpm3:
-        return PlainText(s.ShiftRpm3);
+        return rpmText(rpm.shift[3]);
     case ObcBox::ShiftRpm4:
-        return PlainText(s.ShiftRpm4);
+        return rpmText(rpm.shift[4]);
     case ObcBox::ShiftTime2:
         return PlainTextSingle(s.ShiftTime2);
     case ObcBox::ShiftTime3:

@@ -3,6 +3,7 @@
 // in its fixed order, the 32-byte block they make and the write itself ("S", guard, block).
 
 #include "core/records.h"
+#include "logger/loggersettings.h"
 
 #include <QString>
 
@@ -50,8 +51,9 @@ using ObcTexts = std::array<QString, ObcBoxCount>; // indexed by ObcBox
 const char* ObcBoxName(ObcBox box);
 // The text a refused box passes to the range message ("Record on RPM. Range 0 to 65000"...).
 QString ObcRangeText(ObcBox box);
-// What a box shows of the logger's settings: on load, and when it is set back.
-QString ObcReportedText(ObcBox box, const LoggerSettingsRecord& s);
+// What a box shows of the logger's settings: on load, and when it is set back. The rpm boxes
+// show the rpm of the logger's periods in full, not the record's 16-bit rpm.
+QString ObcReportedText(ObcBox box, const LoggerSettingsRecord& s, const ReportedRpm& rpm);
 // True when the logger model has no shift light: the frame is hidden and its boxes hold "0".
 bool ModelWithoutShiftLight(int modelNo);
 

@@ -1,6 +1,7 @@
 #include "logger/pitrun.h"
 
 #include "core/analogtables.h"
+#include "core/numtext.h"
 #include "core/pictures.h"
 #include "core/state.h"
 #include "logger/loggerwire.h"
@@ -32,6 +33,18 @@ constexpr int FormHeight = 5580;
 
 const char* const ExhaustCaptions[9] = {"", "1:", "2:", "3:", "4:", "5:", "6:", "7:", "8:"};
 const char* const Lamps[4] = {"Trans Brake", "Wide Open Throttle", "Shift Light", "Dyna Two Step"};
+
+// A readout never loses the leading digits of its number: decimals give way to the label's
+// width (a mapped input's table value has up to 15 digits), and a number too wide even whole
+// widens the label.
+void ShowReadout(QLabel* label, const QString& text) {
+    QString shown = text;
+    double value = 0;
+    const auto fits = [label](const QString& t) { return kit::TextFits(label, t); };
+    if (!fits(text) && IsStrictNumber(text, &value))
+        shown = PlainTextFitting(value, fits);
+    kit::ShowWhole(label, shown);
+}
 
 std::vector<kit::Control> controls() {
     std::vector<kit::Control> c = {
@@ -290,7 +303,7 @@ void PitRun::showReadout(const PitReadout& r) {
     for (int i = 1; i <= 8; ++i) {
         const auto k = static_cast<size_t>(i);
         if (r.analog[k])
-            Analog[k]->setText(*r.analog[k]);
+            ShowReadout(Analog[k], *r.analog[k]);
         if (r.exhaust[k])
             T[k]->setText(*r.exhaust[k]);
     }

@@ -315,8 +315,9 @@ void SetupOBC::Form_Load() {
         const auto b = static_cast<ObcBox>(k);
         const bool inFrame =
             b != ObcBox::RecordOnRpm && b != ObcBox::CrankTeeth && b != ObcBox::ClutchTeeth;
-        box(b)->setText(inFrame && noShiftLight ? QStringLiteral("0")
-                                                : ObcReportedText(b, LoggerSettings));
+        box(b)->setText(inFrame && noShiftLight
+                            ? QStringLiteral("0")
+                            : ObcReportedText(b, LoggerSettings, LoggerReportedRpm));
     }
 }
 
@@ -344,7 +345,7 @@ void SetupOBC::Error_Msg(const QString& text) {
 void SetupOBC::Range_Check() {
     for (ObcBox b : RefusedBoxes(boxTexts())) {
         Error_Msg(ObcRangeText(b));
-        box(b)->setText(ObcReportedText(b, LoggerSettings));
+        box(b)->setText(ObcReportedText(b, LoggerSettings, LoggerReportedRpm));
         box(b)->setFocus();
     }
 }

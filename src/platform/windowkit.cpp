@@ -544,6 +544,35 @@ QString TextOf(const QWidget* w) {
     return w->windowTitle();
 }
 
+namespace {
+// The room a label's text has across: a framed label indents its text by half an "x", as
+// QLabel draws it, on the side it is aligned to.
+int TextRoom(const QLabel* l) {
+    int indent = l->indent();
+    if (indent < 0)
+        indent = l->frameWidth() > 0 ? l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    return l->contentsRect().width() - 2 * l->margin() - indent;
+}
+} // namespace
+
+bool TextFits(const QLabel* label, const QString& text) {
+    return label->fontMetrics().horizontalAdvance(text) <= TextRoom(label);
+}
+
+void ShowWhole(QLabel* label, const QString& text) {
+    label->setText(text);
+    const int missing = label->fontMetrics().horizontalAdvance(text) - TextRoom(label);
+    if (missing <= 0)
+        return;
+    QRect r = label->geometry();
+    if (label->alignment() & Qt::AlignRight)
+        r.setLeft(r.left() - missing);
+    else
+        r.setRight(r.right() + missing);
+    label->setGeometry(r);
+    label->raise();
+}
+
 void SetText(QWidget* w, const QString& t) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(t);

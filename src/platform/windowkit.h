@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QMenu;
@@ -129,6 +130,11 @@ QString TextOf(const QWidget* control);
 // Sets it. A caption shows code-0 characters as blanks (a fixed-length text fresh from a file),
 // and a text box takes the whole text whatever its typing limit.
 void SetText(QWidget* control, const QString& text);
+// Whether `text` shows whole in the label as it stands, its frame, margin and indent aside.
+bool TextFits(const QLabel* label, const QString& text);
+// Shows `text` whole in the label: a text too wide widens it, on the side its alignment leaves
+// free (a right-aligned readout grows to the left), rather than losing its first characters.
+void ShowWhole(QLabel* label, const QString& text);
 // The value of a check box (0 clear, 1 ticked, 2 greyed), an option button (0 or 1), a list or
 // tab strip (the chosen entry, -1 none; an editable list whose text was typed: -1).
 int ValueOf(const QWidget* control);

@@ -219,23 +219,10 @@ QString RunImport(QWidget* parent) {
 
 void ShowImport(QWidget* parent) {
     const QString imported = RunImport(parent);
-    if (imported.isEmpty() || !launchers().dataGraph)
-        return;
-    // The run just stored opens in the graph, as a download's does, under its own description
-    // (the index buffer holds whatever the sort left in it).
-    std::vector<RunIndexRecord> records;
-    ReadRunIndex(&records);
-    for (const RunIndexRecord& r : records)
-        if (RTrim(r.FileName.text()).right(12) == imported.right(12))
-            DataIndex[1] = r;
-    DataFilePath = imported;
-    InfoFilePath = InfoPathFor(DataFilePath);
-    GraphOpenedWithRun = true;
-    launchers().dataGraph();
-    GraphOpenedWithRun = false;
-    if (launchers().graphCaption)
-        launchers().graphCaption(QStringLiteral("Data File: ") +
-                                 RTrim(DataIndex[1].Description.text()));
+    // The run just stored opens in the graph under its own index description and channel
+    // names, as the run chooser would show it.
+    if (!imported.isEmpty() && launchers().dataGraphWithRun)
+        launchers().dataGraphWithRun(imported);
 }
 
 } // namespace tez

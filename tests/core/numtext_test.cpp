@@ -132,6 +132,30 @@ TEST(NumText, NumberTexts) {
     });
 }
 
+TEST(NumText, PlainTextFittingRoundsOffDecimalsNeverLeadingDigits) {
+    struct Case {
+        double x;
+        int room; // characters
+        const char* shown;
+    };
+    const Case cases[] = {
+        {200.0 + 1.0 / 3, 16, "200.333333333333"}, // fits as it is
+        {200.0 + 1.0 / 3, 7, "200.333"},
+        {200.0 + 2.0 / 3, 7, "200.667"}, // rounded, not cut
+        {-200.0 - 2.0 / 3, 7, "-200.67"},
+        {1.999999, 4, "2"},          // trailing zeros go with the point
+        {200.0 + 1.0 / 3, 2, "200"}, // too wide even whole: still whole
+        {-0.0004, 3, "0"},
+        {12.25, 5, "12.25"},
+        {123456789.5, 5, "123456790"},
+        {1e16, 2, "1E+16"}, // an exponent text as it is
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlainTextFitting(c.x, [&c](const QString& t) { return t.size() <= c.room; }),
+                  QString::fromLatin1(c.shown))
+            << c.x << " in " << c.room;
+}
+
 TEST(NumText, NumberValueOfAText) {
     check({
         {"Val 123", d(Val("123")), "123"},

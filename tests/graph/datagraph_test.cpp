@@ -12,7 +12,9 @@
 #include "platform/windowkit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -168,8 +171,11 @@ struct GraphWindowTest : ::testing::Test {
         }
     }
 
-    DataGraph& open() {
+    // `framedLater`: the window is shown without a frame, as under a window manager that frames
+    // it a moment later (FrameLater).
+    DataGraph& open(bool framedLater = false) {
         w = std::make_unique<DataGraph>(&opener);
+        w->setWindowFlag(Qt::FramelessWindowHint, framedLater);
         w->showChooser = [this](LoadFile& f) {
             if (chooser.empty()) {
                 f.BTN_Cancel_Click();
@@ -182,6 +188,16 @@ struct GraphWindowTest : ::testing::Test {
         opener.show();
         w->Form_Load();
         return *w;
+    }
+
+    // The window manager frames the window: a move, no resize. (The offscreen platform gives a
+    // window its frame when it is moved without the frameless hint.)
+    void frameLater() {
+        QWindow* handle = w->windowHandle();
+        handle->setFlags(handle->flags() & ~Qt::FramelessWindowHint);
+        w->move(w->pos() + QPoint(1, 1));
+        QCoreApplication::processEvents();
+        ASSERT_GT(w->frameGeometry().height(), w->height());
     }
 
     QString caption() const { return w->windowTitle(); }
@@ -1604,4 +1620,88 @@ TEST_F(GraphWindowTest, AnImportedRunThatCannotBeReadLeavesTheShownRun) {
     EXPECT_TRUE(Item(*w, "Mnu_TimeOffset")->isEnabled());
     EXPECT_FALSE(keyOn("PreviousData")); // the chooser stands on the shown run again
     EXPECT_TRUE(keyOn("NextData"));
+}
+
+TEST_F(GraphWindowTest, ASavedCustomScaleIsWorkedOutFromTheFramedWindow) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    tez::Setup.GraphScaleMode = 3;
+    tez::Setup.CustomScaleX = 3;
+    tez::Setup.CustomScaleY = 2;
+    chooser = {Choose(0)};
+    open(true);
+    frameLater();
+    const QRect outer = w->frameGeometry();
+    const CanvasSize opened = w->canvasSize();
+    EXPECT_DOUBLE_EQ(opened.width, (outer.width() * 15.0 - 265) * 3);
+    EXPECT_DOUBLE_EQ(opened.height, (outer.height() * 15.0 - 3200) * 2);
+    // The custom size the graph gives when it returns to it from a zoom.
+    Key(*w, "ZoomIn")->trigger();
+    Key(*w, "CancelZoom")->trigger();
+    EXPECT_DOUBLE_EQ(w->canvasSize().width, opened.width);
+    EXPECT_DOUBLE_EQ(w->canvasSize().height, opened.height);
+}
+
+TEST_F(GraphWindowTest, FullScaleHasOneCanvasHeightOpenedAndAfterCancelZoom) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    tez::Setup.GraphScaleMode = 0;
+    chooser = {Choose(0)};
+    open(true);
+    frameLater();
+    const int opened = Canvas(*w)->height();
+    EXPECT_DOUBLE_EQ(w->canvasSize().height, w->frameGeometry().height() * 15.0 - 3200);
+    Key(*w, "ZoomIn")->trigger();
+    Key(*w, "CancelZoom")->trigger();
+    EXPECT_EQ(Canvas(*w)->height(), opened);
+}
+
+TEST_F(GraphWindowTest, UnloadingTheOverlayLeavesTheLegendAsItWasBefore) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17, 200);
+    tez::Setup.AnalogVisible[8] = False; // a channel switched off
+    tez::Setup.AnalogVisible[1] = True;
+    chooser = {Choose(0)};
+    open();
+    QWidget* legend = Part(*w, "Frame2");
+    const QImage before = legend->grab().toImage();
+    chooser = {Choose(1)};
+    w->Mnu_Overlay_Click();
+    ASSERT_TRUE(OverlayLoaded);
+    ASSERT_FALSE(Label(*w, "OverlayAnalog", 8)->text().isEmpty());
+    w->Mnu_Overlay_Click();
+    ASSERT_FALSE(OverlayLoaded);
+    EXPECT_TRUE(legend->grab().toImage() == before);
+}
+
+TEST_F(GraphWindowTest, LoadAfterStatisticsOverAnOverlayShowsTheChooserInFrontOfTheGraph) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17);
+    launchers().statistics = [](QWidget* graph, const GraphReadings&) {
+        QDialog window(graph);
+        QTimer::singleShot(0, &window, &QDialog::reject);
+        window.exec();
+    };
+    chooser = {Choose(0)};
+    open();
+    chooser = {Choose(1)};
+    w->Mnu_Overlay_Click();
+    ASSERT_TRUE(OverlayLoaded);
+    Item(*w, "Mnu_Statistics")->trigger();
+    // The chooser as a window manager may leave it when it goes: minimised.
+    LoadFile::instance().setWindowState(Qt::WindowMinimized);
+
+    w->showChooser = nullptr; // shown as the program shows it
+    bool shown = false, inFront = false;
+    QTimer::singleShot(0, [&] {
+        LoadFile& f = LoadFile::instance();
+        shown = QApplication::activeModalWidget() == &f && f.isVisible() &&
+                !(f.windowState() & Qt::WindowMinimized);
+        const QWindow* parent = f.windowHandle() ? f.windowHandle()->transientParent() : nullptr;
+        inFront = parent && parent == w->windowHandle() && w->isVisible();
+        f.BTN_Cancel_Click();
+    });
+    Key(*w, "LoadData")->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(inFront);
+    EXPECT_TRUE(OverlayLoaded); // cancelled: the graph shows what it showed
+    EXPECT_TRUE(MenusOn(*w));
 }

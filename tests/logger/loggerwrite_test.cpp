@@ -119,10 +119,16 @@ TEST(LoggerRangeCheck, EveryBoxInItsOrderWithItsTextAndSetBackValue) {
     s.CrankTeeth = 40;
     s.ShiftTime2 = 1.5f;
     s.ShiftTime3 = 0.29f;
-    EXPECT_EQ(ObcReportedText(ObcBox::RecordOnRpm, s), QStringLiteral("3000"));
-    EXPECT_EQ(ObcReportedText(ObcBox::CrankTeeth, s), QStringLiteral("40"));
-    EXPECT_EQ(ObcReportedText(ObcBox::ShiftTime2, s), QStringLiteral("1.5"));
-    EXPECT_EQ(ObcReportedText(ObcBox::ShiftTime3, s), QStringLiteral("0.29"));
+    ReportedRpm rpm;
+    rpm.recordOn = 3000;
+    rpm.shift = {0, 40000, 65217, 65218, 0}; // 65217 is what 65000 goes out as, read back
+    EXPECT_EQ(ObcReportedText(ObcBox::RecordOnRpm, s, rpm), QStringLiteral("3000"));
+    EXPECT_EQ(ObcReportedText(ObcBox::CrankTeeth, s, rpm), QStringLiteral("40"));
+    EXPECT_EQ(ObcReportedText(ObcBox::ShiftTime2, s, rpm), QStringLiteral("1.5"));
+    EXPECT_EQ(ObcReportedText(ObcBox::ShiftTime3, s, rpm), QStringLiteral("0.29"));
+    EXPECT_EQ(ObcReportedText(ObcBox::ShiftRpm1, s, rpm), QStringLiteral("40000"));
+    EXPECT_EQ(ObcReportedText(ObcBox::ShiftRpm2, s, rpm), QStringLiteral("65000"));
+    EXPECT_EQ(ObcReportedText(ObcBox::ShiftRpm3, s, rpm), QStringLiteral("65218"));
     EXPECT_TRUE(ModelWithoutShiftLight(22));
     EXPECT_TRUE(ModelWithoutShiftLight(26));
     EXPECT_FALSE(ModelWithoutShiftLight(25));

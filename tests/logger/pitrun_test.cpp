@@ -3,6 +3,7 @@
 #include "captions.h"
 #include "core/window_fixture.h"
 
+#include "core/analogtables.h"
 #include "core/state.h"
 #include "logger/pitrun.h"
 #include "logger/seriallink.h"
@@ -158,6 +159,60 @@ TEST_F(PitRunWindow, StartShowsTheStreamAndStopEndsIt) {
     button(w, "Command1")->click();
     EXPECT_EQ(port->written, QByteArray("PpPp"));
     EXPECT_EQ(port->inputLength(), 28);
+}
+
+TEST_F(PitRunWindow, LongMappedValueKeepsItsLeadingDigits) {
+    // A mapped input's table value between two calibration points has 15 digits.
+    AnalogTables[1].fill(0);
+    AnalogTables[1][7] = 200.0 + 1.0 / 3;
+    AnalogTables[1][8] = 123456789012.5;
+    ASSERT_TRUE(SaveAnalogTable(QStringLiteral("Analog1.Dat"), 1));
+    tez::Setup.AnalogType[1] = 2;
+    PitRun& w = open(32);
+    auto* label = kit::Find<QLabel>(&w, "Analog", 1);
+    const int right = label->geometry().right();
+    std::vector<QString> seen;
+    auto whole = [label] {
+        return label->fontMetrics().horizontalAdvance(label->text()) <=
+               label->contentsRect().width() -
+                   label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+    };
+    std::vector<bool> fitted;
+    // Each record is looked at once the window shows it, however long that takes: the next
+    // pair goes on the line only then, and the stream stops after the second.
+    bool fed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!fed) {
+            if (w.running() && port->isOpen()) {
+                port->incoming += record(7, 46) + record(8, 46);
+                fed = true;
+            }
+            return;
+        }
+        const QString sample = text("LineNumber");
+        if (sample != QStringLiteral(" 7") && sample != QStringLiteral(" 8"))
+            return;
+        if (seen.size() == (sample == QStringLiteral(" 7") ? 0u : 1u)) {
+            seen.push_back(text("Analog", 1));
+            fitted.push_back(whole());
+            if (seen.size() == 1)
+                port->incoming += record(8, 46) + record(9, 46);
+            else
+                button(w, "Command1")->click();
+        }
+    });
+    watch.start(0);
+    button(w, "Command1")->click();
+    ASSERT_EQ(seen.size(), 2u);
+    // As many decimals as the readout holds, rounded; never the tail of the number alone.
+    EXPECT_TRUE(seen[0].startsWith(QStringLiteral("200.3"))) << seen[0].toStdString();
+    EXPECT_LT(seen[0].size(), 16);
+    EXPECT_NEAR(seen[0].toDouble(), 200.0 + 1.0 / 3, 0.01);
+    // Too wide even as a whole number: the readout widens to the left and shows it all.
+    EXPECT_EQ(seen[1], QStringLiteral("123456789013"));
+    EXPECT_EQ(fitted, (std::vector<bool>{true, true}));
+    EXPECT_EQ(label->geometry().right(), right);
 }
 
 TEST_F(PitRunWindow, ClosingWhileStreamingStopsItAndTouchesNoDeletedWindow) {

@@ -202,6 +202,33 @@ TEST_F(SettingsDialog, SaveWritesTheBlockWithTheButtonsLockedThenClosesThePort) 
     EXPECT_EQ(fakes.beep->count, 2);
 }
 
+TEST_F(SettingsDialog, RpmAboveTheRecordsRangeIsShownAndSavedUnchanged) {
+    // Periods that stand for more than the 32767 rpm a run file's settings record can hold.
+    sim::LoggerSettingsBlock fast = settings();
+    fast.recordOnPeriod = 375;                // 40000 rpm
+    fast.preLaunchPeriod = 300;               // 50000 rpm
+    fast.shiftPeriod = {0, 250, 230, 458, 0}; // 60000; what 65000 goes out as; 32751; none
+    logger = sim::LoggerModel{fast};
+    const std::pair<const char*, const char*> shown[] = {
+        {"Label_RoRpm", "40000"}, {"Label_PreStartRPM", "50000"}, {"Label_MR1", "60000"},
+        {"Label_MR2", "65000"},   {"Label_MR3", "32751"},         {"Label_MR4", "0"}};
+    for (int read = 1; read <= 2; ++read) {
+        readLogger();
+        EXPECT_EQ(LoggerSettings.RecordOnRpm, 32767); // the record keeps its 16-bit field
+        SetupOBC d;
+        for (const auto& [name, text] : shown)
+            EXPECT_EQ(box(d, name)->text(), QString::fromLatin1(text)) << name << " read " << read;
+        fakes.messageBox->answers = {MsgResult::Yes, MsgResult::OK};
+        kit::Find<QPushButton>(&d, "SaveSetup")->click();
+        ASSERT_EQ(logger.writtenBlocks().size(), std::size_t(read));
+        const auto got = sim::LoggerSettingsBlock::fromBytes(logger.writtenBlocks().back());
+        EXPECT_EQ(got.recordOnPeriod, 375);
+        EXPECT_EQ(got.preLaunchPeriod, 300);
+        EXPECT_EQ(got.shiftPeriod, fast.shiftPeriod);
+    }
+    EXPECT_EQ(shownTexts().size(), 4u); // a confirmation and the closing note each time
+}
+
 TEST_F(SettingsDialog, SilentLoggerDuringTheWriteIsReportedAndThePortClosed) {
     readLogger();
     SetupOBC d;

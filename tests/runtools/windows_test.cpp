@@ -119,12 +119,8 @@ TEST_F(RunWindowsTest, ImportOfADosFileRefreshesTheListAndOpensTheRunInTheGraph)
     SettingsChanged = false;
     fakes.messageBox->answers = {MsgResult::No};
     fakes.inputBox->answers = {"08-07-2009", "7 Test and tune"};
-    QString opened, caption;
-    launchers().graphCaption = [&](const QString& c) { caption = c; };
-    launchers().dataGraph = [&] {
-        EXPECT_TRUE(GraphOpenedWithRun);
-        opened = DataFilePath;
-    };
+    QString opened;
+    launchers().dataGraphWithRun = [&](const QString& runFile) { opened = runFile; };
     QTimer::singleShot(0, [&] {
         auto* im = dynamic_cast<Import*>(QApplication::activeModalWidget());
         ASSERT_TRUE(im);
@@ -143,8 +139,7 @@ TEST_F(RunWindowsTest, ImportOfADosFileRefreshesTheListAndOpensTheRunInTheGraph)
     });
     ShowImport(nullptr);
     EXPECT_EQ(opened, AppFolder + "/Data/09070800.07d");
-    EXPECT_FALSE(GraphOpenedWithRun);
-    EXPECT_EQ(caption, "Data File: Wed 08 Jul 2009 Run: 7 Test and tune");
+    EXPECT_FALSE(GraphOpenedWithRun); // the graph asks nothing of a download's hand-over
 }
 
 TEST_F(RunWindowsTest, EnterInTheImportFolderListOpensTheFolderAndImportsNothing) {
