@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 
@@ -80,6 +81,110 @@ protected:
     }
 };
 
+// A box of several lines. Its pastes and drops are filtered as a line box's typing is, and its
+// typing limit counts what the text takes in a file: one byte a character and two a line end,
+// which the files hold as a carriage return and a line feed. Typing stops at the limit, a paste
+// takes what fits; the program's own texts are never cut.
+class TextArea : public QPlainTextEdit {
+public:
+    TextArea(const QString& text, QWidget* parent, bool oneByte, int limit)
+        : QPlainTextEdit(text, parent), oneByte_(oneByte) {
+        setLimit(limit);
+    }
+
+    void setLimit(int limit) {
+        limit_ = limit;
+        // A drop would go past the limit unseen, and text moved within the box by dragging
+        // would be cut where it lands after it left its place.
+        if (limit > 0)
+            setAcceptDrops(false);
+    }
+
+    // Puts `text` in at the caret, or as much of it as fits; false when some had to be left out.
+    bool insertFitting(const QString& text) {
+        const QString lines = lineEnds(text);
+        const QString fitting = fit(lines);
+        insertPlainText(fitting);
+        return fitting.size() == lines.size();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (limit_ > 0) {
+            const QString typed = typedText(e);
+            if (!typed.isEmpty() && fit(typed).size() < typed.size()) {
+                e->accept(); // the key is swallowed, as a line box's is
+                return;
+            }
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        if (limit_ > 0 && !e->commitString().isEmpty()) {
+            const QString lines = lineEnds(e->commitString());
+            e->setCommitString(fit(lines), e->replacementStart(), e->replacementLength());
+        }
+        QPlainTextEdit::inputMethodEvent(e);
+    }
+
+    void insertFromMimeData(const QMimeData* source) override {
+        if ((!oneByte_ && limit_ <= 0) || !source->hasText()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        QString text = source->text();
+        if (oneByte_) {
+            text = platform::OnlyCp1252(text);
+            if (text.size() != source->text().size())
+                Beep();
+        }
+        insertFitting(text);
+    }
+
+private:
+    // Line ends as the box keeps them, whichever form they came in.
+    static QString lineEnds(QString text) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        return text;
+    }
+    static qsizetype fileBytes(QStringView text) { return text.size() + text.count(u'\n'); }
+
+    // What a key puts into the box; empty for a key that only moves, deletes or commands.
+    static QString typedText(const QKeyEvent* e) {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            return QStringLiteral("\n");
+        const QString text = e->text();
+        if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0) == u'\t'))
+            return lineEnds(text);
+        return {};
+    }
+
+    // The beginning of `text` that fits in place of the selection; a line end is never halved.
+    QString fit(const QString& text) const {
+        if (limit_ <= 0)
+            return text;
+        const QString all = toPlainText();
+        const QTextCursor c = textCursor();
+        const QStringView selected =
+            QStringView(all).mid(c.selectionStart(), c.selectionEnd() - c.selectionStart());
+        qsizetype room = limit_ - (fileBytes(all) - fileBytes(selected));
+        qsizetype n = 0;
+        for (; n < text.size(); ++n) {
+            room -= text.at(n) == u'\n' ? 2 : 1;
+            if (room < 0)
+                break;
+        }
+        return text.left(n);
+    }
+
+    bool oneByte_;
+    int limit_ = 0;
+};
+
 // What a text box takes from the user: only characters the program's files can hold (one byte
 // each), unless the box is for any text, and in a line box no more than its typing limit. It
 // filters what the user types, pastes, drops or composes, never what the program writes: a text
@@ -94,8 +199,16 @@ public:
         setLimit(limit);
         if (auto* edit = qobject_cast<QLineEdit*>(box)) {
             // A paste from the box's own menu, a middle click or an input method: what came in
-            // is looked at afterwards.
-            connect(edit, &QLineEdit::textEdited, this, [this, edit] { dropForeign(edit); });
+            // is looked at afterwards, against the text before it (the edit is told before the
+            // change is).
+            before_ = edit->text();
+            connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+                const QString before = before_;
+                dropForeign(edit);
+                keepLimit(edit, before);
+                before_ = edit->text();
+            });
+            connect(edit, &QLineEdit::textChanged, this, [this, edit] { before_ = edit->text(); });
         }
     }
     void setLimit(int limit) {
@@ -146,8 +259,8 @@ protected:
             return false;
         if (edit)
             edit->insert(typed);
-        else if (auto* box = qobject_cast<QPlainTextEdit*>(watched))
-            box->insertPlainText(typed);
+        else if (auto* area = dynamic_cast<TextArea*>(watched))
+            area->insertFitting(typed);
         return true;
     }
 
@@ -167,30 +280,28 @@ private:
         edit->setCursorPosition(before);
     }
 
-    int limit_;
-    bool oneByte_;
-};
-
-// A box of several lines whose pastes and drops are filtered as a line box's typing is.
-class TextArea : public QPlainTextEdit {
-public:
-    TextArea(const QString& text, QWidget* parent, bool oneByte)
-        : QPlainTextEdit(text, parent), oneByte_(oneByte) {}
-
-protected:
-    void insertFromMimeData(const QMimeData* source) override {
-        if (!oneByte_ || !source->hasText()) {
-            QPlainTextEdit::insertFromMimeData(source);
+    // Cuts what an edit put in beyond the limit, as a paste by key is cut.
+    void keepLimit(QLineEdit* edit, const QString& before) {
+        const QString now = edit->text();
+        if (limit_ <= 0 || now.size() <= limit_ || now.size() <= before.size())
             return;
-        }
-        const QString text = platform::OnlyCp1252(source->text());
-        if (text.size() != source->text().size())
-            Beep();
-        insertPlainText(text);
+        // What came in lies between what both texts begin with and what both end with.
+        qsizetype head = 0;
+        while (head < before.size() && before.at(head) == now.at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < before.size() - head &&
+               before.at(before.size() - 1 - tail) == now.at(now.size() - 1 - tail))
+            ++tail;
+        const qsizetype added = now.size() - head - tail;
+        const qsizetype take = std::clamp<qsizetype>(limit_ - (now.size() - added), 0, added);
+        edit->setText(now.left(head) + now.mid(head, take) + now.right(tail));
+        edit->setCursorPosition(int(head + take));
     }
 
-private:
+    int limit_;
     bool oneByte_;
+    QString before_; // a line box's text before the edit being made
 };
 
 // A password box shows its mask character for every character, whatever the desktop's style
@@ -267,7 +378,7 @@ QWidget* make(const Control& c, QWidget* parent) {
         QWidget* w;
         const bool oneByte = !(c.style & AnyText);
         if (c.style & MultiLine) {
-            w = new TextArea(caption, parent, oneByte);
+            w = new TextArea(caption, parent, oneByte, c.maxLength);
             if (oneByte)
                 new TypingFilter(w, 0, true);
         } else {
@@ -631,6 +742,11 @@ private:
 
 void OnLostFocus(QWidget* control, std::function<void()> handler) {
     new LostFocus(control, std::move(handler));
+}
+
+void SetTypingLimit(QPlainTextEdit* box, int limit) {
+    if (auto* area = dynamic_cast<TextArea*>(box))
+        area->setLimit(limit);
 }
 
 void SetTypingLimit(QLineEdit* box, int limit) {

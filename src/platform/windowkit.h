@@ -25,6 +25,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -84,7 +85,10 @@ struct Control {
     const char* in = nullptr;      // the container control (frame, toolbar); null: the form
     int index = -1;                // element of a control array; -1 for a single control
     unsigned style = Plain;
-    int maxLength = 0;         // text boxes: the most characters the user can type (0: no limit)
+    // Text boxes: the most characters the user can type (0: no limit); in a box of several lines
+    // the most bytes its text takes in a file, a line end counting two (carriage return, line
+    // feed).
+    int maxLength = 0;
     const char* tip = nullptr; // tool tip
 };
 
@@ -167,6 +171,9 @@ private:
 
 // Changes the most characters the user can type into a line box (0: no limit).
 void SetTypingLimit(QLineEdit* box, int limit);
+// Changes the most bytes the text of a box of several lines may take in a file, each line end
+// counting two (0: no limit). Only for a box the kit made.
+void SetTypingLimit(QPlainTextEdit* box, int limit);
 
 // Runs `handler` when the control loses the focus to another control of its window (not when
 // the window itself loses it, nor to a list's drop-down or a menu).

@@ -67,7 +67,9 @@ std::vector<kit::Control> InfoControls() {
     rows.push_back({.kind = kit::Kind::TextBox,
                     .name = "Info_Text",
                     .place = {120, 3465, 2895, 1335},
-                    .style = kit::MultiLine | kit::KeepCaret});
+                    .style = kit::MultiLine | kit::KeepCaret,
+                    // The notes record holds its line ends as carriage return and line feed.
+                    .maxLength = MaxInfoText});
     rows.push_back({.kind = kit::Kind::Line, .name = "Line1", .place = {3135, 120, 15, 4680}});
     for (int i = 1; i <= 10; ++i) {
         const double top = 120 + (i - 1) * RowTwips;

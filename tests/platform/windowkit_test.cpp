@@ -295,6 +295,110 @@ TEST(WindowKitControls, TypingLimitFiltersTypingButNeverCutsWhatTheProgramWrites
     EXPECT_EQ(box->text(), "12345"); // but it can be shortened
 }
 
+TEST(WindowKitControls, APasteFromTheBoxsOwnMenuStopsAtTheTypingLimit) {
+    QWidget form;
+    kit::MakeControls(&form, ValueControls);
+    form.show();
+    auto* box = kit::Find<QLineEdit>(&form, "Text_Short"); // 4 characters
+    const struct {
+        const char* before;
+        int caret;
+        const char* pasted;
+        const char* after;
+        int caretAfter;
+    } pastes[] = {
+        {"", 0, "123456", "1234", 4},
+        {"12", 1, "abcd", "1ab2", 3},
+        {"1234", 2, "x", "1234", 2},
+        {"123456", 6, "7", "123456", 6}, // the program's longer text stays as it is
+    };
+    for (const auto& p : pastes) {
+        kit::SetText(box, QString::fromLatin1(p.before));
+        box->setCursorPosition(p.caret);
+        QApplication::clipboard()->setText(QString::fromLatin1(p.pasted));
+        box->paste();
+        EXPECT_EQ(box->text(), QString::fromLatin1(p.after)) << p.before << " + " << p.pasted;
+        EXPECT_EQ(box->cursorPosition(), p.caretAfter) << p.before << " + " << p.pasted;
+    }
+    // Replacing a selection with no more than it takes away.
+    kit::SetText(box, "1234");
+    box->setSelection(1, 2);
+    QApplication::clipboard()->setText("ab");
+    box->paste();
+    EXPECT_EQ(box->text(), "1ab4");
+}
+
+TEST(WindowKitControls, NotesLimitCountsEachLineEndAsTheTwoBytesAFileHolds) {
+    const kit::Control row = {.kind = kit::Kind::TextBox,
+                              .name = "Text_Notes",
+                              .place = {0, 0, 3000, 1200},
+                              .style = kit::MultiLine,
+                              .maxLength = 10};
+    QWidget form;
+    auto* box = kit::Make<QPlainTextEdit>(&form, row);
+    form.show();
+    box->setFocus();
+
+    // Typing: "abcd", a line end and "efgh" take 4 + 2 + 4 bytes, the limit.
+    QTest::keyClicks(box, "abcd");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "efgh");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "x");
+    EXPECT_EQ(box->toPlainText(), "abcd\nefgh");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Return); // 9 bytes: a line end would make 11
+    QTest::keyClicks(box, "xy");
+    EXPECT_EQ(box->toPlainText(), "abcd\nefgx");
+    // Typing over a selection that makes room.
+    box->selectAll();
+    QTest::keyClicks(box, "z");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->toPlainText(), "z\n");
+
+    // A paste takes what fits, whatever its line ends, and never half a line end.
+    const struct {
+        const char* before;
+        const char* pasted;
+        const char* after;
+    } pastes[] = {
+        {"", "12\r\n34\r\n56789", "12\n34\n56"},
+        {"", "12\n34\r56789", "12\n34\n56"},
+        {"123456789", "\nz", "123456789"},
+        {"1234567", "\r\n\r\n", "1234567\n"},
+    };
+    for (const auto& p : pastes) {
+        for (const bool byKey : {true, false}) {
+            box->setPlainText(QString::fromLatin1(p.before));
+            box->moveCursor(QTextCursor::End);
+            QApplication::clipboard()->setText(QString::fromLatin1(p.pasted));
+            if (byKey)
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            else
+                box->paste(); // the box's own menu
+            EXPECT_EQ(box->toPlainText(), QString::fromLatin1(p.after))
+                << p.pasted << (byKey ? " by key" : " by menu");
+        }
+    }
+
+    // The program's text is never cut, and the user can only shorten it.
+    kit::SetText(box, "line one\nline two");
+    EXPECT_EQ(box->toPlainText(), "line one\nline two");
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, "s");
+    EXPECT_EQ(box->toPlainText(), "line one\nline two");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->toPlainText(), "line one\nline tw");
+
+    // Nothing can be dropped in past the limit.
+    EXPECT_FALSE(box->viewport()->acceptDrops());
+
+    // The limit can be changed, or lifted.
+    kit::SetTypingLimit(box, 0);
+    QTest::keyClicks(box, "o!");
+    EXPECT_EQ(box->toPlainText(), "line one\nline two!");
+}
+
 TEST(WindowKitValues, BindingsWriteTheValueAndReadBackWhatTheUserChanges) {
     QWidget form;
     kit::MakeControls(&form, ValueControls);

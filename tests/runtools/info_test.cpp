@@ -6,6 +6,8 @@
 #include "runtools/info.h"
 #include "runtools/vsetup.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -182,6 +184,46 @@ TEST_F(InfoTest, NotesOfSeveralLinesAreStoredWithWindowsLineEnds) {
     EXPECT_EQ(kit::Find<QPlainTextEdit>(&again, "Info_Text")->toPlainText(),
               "new clutch\nsprings 3");
     EXPECT_FALSE(InfoChanged);
+}
+
+TEST_F(InfoTest, NotesStopWhereTheirRecordIsFullAndAreSavedWhole) {
+    // The record holds 398 bytes; every line end takes two of them in the file.
+    const QString line = QString(39, QLatin1Char('n')) + QLatin1Char('\n'); // 41 bytes stored
+    // Nine full lines (369 bytes) and 29 characters fill it: then neither a character nor a
+    // line end fits any more.
+    const QString kept = line.repeated(9) + QString(29, QLatin1Char('n'));
+    for (const bool typed : {true, false}) {
+        const char* how = typed ? "typed" : "pasted";
+        {
+            Info form;
+            form.show();
+            auto* notes = kit::Find<QPlainTextEdit>(&form, "Info_Text");
+            notes->setFocus();
+            const QString tooMuch = line.repeated(10);
+            if (typed) {
+                for (const QChar ch : tooMuch) {
+                    if (ch == QLatin1Char('\n'))
+                        QTest::keyClick(notes, Qt::Key_Return);
+                    else
+                        QTest::keyClick(notes, ch.toLatin1());
+                }
+            } else {
+                QApplication::clipboard()->setText(QString(tooMuch).replace("\n", "\r\n"));
+                QTest::keyClick(notes, Qt::Key_V, Qt::ControlModifier);
+            }
+            EXPECT_EQ(notes->toPlainText(), kept) << how;
+            // The next line end would be the 399th and 400th bytes.
+            notes->moveCursor(QTextCursor::End);
+            QTest::keyClick(notes, Qt::Key_Return);
+            EXPECT_EQ(notes->toPlainText(), kept) << how;
+            form.Save_Info_Click();
+        }
+        const QString stored = record(ReadAll(InfoFilePath), 1);
+        EXPECT_EQ(stored.size(), MaxInfoText) << how;
+        EXPECT_EQ(stored, QString(kept).replace("\n", "\r\n")) << how;
+        Info again;
+        EXPECT_EQ(kit::Find<QPlainTextEdit>(&again, "Info_Text")->toPlainText(), kept) << how;
+    }
 }
 
 TEST_F(InfoTest, SaveWritesEveryBoxToItsRecordAndTheTimes) {
