@@ -5,7 +5,8 @@
 # build of scripts/test.sh.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev llvm-14 pkg-config qt6-base-dev
-      qt6-base-dev-tools qt6-serialport-dev libgl-dev libgtest-dev xvfb xauth poppler-utils fonts-liberation2
+      qt6-base-dev-tools qt6-serialport-dev libssl-dev libgl-dev libgtest-dev xvfb xauth
+      poppler-utils fonts-liberation2
       xdg-utils)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -35,4 +35,23 @@ inline QString LoadAverage() {
     return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
+// The load average over the last minute, printed beside each figure it may have slowed down.
+inline QString LoadNow() {
+    return LoadAverage().section(QLatin1Char(' '), 0, 0);
+}
+
+// How a measured figure stands against its goal, judged also against a floor that the same
+// machine shows in the same run (a bare window's paint, a rewrite of a file): the goal was set
+// where the floor was `referenceFloorMs`, and a figure within the goal scaled to the floor seen
+// here is a busy machine, not a slow program.
+struct Judged {
+    bool met = false;    // under the goal
+    bool scaled = false; // under the goal scaled to the floor measured here
+    bool failed() const { return !met && !scaled; }
+    const char* word() const { return met ? "met" : scaled ? "busy" : "MISSED"; }
+};
+inline Judged Judge(double value, double goal, double floorMs, double referenceFloorMs) {
+    return {value < goal, value < goal * floorMs / referenceFloorMs};
+}
+
 } // namespace tez::bench

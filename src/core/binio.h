@@ -29,6 +29,8 @@ public:
     template <typename T> void field(const T& v) { put(v); }
     void putBytes(const QByteArray& b) { buf_.append(b); }
     void putZeros(qsizetype n) { buf_.append(QByteArray(n, '\0')); }
+    // Room for `n` bytes in all, so that a large file's bytes are put in one buffer.
+    void reserve(qsizetype n) { buf_.reserve(n); }
     const QByteArray& bytes() const { return buf_; }
     qsizetype size() const { return buf_.size(); }
 

@@ -13,6 +13,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace tez {
 
 using platform::MsgIcon;
@@ -78,6 +80,8 @@ FolderPicker::FolderPicker(QObject* parent, QComboBox* drives, QListWidget* fold
     connect(drives_, &QComboBox::activated, this, [this](int i) { Drive_Change(i); });
     connect(folders_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { Dir_Change(folders_->row(item)); });
+    // Enter opens the folder and nothing else, so the keyboard can go down level by level.
+    kit::OnEnterKey(folders_, [this] { Dir_Change(folders_->currentRow()); });
 }
 
 void FolderPicker::fillDrives() {
@@ -129,11 +133,17 @@ void FolderPicker::Dir_Change(int row) {
 }
 
 void FolderPicker::Drive_Change(int index) {
-    fillDrives(); // a stick plugged in or pulled since the list was made
-    if (index < 0 || index >= int(volumes_.size()))
+    // The entry names a volume of the list as it was shown. The list is read again (a stick
+    // plugged in or pulled since) and the volume is looked for in it by its root: the entry's
+    // position may now be another volume's.
+    const QString root =
+        index >= 0 && index < int(volumes_.size()) ? volumes_[std::size_t(index)].root : QString();
+    fillDrives();
+    if (root.isEmpty())
         return;
-    const platform::Volume& v = volumes_[std::size_t(index)];
-    if (!v.ready || !QFileInfo(v.root).isDir()) {
+    const auto chosen = std::find_if(volumes_.begin(), volumes_.end(),
+                                     [&root](const platform::Volume& v) { return v.root == root; });
+    if (chosen == volumes_.end() || !chosen->ready || !QFileInfo(chosen->root).isDir()) {
         {
             const QSignalBlocker block(drives_);
             drives_->setCurrentIndex(VolumeOf(folder_, volumes_));
@@ -141,7 +151,7 @@ void FolderPicker::Drive_Change(int index) {
         Show(DriveNotReadyMessage());
         return;
     }
-    setFolder(v.root);
+    setFolder(chosen->root);
 }
 
 // --- The browser ----------------------------------------------------------------------------

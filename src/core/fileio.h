@@ -1,18 +1,27 @@
 #pragma once
 // Whole-file reading, the safe replacement and append of a file that every writer of the
-// program uses, the removal of files, and the clean-up of a save cut short.
+// program uses, the replacement of several files as one step, the removal of files, and the
+// repair of saves cut short.
 
 #include <QByteArray>
 #include <QString>
+
+#include <vector>
 
 namespace tez {
 
 // Reads the whole of a regular file; false when it is missing, a folder, or unreadable.
 bool ReadWholeFile(const QString& path, QByteArray* bytes);
+// The same for a file of at most `maxSize` bytes: false for a larger one, before it is read.
+bool ReadWholeFile(const QString& path, QByteArray* bytes, qint64 maxSize);
+// Reads a file the program keeps beside a run or in its folder, creating it empty (through
+// ReplaceFile) when it is missing, as those files always were; false when it cannot be read.
+bool ReadOrCreateFile(const QString& path, QByteArray* bytes);
 
-// Replaces the file with `bytes` through a temporary file in the same folder that is renamed
-// over it once complete, so a failed save leaves the old file as it was. False on failure,
-// with the reason in `reason` when given (and in LastFileError()).
+// Replaces the file with `bytes` through a new temporary file in the same folder that is
+// renamed over it once complete, so a failed save leaves the old file as it was. The new file
+// keeps the old one's permissions; a file the user may not write is refused and kept. False on
+// failure, with the reason in `reason` when given (and in LastFileError()).
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 // Writes `bytes` at offset `at`, the end of the file's whole records; on failure the file is
 // cut back to `at` bytes.
@@ -22,12 +31,42 @@ bool AppendToFile(const QString& path, qint64 at, const QByteArray& bytes,
 bool RemoveFile(const QString& path, QString* reason = nullptr);
 // The reason of the last failed write, append or removal above.
 QString LastFileError();
+// Whether that failure was a full disk (or the user's full share of it), told by the system's
+// error number rather than its words.
+bool LastFileErrorIsNoRoom();
 
-// The temporary file through which ReplaceFile saves `path`: hidden, beside it, and named so
-// that nothing takes it for a run, an index or a setup file.
+// One file of a set that changes together: its path (in the program's folder or its Data
+// folder) and its new bytes.
+struct FileChange {
+    QString path;
+    QByteArray bytes;
+};
+enum class ChangeResult {
+    Done,           // every file holds its new bytes
+    NothingChanged, // every file is as it was
+    Unfinished,     // the change was under way when a file failed: the next start finishes it
+};
+// Replaces every file of `changes` so that, whenever the program is stopped, the files are
+// either all old or (after the next start's FinishPendingChanges) all new: every new file is
+// written aside first, then a list of the renames still to do is saved, then the renames are
+// made. On failure `failedPath` names the file that failed and `reason` says why.
+ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes,
+                                  QString* failedPath = nullptr, QString* reason = nullptr);
+// The list of renames a ReplaceFilesTogether still has to make: hidden, in AppFolder.
+QString PendingChangesPath();
+// Makes the renames a ReplaceFilesTogether cut short left to do. False when some remain (the
+// list is kept for the next try); a list that is not one the program wrote is dropped.
+bool FinishPendingChanges();
+
+// The name through which saves of `path` were written before each got a name of its own
+// (".<name>.tez-save", beside it); the temporary files of saves now add a unique ending to it.
 QString SaveTemporaryPath(const QString& path);
 // Removes the temporary files that saves cut short (the program killed in the middle of one)
-// left in `folder`. Returns how many were removed.
+// left in `folder`: only the program's own, by their names, and only those of the user the
+// program runs as. Returns how many were removed.
 int RemoveSaveLeftovers(const QString& folder);
+// The start-up's repair of saves cut short: finishes a set of changes under way, then removes
+// the leftovers of saves in AppFolder and its Data folder.
+void RepairCutShortSaves();
 
 } // namespace tez

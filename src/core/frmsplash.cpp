@@ -94,6 +94,15 @@ void frmSplash::Form_Load() {
 
 void frmSplash::cmdOK_Click() {
     if (PasswordMatches(txtPassword->text(), Setup.Password)) {
+        // A password kept in an older, cheaper form is stored in today's form while it is at
+        // hand; a failed save is told by WriteSetup and does not stop the log-in. Only over a
+        // setup file that reads whole: a damaged one is the setup dialog's to replace.
+        SetupRecord onDisk;
+        if (PasswordNeedsRestoring(Setup.Password) && !ReadSetupFile(onDisk) &&
+            onDisk.Password == Setup.Password) {
+            Setup.Password = PasswordDigest(txtPassword->text());
+            WriteSetup();
+        }
         loginSucceeded_ = true;
         hide();
         return;

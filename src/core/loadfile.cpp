@@ -62,17 +62,12 @@ bool RemoveRunFile(const QString& path, QString* reason) {
 }
 
 // The index records of the lists' entries, in list order.
-std::vector<RunIndexRecord> RecordsOf(const QListWidget* files, const QListWidget* paths) {
-    std::vector<RunIndexRecord> records;
-    const int n = std::min(files->count(), paths->count());
-    records.reserve(std::size_t(n));
-    for (int k = 0; k < n; ++k) {
-        RunIndexRecord r;
-        r.Description.set(files->item(k)->text());
-        r.FileName.set(paths->item(k)->text());
-        records.push_back(r);
-    }
-    return records;
+// The index record of a row as the lists show it.
+RunIndexRecord RecordOfRow(const QListWidget* files, const QListWidget* paths, int row) {
+    RunIndexRecord r;
+    r.Description.set(files->item(row)->text());
+    r.FileName.set(paths->item(row)->text());
+    return r;
 }
 
 void TellFileError(const QString& title, const QString& text) {
@@ -270,8 +265,9 @@ void LoadFile::Data_File() {
     Files_List->clear();
     Path_List->clear();
     Discription->setText(QString());
+    ReadRunIndexBytes(&indexBytes_);
     std::vector<RunIndexRecord> records;
-    ReadRunIndex(&records);
+    RunIndexFromBytes(indexBytes_, &records);
     QStringList descriptions, names;
     descriptions.reserve(qsizetype(records.size()));
     names.reserve(qsizetype(records.size()));
@@ -331,17 +327,19 @@ void LoadFile::BTN_Cancel_Click() {
 
 void LoadFile::DeleteFile() {
     const int row = Files_List->currentRow();
-    if (row < 0 || row >= Path_List->count())
+    if (row < 0 || row >= Path_List->count() ||
+        qsizetype(row + 1) * RunIndexRecordSize > indexBytes_.size())
         return;
     const QString name = RunFileNameAt(row);
 
     // The index goes first: while it cannot be written nothing is removed, so the index and
     // the files always agree (both kept, or both gone).
-    std::vector<RunIndexRecord> records = RecordsOf(Files_List, Path_List);
-    const std::vector<RunIndexRecord> before = records;
-    records.erase(records.begin() + row);
+    const qsizetype at = qsizetype(row) * RunIndexRecordSize;
+    const QByteArray record = indexBytes_.mid(at, RunIndexRecordSize);
+    indexBytes_.remove(at, RunIndexRecordSize);
     QString why;
-    if (!WriteRunIndex(records, &why)) {
+    if (!WriteRunIndexBytes(indexBytes_, &why)) {
+        indexBytes_.insert(at, record);
         TellFileError(QStringLiteral("Delete Error"),
                       QStringLiteral("The run could not be deleted: the run index could not be "
                                      "written.\r\n\r\n") +
@@ -351,7 +349,8 @@ void LoadFile::DeleteFile() {
     if (IsSafeRunFileName(name)) {
         if (!RemoveRunFile(DataFilePath, &why)) {
             QString restoreWhy;
-            if (WriteRunIndex(before, &restoreWhy)) {
+            indexBytes_.insert(at, record);
+            if (WriteRunIndexBytes(indexBytes_, &restoreWhy)) {
                 TellFileError(QStringLiteral("Delete Error"),
                               QStringLiteral("The run could not be deleted: its file ") +
                                   DataFilePath + QStringLiteral(" could not be removed.\r\n\r\n") +
@@ -376,8 +375,17 @@ void LoadFile::DeleteFile() {
     SelectLast();
 }
 
-bool LoadFile::RewriteIndexFromLists(QString* reason) {
-    return WriteRunIndex(RecordsOf(Files_List, Path_List), reason);
+bool LoadFile::RewriteIndexRow(int row, QString* reason) {
+    const qsizetype at = qsizetype(row) * RunIndexRecordSize;
+    if (row < 0 || at + RunIndexRecordSize > indexBytes_.size())
+        return false;
+    const QByteArray before = indexBytes_.mid(at, RunIndexRecordSize);
+    indexBytes_.replace(at, RunIndexRecordSize,
+                        RunIndexRecordToBytes(RecordOfRow(Files_List, Path_List, row)));
+    if (WriteRunIndexBytes(indexBytes_, reason))
+        return true;
+    indexBytes_.replace(at, RunIndexRecordSize, before);
+    return false;
 }
 
 void LoadFile::Files_List_MouseDown(int button, int shift, double x, double y) {
@@ -401,7 +409,7 @@ void LoadFile::Files_List_MouseDown(int button, int shift, double x, double y) {
     const QString runPath = DataFolder() + QLatin1Char('/') + name;
     Files_List->item(row)->setText(RTrim(entry.left(colon + 1) + QLatin1Char(' ') + answer));
     QString why;
-    if (!RewriteIndexFromLists(&why)) {
+    if (!RewriteIndexRow(row, &why)) {
         Files_List->item(row)->setText(entry);
         TellFileError(QStringLiteral("Rename Error"),
                       QStringLiteral("The run could not be renamed: the run index could not be "
@@ -423,7 +431,7 @@ void LoadFile::Files_List_MouseDown(int button, int shift, double x, double y) {
     // The run file keeps its old title: so does the index, or the two would disagree.
     Files_List->item(row)->setText(entry);
     QString restoreWhy;
-    const bool restored = RewriteIndexFromLists(&restoreWhy);
+    const bool restored = RewriteIndexRow(row, &restoreWhy);
     SelectLast();
     TellFileError(QStringLiteral("Rename Error"),
                   QStringLiteral("The run could not be renamed: its file ") + runPath +

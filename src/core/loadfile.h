@@ -43,7 +43,7 @@ public:
     // Refills both lists from the index and selects the last entry.
     void Data_File();
     // Deletes the run at DataFilePath with its info file, drops the selected entry and
-    // rewrites the index from the lists.
+    // rewrites the index without it.
     void DeleteFile();
     // The selected entry's text ("" when nothing is selected).
     QString FilesListText() const;
@@ -77,8 +77,14 @@ private:
     friend class kit::Single<LoadFile>;
 
     LoadFile();
-    bool RewriteIndexFromLists(QString* reason);
+    // The index with entry `row` as the lists now show it; on failure the index and what the
+    // chooser holds of it stay as they were.
+    bool RewriteIndexRow(int row, QString* reason);
     void SelectLast();
+
+    // The index as listed, one whole record a row of the lists: a delete takes one record out
+    // of it in place and writes it, instead of putting ten thousand records together anew.
+    QByteArray indexBytes_;
 
     QListWidget* Files_List = nullptr;
     QListWidget* Path_List = nullptr; // not shown; parallel to Files_List

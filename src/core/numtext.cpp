@@ -1,5 +1,7 @@
 #include "core/numtext.h"
 
+#include "platform/codepage.h"
+
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -426,30 +428,6 @@ QString FormatDate(const QDateTime& t, const QString& p) {
 
 // --- Windows-1252 -----------------------------------------------------------------------------
 
-namespace {
-// Code points of bytes 0x80..0x9F; 0 where the code page has no character.
-const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-} // namespace
-
-namespace {
-
-char Cp1252ByteOf(char16_t u) {
-    // 0x80..0x9F themselves stand for the five bytes without a character of their own, so
-    // every byte read from a file comes back unchanged.
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && kCp1252High[u - 0x80] == 0))
-        return char(u);
-    for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == u)
-            return char(0x80 + i);
-    }
-    return '?';
-}
-
-} // namespace
-
 // Both directions write straight into a buffer of the final length: the index turns thousands
 // of descriptions each time it is read or written.
 QByteArray ToCp1252(const QString& s) {
@@ -467,7 +445,7 @@ QByteArray ToCp1252(const QString& s) {
             o[n++] = '?';
             continue;
         }
-        o[n++] = Cp1252ByteOf(u);
+        platform::Cp1252Byte(u, &o[n++]);
     }
     out.truncate(n);
     return out;
@@ -478,11 +456,7 @@ QString FromCp1252(const QByteArray& b) {
     QChar* o = out.data();
     const char* p = b.constData();
     for (qsizetype i = 0; i < b.size(); ++i) {
-        const auto u = static_cast<unsigned char>(p[i]);
-        if (u >= 0x80 && u < 0xA0 && kCp1252High[u - 0x80])
-            o[i] = QChar(kCp1252High[u - 0x80]);
-        else
-            o[i] = QChar(u);
+        o[i] = QChar(platform::Cp1252Char(static_cast<unsigned char>(p[i])));
     }
     return out;
 }

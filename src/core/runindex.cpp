@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace tez {
 
@@ -38,28 +39,46 @@ RunIndexRecord RunIndexRecordFromBytes(const QByteArray& bytes, qsizetype offset
     return RecordFromBytes<RunIndexRecord>(in, [](auto& io, auto& rec) { indexFields(io, rec); });
 }
 
-bool ReadRunIndex(std::vector<RunIndexRecord>* records) {
-    records->clear();
+bool ReadRunIndexBytes(QByteArray* bytes) {
+    bytes->clear();
     QFile f(RunIndexPath());
     if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
+    *bytes = f.readAll();
     // A last record cut short by the end of the file is no record.
-    for (qsizetype at = 0; at + RunIndexRecordSize <= bytes.size(); at += RunIndexRecordSize)
-        records->push_back(RunIndexRecordFromBytes(bytes, at));
+    bytes->truncate(bytes->size() - bytes->size() % RunIndexRecordSize);
     return true;
 }
 
-bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason) {
+void RunIndexFromBytes(const QByteArray& bytes, std::vector<RunIndexRecord>* records) {
+    records->clear();
+    records->reserve(std::size_t(bytes.size() / RunIndexRecordSize) + 1); // room for an append
+    for (qsizetype at = 0; at + RunIndexRecordSize <= bytes.size(); at += RunIndexRecordSize)
+        records->push_back(RunIndexRecordFromBytes(bytes, at));
+}
+
+bool ReadRunIndex(std::vector<RunIndexRecord>* records) {
+    QByteArray bytes;
+    const bool read = ReadRunIndexBytes(&bytes);
+    RunIndexFromBytes(bytes, records);
+    return read;
+}
+
+bool WriteRunIndexBytes(const QByteArray& bytes, QString* reason) {
     if (!MakePath(DataFolder())) {
         if (reason)
             *reason = QStringLiteral("The folder %1 could not be made.").arg(DataFolder());
         return false;
     }
+    return ReplaceFile(RunIndexPath(), bytes, reason);
+}
+
+bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason) {
     ByteWriter w; // one buffer for the whole index
+    w.reserve(qsizetype(records.size()) * RunIndexRecordSize);
     for (const RunIndexRecord& r : records)
         indexFields(w, r);
-    return ReplaceFile(RunIndexPath(), w.bytes(), reason);
+    return WriteRunIndexBytes(w.bytes(), reason);
 }
 
 namespace {
@@ -95,6 +114,48 @@ Long DateKeyOf(const QString& s) {
     }
     const double key = Val(year + month + day) * 100 + Val(run);
     // A key beyond the 32-bit range cannot come from a real date; hold it at the limit.
+    return Long(std::clamp<double>(double(RoundEven(key)), -2147483648.0, 2147483647.0));
+}
+
+namespace {
+
+// The same rules on the bytes of an index record's description. A description's characters are
+// its bytes one for one (each byte has a character of its own), so a search finds the same
+// places in both; only the short pieces that are read as numbers become text.
+std::size_t InStrBytes(std::string_view s, std::string_view what) {
+    if (what.empty())
+        return 1;
+    const std::size_t at = s.find(what);
+    return at == std::string_view::npos ? 0 : at + 1;
+}
+std::string_view MidBytes(std::string_view s, std::size_t start, std::size_t length) {
+    if (start < 1 || start > s.size())
+        return {};
+    return s.substr(start - 1, length);
+}
+QString TextOf(std::string_view bytes) {
+    return FromCp1252(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+} // namespace
+
+Long DateKeyOf(const RunIndexRecord& record) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::string_view s(reinterpret_cast<const char*>(record.Description.bytes.data()),
+                             record.Description.bytes.size());
+    const std::string_view day = MidBytes(s, InStrBytes(s, " ") + 1, 2);
+    std::string_view month = MidBytes(s, InStrBytes(s, day) + 3, 3);
+    const std::string_view year = MidBytes(s, InStrBytes(s, month) + 4, 4);
+    const std::string_view run = MidBytes(s, InStrBytes(s, "Run: ") + 5, 3);
+    QString monthText = TextOf(month);
+    for (int m = 0; m < 12; ++m) {
+        if (month == months[m]) {
+            monthText = QStringLiteral("%1").arg(m + 1, 2, 10, QLatin1Char('0'));
+            break;
+        }
+    }
+    const double key = Val(TextOf(year) + monthText + TextOf(day)) * 100 + Val(TextOf(run));
     return Long(std::clamp<double>(double(RoundEven(key)), -2147483648.0, 2147483647.0));
 }
 
@@ -139,16 +200,25 @@ bool ExchangeSortByDateKey(std::vector<RunIndexRecord>& records) {
     std::vector<Long> keys(n);
     std::vector<std::size_t> at(n);
     for (std::size_t k = 0; k < n; ++k) {
-        keys[k] = DateKeyOf(records[k].Description.text());
+        keys[k] = DateKeyOf(records[k]);
         at[k] = k;
     }
+    // The index is normally in order already but for the runs appended since its last sort: its
+    // records up to `ordered` have keys that never fall.
+    std::size_t ordered = 1;
+    while (ordered < n && keys[ordered - 1] <= keys[ordered])
+        ++ordered;
     // Every pair (i, j), i < j, compared once; record i exchanged with record j whenever its key
     // is greater. Between exchanges record i holds the smallest key seen so far in the pass, so
     // the pairs in between need no look: the next exchange is at the first key below it.
+    // A pass i inside the ordered part finds its part after i as it was (the passes before it
+    // exchanged only with records from `ordered` on) and no key there below record i's, which
+    // only falls in the pass: its exchanges are all with the appended records. So the sort
+    // compares about n times the number of runs appended, not n * n / 2.
     bool lastExchanged = false;
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        for (std::size_t j = FirstKeyBelow(keys.data(), i + 1, n, keys[i]); j < n;
-             j = FirstKeyBelow(keys.data(), j + 1, n, keys[i])) {
+        for (std::size_t j = FirstKeyBelow(keys.data(), std::max(i + 1, ordered), n, keys[i]);
+             j < n; j = FirstKeyBelow(keys.data(), j + 1, n, keys[i])) {
             std::swap(keys[i], keys[j]);
             std::swap(at[i], at[j]);
             if (i + 2 == n)

@@ -21,12 +21,19 @@ RunIndexRecord RunIndexRecordFromBytes(const QByteArray& bytes, qsizetype offset
 // Every whole record of the index, in file order; false when the file cannot be read (a
 // missing file reads as no records and false).
 bool ReadRunIndex(std::vector<RunIndexRecord>* records);
+// The same as the file's bytes, whole records only, and the records of such bytes.
+bool ReadRunIndexBytes(QByteArray* bytes);
+void RunIndexFromBytes(const QByteArray& bytes, std::vector<RunIndexRecord>* records);
 // Replaces the index with `records`; written whole to a temporary file that then takes the
 // index's place, so a failed write leaves the old index as it was.
 bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason = nullptr);
+// The same for the bytes of whole records.
+bool WriteRunIndexBytes(const QByteArray& bytes, QString* reason = nullptr);
 
 // The date key of a run description ("Fri 10 Jul 2009 Run: 5 ..." gives 2009071005).
 Long DateKeyOf(const QString& description);
+// The date key of an index record's description, worked out on its bytes (the same key).
+Long DateKeyOf(const RunIndexRecord& record);
 // Sets DateKey from a run description.
 void RunDateKey(const QString& description);
 

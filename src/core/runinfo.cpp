@@ -5,9 +5,8 @@
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "core/state.h"
+#include "platform/filesystem.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -17,15 +16,9 @@ namespace {
 
 inline constexpr int InfoRecordCount = 61;
 
-// Opens the file for reading and writing, creating it when missing, and returns its bytes.
+// Reads the file, creating it empty when missing.
 bool OpenAndRead(const QString& path, QByteArray* bytes) {
-    if (QFileInfo(path).isDir())
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        return false;
-    *bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    return ReadOrCreateFile(path, bytes);
 }
 
 } // namespace
@@ -150,29 +143,17 @@ void EnterIntoTimesList(std::vector<TimesRecord>& list, const TimesRecord& run) 
     }
 }
 
-bool SaveRunInfo(const RunInfoTexts& form) {
-    QByteArray file;
-    if (!OpenAndRead(InfoFilePath, &file))
-        return false;
-    QByteArray records;
-    for (int k = 1; k <= 11; ++k)
-        records.append(InfoRecordBytes(form.fields[std::size_t(k)]));
-    for (int i = 1; i <= 25; ++i) {
-        records.append(InfoRecordBytes(form.names[std::size_t(i)]));
-        records.append(InfoRecordBytes(form.values[std::size_t(i)]));
-    }
-    // Records a longer file holds past the 61st stay as they were.
-    records.append(file.mid(qsizetype(InfoRecordCount) * InfoRecordSize));
-    if (!ReplaceFile(InfoFilePath, records))
-        return false;
+namespace {
 
+// The times list with the run of the form entered; none when the list is to stay as it is (no
+// ET, a run whose title cannot be read, a list that cannot be read).
+std::optional<QByteArray> UpdatedTimesList(const RunInfoTexts& form) {
     if (form.fields[RunInfoTexts::ET].isEmpty())
-        return true;
-
+        return std::nullopt;
     // The times list is a convenience: a run whose title cannot be read stays out of it.
     QString title;
     if (!ReadRunTitle(DataFilePath, &title))
-        return true;
+        return std::nullopt;
     QString name = title.mid(title.indexOf(QLatin1Char(':')) + 1);
     const qsizetype hash = name.indexOf(QLatin1Char('#'));
     if (hash >= 0)
@@ -190,8 +171,9 @@ bool SaveRunInfo(const RunInfoTexts& form) {
     run.TimeET = TimeHundredths(form.fields[RunInfoTexts::ET]);
 
     QByteArray times;
-    if (!OpenAndRead(TimesListPath(), &times))
-        return true;
+    if (platform::LookAt(TimesListPath()).kind != platform::FileKind::Missing &&
+        !ReadWholeFile(TimesListPath(), &times))
+        return std::nullopt;
     std::vector<TimesRecord> list;
     for (qsizetype at = 0; at + TimesRecordSize <= times.size(); at += TimesRecordSize)
         list.push_back(TimesRecordFromBytes(times, at));
@@ -201,8 +183,42 @@ bool SaveRunInfo(const RunInfoTexts& form) {
         out.append(TimesRecordToBytes(r));
     // A part record at the end is kept as found.
     out.append(times.mid(qsizetype(list.size()) * TimesRecordSize));
-    ReplaceFile(TimesListPath(), out);
-    return true;
+    return out;
+}
+
+} // namespace
+
+bool SaveRunInfo(const RunInfoTexts& form) {
+    QByteArray file;
+    if (platform::LookAt(InfoFilePath).kind != platform::FileKind::Missing &&
+        !ReadWholeFile(InfoFilePath, &file))
+        return false;
+    QByteArray records;
+    for (int k = 1; k <= 11; ++k)
+        records.append(InfoRecordBytes(form.fields[std::size_t(k)]));
+    for (int i = 1; i <= 25; ++i) {
+        records.append(InfoRecordBytes(form.names[std::size_t(i)]));
+        records.append(InfoRecordBytes(form.values[std::size_t(i)]));
+    }
+    // Records a longer file holds past the 61st stay as they were.
+    records.append(file.mid(qsizetype(InfoRecordCount) * InfoRecordSize));
+
+    const std::optional<QByteArray> times = UpdatedTimesList(form);
+    if (!times)
+        return ReplaceFile(InfoFilePath, records);
+    // The notes and the times list change together, so a save cut short never leaves the list
+    // with times the notes do not hold.
+    switch (ReplaceFilesTogether({{InfoFilePath, records}, {TimesListPath(), *times}})) {
+    case ChangeResult::Done:
+        return true;
+    case ChangeResult::Unfinished:
+        return false;
+    case ChangeResult::NothingChanged:
+        break;
+    }
+    // A times list that cannot be written is no reason to lose the notes: they are saved alone
+    // and the list keeps what it held.
+    return ReplaceFile(InfoFilePath, records);
 }
 
 void LoadTimesList() {

@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <type_traits>
 
 namespace tez {
@@ -22,10 +26,19 @@ const char* const kSetupFileName = "Tez.Cfg";
 // Longest file worth reading: the fixed part plus the longest password the length field allows.
 constexpr qint64 kMaxSetupFileSize = 737 + 65535;
 
-// Stored digests start with this marker. Its first character is a control code that no text
-// box lets the user type, so an older file's clear password can never be taken for a digest.
-const QByteArray kDigestMarker = QByteArrayLiteral("\x01SHA256$");
+// Stored digests start with a control code that no text box lets the user type, so an older
+// file's clear password can never be taken for a digest. The form is
+//   \x01PBKDF2-SHA256$<rounds>$<salt, hex>$<key, hex>
+// (120 bytes at 600000 rounds; the field's length is stored with it), so the rounds can grow
+// without a new form. Files of older versions hold one salted SHA-256 round:
+//   \x01SHA256$<salt, hex>$<digest, hex>
+constexpr char kDigestStart = '\x01';
+const QByteArray kPbkdf2Marker = QByteArrayLiteral("\x01PBKDF2-SHA256$");
+const QByteArray kSingleRoundMarker = QByteArrayLiteral("\x01SHA256$");
 constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+// More rounds than this would hold the log-in for minutes: a file asking for them is damaged.
+constexpr qint64 kMostPasswordRounds = 100'000'000;
 
 // Visits every field of the record in file order. `v` is called with each numeric field, each
 // fixed text and, through v.password(), the one variable-length text. Arrays declared from 1
@@ -165,8 +178,68 @@ QByteArray sha256(const QByteArray& salt, const QString& password) {
     return h.result();
 }
 
+QByteArray pbkdf2(const QByteArray& salt, qint64 rounds, const QString& password) {
+    const QByteArray text = RTrim(password).toUtf8();
+    QByteArray key(kKeyBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(text.constData(), int(text.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), int(rounds), EVP_sha256(), kKeyBytes,
+                          reinterpret_cast<unsigned char*>(key.data())) != 1)
+        return QByteArray();
+    return key;
+}
+
 bool isDigest(const QByteArray& stored) {
-    return stored.startsWith(kDigestMarker);
+    return stored.startsWith(kDigestStart);
+}
+
+bool isHex(const QByteArray& text, qsizetype bytes) {
+    if (text.size() != 2 * bytes)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+// A stored digest taken apart; `ok` is false when it is not one of the forms above.
+struct StoredDigest {
+    bool ok = false;
+    bool singleRound = false;
+    qint64 rounds = 0;
+    QByteArray salt, key;
+};
+
+StoredDigest parseDigest(const QByteArray& stored) {
+    StoredDigest d;
+    if (stored.startsWith(kSingleRoundMarker)) {
+        const QList<QByteArray> parts = stored.mid(kSingleRoundMarker.size()).split('$');
+        if (parts.size() != 2 || parts[0].isEmpty() || parts[0].size() > 2 * 64 ||
+            !isHex(parts[0], parts[0].size() / 2) || !isHex(parts[1], kKeyBytes))
+            return d;
+        d.singleRound = true;
+        d.rounds = 1;
+        d.salt = QByteArray::fromHex(parts[0]);
+        d.key = QByteArray::fromHex(parts[1]);
+        d.ok = true;
+        return d;
+    }
+    if (!stored.startsWith(kPbkdf2Marker))
+        return d;
+    const QList<QByteArray> parts = stored.mid(kPbkdf2Marker.size()).split('$');
+    if (parts.size() != 3 || parts[0].isEmpty() || parts[0].size() > 9 || parts[0][0] == '0')
+        return d;
+    for (const char c : parts[0])
+        if (c < '0' || c > '9')
+            return d;
+    d.rounds = parts[0].toLongLong();
+    if (d.rounds > kMostPasswordRounds || !isHex(parts[1], kSaltBytes) ||
+        !isHex(parts[2], kKeyBytes))
+        return d;
+    d.salt = QByteArray::fromHex(parts[1]);
+    d.key = QByteArray::fromHex(parts[2]);
+    d.ok = true;
+    return d;
 }
 
 } // namespace
@@ -196,7 +269,14 @@ std::optional<Message> ReadSetupFile(SetupRecord& setup) {
 
     // A file too short for the whole record, or whose password runs past its end, is corrupt;
     // bytes after the record are ignored.
-    const bool ok = !readFailed && SetupFromBytes(bytes, setup);
+    // A stored password that is neither clear text nor a digest the program can check would
+    // lock every password out; the file is damaged like any other whose fields do not hold, and
+    // the damaged field is dropped so that the setup dialog can set a new password.
+    bool ok = !readFailed && SetupFromBytes(bytes, setup);
+    if (!StoredPasswordIsWhole(setup.Password)) {
+        setup.Password.clear();
+        ok = false;
+    }
 
     // A magnification of 0 would flatten the channel's trace.
     for (auto& m : setup.ChannelMagnify)
@@ -238,26 +318,42 @@ bool WriteSetup() {
     return ok;
 }
 
+int PasswordRounds = kPasswordRounds;
+
 QByteArray PasswordDigest(const QString& password) {
     if (RTrim(password).isEmpty())
         return QByteArray();
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     for (auto& b : salt)
         b = char(QRandomGenerator::system()->bounded(256));
-    return kDigestMarker + salt.toHex() + '$' + sha256(salt, password).toHex();
+    const qint64 rounds = std::clamp<qint64>(PasswordRounds, 1, kMostPasswordRounds);
+    return kPbkdf2Marker + QByteArray::number(rounds) + '$' + salt.toHex() + '$' +
+           pbkdf2(salt, rounds, password).toHex();
 }
 
 bool PasswordMatches(const QString& typed, const QByteArray& stored) {
     if (!isDigest(stored))
         return RTrim(typed) == RTrim(FromCp1252(stored));
-    const QList<QByteArray> parts = stored.mid(kDigestMarker.size()).split('$');
-    if (parts.size() != 2)
+    const StoredDigest d = parseDigest(stored);
+    if (!d.ok)
         return false;
-    const QByteArray salt = QByteArray::fromHex(parts[0]);
-    const QByteArray digest = QByteArray::fromHex(parts[1]);
-    if (salt.isEmpty() || digest.size() != 32)
+    const QByteArray key = d.singleRound ? sha256(d.salt, typed) : pbkdf2(d.salt, d.rounds, typed);
+    // Compared in constant time: how long a refusal takes says nothing of how close it came.
+    return key.size() == d.key.size() &&
+           CRYPTO_memcmp(key.constData(), d.key.constData(), size_t(key.size())) == 0;
+}
+
+bool StoredPasswordIsWhole(const QByteArray& stored) {
+    return !isDigest(stored) || parseDigest(stored).ok;
+}
+
+bool PasswordNeedsRestoring(const QByteArray& stored) {
+    if (stored.isEmpty())
         return false;
-    return sha256(salt, typed) == digest;
+    if (!isDigest(stored))
+        return true;
+    const StoredDigest d = parseDigest(stored);
+    return d.ok && (d.singleRound || d.rounds < PasswordRounds);
 }
 
 } // namespace tez

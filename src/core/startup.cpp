@@ -33,10 +33,10 @@ std::unique_ptr<QenWin32> Main(const std::function<void(frmSplash&)>& whileSplas
     }
 
     AppFolder = QDir::currentPath();
-    // A save cut short (the program killed in the middle of one) leaves its temporary file;
-    // the file it was replacing is whole, so the leftover is only clutter.
-    RemoveSaveLeftovers(AppFolder);
-    RemoveSaveLeftovers(DataFolder());
+    // A save cut short (the program killed in the middle of one) leaves its temporary file
+    // beside a file that is still whole: clutter. A set of files replaced together (an
+    // import, the run notes) is finished, so that no run is left half old, half new.
+    RepairCutShortSaves();
     if (services().help)
         services().help->setHelpFile(AppFolder + QStringLiteral("/Tez.hlp"));
 

@@ -107,7 +107,8 @@ void Trend::setScale(double left, double top, double right, double bottom) {
     right_ = right;
     bottom_ = bottom;
     cacheValid_ = false;
-    update();
+    // A new scale comes before the redraw that fills it: both reach the screen together.
+    repaintLater();
 }
 
 void Trend::setBackColour(Long colour) {
@@ -143,11 +144,17 @@ void Trend::repaintLater() {
     // loop, so that nothing repaints a half-drawn picture. One pending repaint serves them all.
     if (!repaintPending_ && isVisible()) {
         repaintPending_ = true;
+        // The loading frame and the progress bar paint themselves while the redraw goes on, and
+        // such a paint takes every part of the window that waits for one along: the canvas
+        // takes no part until its new picture is whole.
+        setUpdatesEnabled(false);
         QMetaObject::invokeMethod(this, &Trend::repaintWhole, Qt::QueuedConnection);
     }
 }
 
 void Trend::repaintWhole() {
+    if (!updatesEnabled())
+        setUpdatesEnabled(true);
     if (repaintPending_)
         update();
 }

@@ -14,6 +14,10 @@ namespace {
 // A pass waits at most this long for the line (it returns as soon as a byte comes): a record
 // takes about 30 ms at 9600 baud.
 constexpr int PassMicroseconds = 2000;
+// The most the loop leaves waiting: a few seconds of records at the logger's pace. A device
+// that sends faster than records are shown (a wrong device streaming unpaced) would otherwise
+// fill memory without end; beyond this the oldest whole records are dropped unread.
+constexpr int MostWaitingBytes = 64 * 1024;
 
 unsigned byteAt(const QByteArray& r, int position) {
     return static_cast<unsigned char>(r.at(position - 1));
@@ -137,7 +141,16 @@ StreamEnd PitLoop(const std::function<bool()>& stop,
     while (!stop()) {
         if (!port.isOpen() || port.failed())
             return StreamEnd::DeviceLost;
-        const int records = RecordsToRead(port.bytesWaiting(), length);
+        int waiting = port.bytesWaiting();
+        if (length > 0 && waiting > MostWaitingBytes) {
+            // Whole records, so the next read still starts at a record's first byte.
+            const int drop = (waiting - MostWaitingBytes + length - 1) / length;
+            port.setInputLength(drop * length);
+            port.read();
+            port.setInputLength(length);
+            waiting = port.bytesWaiting();
+        }
+        const int records = RecordsToRead(waiting, length);
         if (records > 0) {
             QByteArray record;
             for (int k = 0; k < records; ++k)

@@ -53,7 +53,8 @@ enum class StreamEnd {
 };
 
 // The stream loop on the open port, whose read length is the record length: reads by
-// RecordsToRead, shows each record read and gives the event loop a turn in every pass.
+// RecordsToRead, shows each record read and gives the event loop a turn in every pass. More than
+// 64 KiB waiting loses the oldest whole records, so a flood holds memory within bounds.
 // `stop` is asked before every pass and right after every turn, so a stop handled during the
 // turn ends the loop before it touches the port again.
 StreamEnd PitLoop(const std::function<bool()>& stop,

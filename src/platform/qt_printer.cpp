@@ -1,7 +1,9 @@
 #include "platform/qt_printer.h"
 
+#include "platform/privatefolders.h"
 #include "platform/services.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,11 +12,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <cctype>
 #include <functional>
 
 namespace tez::platform {
@@ -43,11 +47,37 @@ QFont PrinterFont(double points) {
     return f;
 }
 
-// One document on a QPrinter. Coordinates are user units mapped onto the printable area.
+// The largest PDF the program reads back to check: a listing or a window's picture is far
+// smaller.
+constexpr qint64 kLargestPdf = 512LL * 1024 * 1024;
+
+// The dialog keeps the options of a CUPS printer's own page under this engine property.
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+} // namespace
+
+// One document's printer and, for a PDF, the private folder it is written in before it is
+// checked and put in place.
+struct QtPrinter::Job {
+    std::unique_ptr<QPrinter> printer;
+    QString target;  // the PDF file chosen; empty for a real printer
+    QString scratch; // the private folder
+    QString file() const { return scratch + QStringLiteral("/print.pdf"); }
+    ~Job() {
+        if (!scratch.isEmpty())
+            QDir(scratch).removeRecursively();
+    }
+};
+
+namespace {
+
+// One document on a QPrinter of its own. Coordinates are user units mapped onto the printable
+// area.
 class QtPrintDevice : public PrintDevice {
 public:
-    QtPrintDevice(QPrinter& printer, std::function<void(bool)> onEnd)
-        : printer_(printer), onEnd_(std::move(onEnd)) {}
+    QtPrintDevice(std::unique_ptr<QtPrinter::Job> job,
+                  std::function<bool(QtPrinter::Job&, bool)> onEnd)
+        : job_(std::move(job)), printer_(*job_->printer), onEnd_(std::move(onEnd)) {}
     ~QtPrintDevice() override {
         // A document dropped without being ended still goes out, as a finished job would.
         if (!ended_)
@@ -124,23 +154,24 @@ public:
 
     bool endDoc() override {
         if (ended_)
-            return true;
+            return result_;
         ended_ = true;
-        const bool ok = painter_.isActive() && painter_.end();
-        onEnd_(ok);
-        return ok;
+        const bool painted = painter_.isActive() && painter_.end();
+        result_ = onEnd_(*job_, painted);
+        job_.reset();
+        return result_;
     }
 
     void killDoc() override {
         if (ended_)
             return;
         ended_ = true;
+        result_ = true; // nothing more to do
         printer_.abort();
         if (painter_.isActive())
             painter_.end();
-        // A file printer cannot take a job back: the part written is removed instead.
-        if (printer_.outputFormat() == QPrinter::PdfFormat && !printer_.outputFileName().isEmpty())
-            QFile::remove(printer_.outputFileName());
+        // A PDF never reached the chosen file: its private folder goes with the job.
+        job_.reset();
     }
 
 private:
@@ -152,14 +183,16 @@ private:
         return {(x - at_.left) * unitX_, (y - at_.top) * unitY_};
     }
 
-    QPrinter& printer_;
-    std::function<void(bool)> onEnd_;
+    std::unique_ptr<QtPrinter::Job> job_;
+    QPrinter& printer_; // the job's; the painter has ended before the job goes
+    std::function<bool(QtPrinter::Job&, bool)> onEnd_;
     QPainter painter_;
     QPen pen_;
     double fontSize_ = 10;
     double unitX_ = 1, unitY_ = 1;
     PrintPosition at_;
     bool ended_ = false;
+    bool result_ = false;
 };
 
 // A fresh file in the user's documents folder, named by the time so no earlier print is lost.
@@ -173,7 +206,32 @@ QString DefaultPdfName() {
 
 } // namespace
 
-QtPrinter::QtPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+bool PdfIsWhole(const QByteArray& pdf) {
+    if (!pdf.startsWith("%PDF-"))
+        return false;
+    // The end: "startxref", the table's offset, "%%EOF" and at most a line end or two.
+    const QByteArray tail = pdf.right(1024);
+    const qsizetype eof = tail.lastIndexOf("%%EOF");
+    if (eof < 0 || !tail.mid(eof + 5).trimmed().isEmpty())
+        return false;
+    const qsizetype sx = tail.lastIndexOf("startxref");
+    if (sx < 0 || sx > eof)
+        return false;
+    bool ok = false;
+    const qint64 at = tail.mid(sx + 9, eof - sx - 9).trimmed().toLongLong(&ok);
+    if (!ok || at <= 0 || at >= pdf.size())
+        return false;
+    // A cross-reference table, or a cross-reference stream's object.
+    const QByteArray there = pdf.mid(at, 32);
+    if (there.startsWith("xref"))
+        return pdf.lastIndexOf("trailer") > at;
+    return !there.isEmpty() && std::isdigit(static_cast<unsigned char>(there[0])) &&
+           there.contains(" obj");
+}
+
+QtPrinter::QtPrinter(FileReplace replace)
+    : replace_(std::move(replace)), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+}
 
 QtPrinter::~QtPrinter() = default;
 
@@ -209,47 +267,106 @@ bool QtPrinter::choose(QWidget* parent, const QString& jobName) {
     return true;
 }
 
-bool QtPrinter::prepareOutput() {
-    if (printer_->outputFormat() != QPrinter::PdfFormat)
-        return true;
-    if (chosenPdf_.isEmpty())
+std::unique_ptr<QtPrinter::Job> QtPrinter::startJob(const QString& name) {
+    auto job = std::make_unique<Job>();
+    const bool pdf = printer_->outputFormat() == QPrinter::PdfFormat;
+    if (pdf) {
+        if (chosenPdf_.isEmpty() || !replace_)
+            return nullptr;
+        // Each document of one command keeps its own file, so the second does not overwrite
+        // the first.
+        QString target = chosenPdf_;
+        const QFileInfo fi(chosenPdf_);
+        for (int n = 2; pdfFiles_.contains(target); ++n)
+            target = fi.path() + QLatin1Char('/') + fi.completeBaseName() +
+                     QStringLiteral("-%1.").arg(n) + fi.suffix();
+        job->target = target;
+        // A folder that is missing or cannot be written fails the document before it starts.
+        const QFileInfo folder(QFileInfo(target).absolutePath());
+        if (!folder.isDir() || !folder.isWritable())
+            return nullptr;
+        // The document is written in a folder only this user can enter; the chosen file is
+        // touched only once the document is whole.
+        // Folders of prints cut short (the program killed during one) go once they are old.
+        const QString prefix = QStringLiteral("tez-print-");
+        RemoveOldPrivateFolders(QDir::tempPath(), prefix, QDateTime::currentDateTime(), 3600);
+        job->scratch = MakePrivateFolder(QDir::tempPath(), prefix);
+        if (job->scratch.isEmpty())
+            return nullptr;
+    }
+    // A printer of the document's own: a failed document's state (the PDF writer keeps a
+    // write failure for good) never reaches the next one.
+    auto& p = job->printer;
+    p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (pdf) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(job->file());
+    } else {
+        p->setPrinterName(printer_->printerName());
+        const QVariant cups = printer_->printEngine()->property(kCupsOptions);
+        if (cups.isValid())
+            p->printEngine()->setProperty(kCupsOptions, cups);
+    }
+    p->setPageLayout(printer_->pageLayout());
+    p->setCopyCount(printer_->copyCount());
+    p->setCollateCopies(printer_->collateCopies());
+    p->setDuplex(printer_->duplex());
+    p->setColorMode(printer_->colorMode());
+    p->setPageOrder(printer_->pageOrder());
+    p->setFullPage(printer_->fullPage());
+    p->setPaperSource(printer_->paperSource());
+    p->setCreator(printer_->creator());
+    p->setDocName(name);
+    return job;
+}
+
+bool QtPrinter::finishJob(Job& job, bool painted) {
+    if (!painted || job.printer->printerState() == QPrinter::Error)
         return false;
-    // Each document of one command keeps its own file, so the second does not overwrite the first.
-    QString name = chosenPdf_;
-    const QFileInfo fi(chosenPdf_);
-    for (int n = 2; pdfFiles_.contains(name); ++n)
-        name = fi.path() + QLatin1Char('/') + fi.completeBaseName() +
-               QStringLiteral("-%1.").arg(n) + fi.suffix();
-    printer_->setOutputFileName(name);
+    if (job.target.isEmpty())
+        return true;
+    // The PDF writer does not report a failed write: the file is read back and must be whole.
+    QFile file(job.file());
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestPdf)
+        return false;
+    const QByteArray bytes = file.read(kLargestPdf);
+    file.close();
+    if (!PdfIsWhole(bytes))
+        return false;
+    QString reason;
+    if (!replace_(job.target, bytes, &reason))
+        return false;
+    pdfFiles_ << job.target;
     return true;
 }
 
 std::unique_ptr<PrintDevice> QtPrinter::openDocument(const QString& name) {
-    if (!prepareOutput())
+    auto job = startJob(name);
+    if (!job)
         return nullptr;
-    printer_->setDocName(name);
-    const QString file =
-        printer_->outputFormat() == QPrinter::PdfFormat ? printer_->outputFileName() : QString();
-    auto device = std::make_unique<QtPrintDevice>(*printer_, [this, file](bool ok) {
-        if (ok && !file.isEmpty())
-            pdfFiles_ << file;
-    });
-    if (!device->begin())
+    auto device = std::make_unique<QtPrintDevice>(
+        std::move(job), [this](Job& j, bool painted) { return finishJob(j, painted); });
+    if (!device->begin()) {
+        device->killDoc();
         return nullptr;
+    }
     return device;
 }
 
 bool QtPrinter::printWindow(QWidget& window, const QString& name) {
     const QPixmap picture = window.grab();
-    if (picture.isNull() || !prepareOutput())
+    if (picture.isNull())
         return false;
-    printer_->setDocName(name);
+    const auto job = startJob(name);
+    if (!job)
+        return false;
+    QPrinter& printer = *job->printer;
     QPainter painter;
-    if (!painter.begin(printer_.get()))
+    if (!painter.begin(&printer))
         return false;
     // The window at its size on the screen, made smaller only when the page cannot hold it.
-    const double dpi = printer_->resolution();
-    const QRectF area = printer_->pageLayout().paintRectPixels(int(dpi)).toRectF();
+    const double dpi = printer.resolution();
+    const QRectF area = printer.pageLayout().paintRectPixels(int(dpi)).toRectF();
     const QSizeF logical = QSizeF(picture.size()) / picture.devicePixelRatio();
     QSizeF size(logical.width() / window.logicalDpiX() * dpi,
                 logical.height() / window.logicalDpiY() * dpi);
@@ -257,11 +374,7 @@ bool QtPrinter::printWindow(QWidget& window, const QString& name) {
     size *= fit;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawPixmap(QRectF(QPointF(0, 0), size), picture, QRectF(picture.rect()));
-    if (!painter.end())
-        return false;
-    if (printer_->outputFormat() == QPrinter::PdfFormat)
-        pdfFiles_ << printer_->outputFileName();
-    return true;
+    return finishJob(*job, painter.end());
 }
 
 void QtPrinter::finish() {

@@ -3,17 +3,27 @@
 
 #include "platform/printer.h"
 
+#include <QByteArray>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
 
 namespace tez::platform {
 
+// True when `pdf` is a whole PDF file: its header, and a trailer whose startxref points at the
+// cross-reference table, ended by %%EOF. A file cut short by a full disk has no such end.
+bool PdfIsWhole(const QByteArray& pdf);
+
+// Every document prints on a printer of its own, set up as the user chose: nothing of an
+// earlier document, failed or not, carries over. A PDF document is made aside, checked whole,
+// and only then put in place of the chosen file through `replace`; a failed or discarded one
+// leaves the file that was there as it was.
 class QtPrinter : public PrinterService {
 public:
-    QtPrinter();
+    explicit QtPrinter(FileReplace replace);
     ~QtPrinter() override;
 
     bool choose(QWidget* parent, const QString& jobName) override;
@@ -29,11 +39,17 @@ public:
     // Whether finish() tells the user about the PDF files (the program does; tools need not).
     void setTellWhereFilesWent(bool tell) { tell_ = tell; }
 
-private:
-    // Points the printer at the next file name when it prints to PDF; false when it cannot.
-    bool prepareOutput();
+    struct Job;
 
-    std::unique_ptr<QPrinter> printer_;
+private:
+    // A fresh printer for one document, set up as chosen; null when it cannot be made.
+    std::unique_ptr<Job> startJob(const QString& name);
+    // Ends the job: a PDF is checked and put in place. False when the document did not reach
+    // its printer or file whole.
+    bool finishJob(Job& job, bool painted);
+
+    FileReplace replace_;
+    std::unique_ptr<QPrinter> printer_; // the user's choice; documents print on copies of it
     QString presetPdf_;
     QString chosenPdf_; // the file the user chose, before numbering
     QStringList pdfFiles_;

@@ -5,8 +5,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <limits>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -177,7 +179,9 @@ void QtSerialPort::readDevice() {
 int QtSerialPort::bytesWaiting() {
     if (!port_.isOpen())
         return 0;
-    return static_cast<int>(inbox_.size() + port_.bytesAvailable());
+    // Past 2 GiB the count would turn negative and look like nothing waiting.
+    return static_cast<int>(
+        std::min<qint64>(inbox_.size() + port_.bytesAvailable(), std::numeric_limits<int>::max()));
 }
 
 int QtSerialPort::bytesToWrite() {

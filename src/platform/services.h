@@ -21,8 +21,9 @@ struct Services {
 
 // The services in force; the Qt ones unless a test installed others.
 Services& services();
-// Installs the Qt implementations (the program does this at start).
-void installQtServices();
+// Installs the Qt implementations (the program does this at start); PDF prints are put in
+// place through `replaceFile`.
+void installQtServices(FileReplace replaceFile = {});
 
 } // namespace tez::platform
 

@@ -1,5 +1,6 @@
 #include "platform/windowkit.h"
 
+#include "platform/codepage.h"
 #include "platform/services.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QProxyStyle>
@@ -27,6 +29,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tez::kit {
@@ -41,8 +44,8 @@ bool onMenuBar(const char* in) {
     return in && *in == '\0';
 }
 
-// Text boxes select their whole text when they get the focus, however it comes (after a click
-// the selection is made once the click has placed the caret).
+// Text boxes select their whole text when they get the focus from the keyboard or the program.
+// A click puts the caret where it falls, and selects nothing.
 class SelectOnFocus : public QObject {
 public:
     static SelectOnFocus* instance() {
@@ -54,7 +57,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         // Selected once the focus has settled, and only where it stayed: a box the focus only
         // passed through (an entry check sends it back) keeps no selection it would show.
-        if (e->type() == QEvent::FocusIn) {
+        if (e->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent*>(e)->reason() != Qt::MouseFocusReason) {
             if (auto* edit = qobject_cast<QLineEdit*>(watched))
                 QMetaObject::invokeMethod(
                     edit,
@@ -76,38 +80,117 @@ protected:
     }
 };
 
-// A text box's typing limit. It filters what the user types or pastes, never what the program
-// writes: a text set by the program may be longer, and the user can then shorten it but not
-// lengthen it. (A line edit's own maximum length would cut the program's texts.)
-class TypingLimit : public QObject {
+// What a text box takes from the user: only characters the program's files can hold (one byte
+// each), unless the box is for any text, and in a line box no more than its typing limit. It
+// filters what the user types, pastes, drops or composes, never what the program writes: a text
+// set by the program may be longer, and the user can then shorten it but not lengthen it. (A
+// line edit's own maximum length would cut the program's texts.) A character refused is told
+// by a beep.
+class TypingFilter : public QObject {
 public:
-    TypingLimit(QLineEdit* edit, int limit) : QObject(edit), limit_(limit) {
-        edit->installEventFilter(this);
-        edit->setAcceptDrops(false);
+    TypingFilter(QWidget* box, int limit, bool oneByte)
+        : QObject(box), limit_(limit), oneByte_(oneByte) {
+        box->installEventFilter(this);
+        setLimit(limit);
+        if (auto* edit = qobject_cast<QLineEdit*>(box)) {
+            // A paste from the box's own menu, a middle click or an input method: what came in
+            // is looked at afterwards.
+            connect(edit, &QLineEdit::textEdited, this, [this, edit] { dropForeign(edit); });
+        }
+    }
+    void setLimit(int limit) {
+        limit_ = limit;
+        // A drop would go past the limit unseen.
+        if (limit > 0)
+            static_cast<QWidget*>(parent())->setAcceptDrops(false);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::InputMethod) {
+            auto* im = static_cast<QInputMethodEvent*>(e);
+            if (oneByte_ && !fits(im->commitString())) {
+                Beep();
+                im->setCommitString(platform::OnlyCp1252(im->commitString()),
+                                    im->replacementStart(), im->replacementLength());
+            }
+            return false;
+        }
         if (e->type() != QEvent::KeyPress)
             return false;
-        auto* edit = static_cast<QLineEdit*>(watched);
         auto* key = static_cast<QKeyEvent*>(e);
         const bool paste = key->matches(QKeySequence::Paste);
         QString typed = paste ? QApplication::clipboard()->text() : key->text();
         if (typed.isEmpty() || (!paste && !typed.at(0).isPrint()))
             return false;
-        const qsizetype kept = edit->text().size() - edit->selectedText().size();
-        if (kept + typed.size() <= limit_ || kept + typed.size() <= edit->text().size())
+        bool changed = false;
+        if (oneByte_ && !fits(typed)) {
+            Beep();
+            if (!paste)
+                return true; // the key is refused
+            typed = platform::OnlyCp1252(typed);
+            changed = true;
+        }
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit && limit_ > 0) {
+            const qsizetype kept = edit->text().size() - edit->selectedText().size();
+            if (kept + typed.size() > limit_ && kept + typed.size() > edit->text().size()) {
+                // What fits goes in (a paste is cut); a key that does not fit is swallowed.
+                if (!paste)
+                    return true;
+                typed = typed.left(std::max<qsizetype>(0, limit_ - kept));
+                changed = true;
+            }
+        }
+        if (!changed)
             return false;
-        // What fits goes in (a paste is cut); a key that does not fit is swallowed.
-        typed = typed.left(std::max<qsizetype>(0, limit_ - kept));
-        if (paste && !typed.isEmpty())
+        if (edit)
             edit->insert(typed);
+        else if (auto* box = qobject_cast<QPlainTextEdit*>(watched))
+            box->insertPlainText(typed);
         return true;
     }
 
 private:
+    bool fits(const QString& text) const {
+        return std::all_of(text.begin(), text.end(),
+                           [](QChar c) { return platform::InCp1252(c.unicode()); });
+    }
+    void dropForeign(QLineEdit* edit) {
+        const QString text = edit->text();
+        if (!oneByte_ || fits(text))
+            return;
+        Beep();
+        const int caret = edit->cursorPosition();
+        const int before = int(platform::OnlyCp1252(QStringView(text).left(caret)).size());
+        edit->setText(platform::OnlyCp1252(text));
+        edit->setCursorPosition(before);
+    }
+
     int limit_;
+    bool oneByte_;
+};
+
+// A box of several lines whose pastes and drops are filtered as a line box's typing is.
+class TextArea : public QPlainTextEdit {
+public:
+    TextArea(const QString& text, QWidget* parent, bool oneByte)
+        : QPlainTextEdit(text, parent), oneByte_(oneByte) {}
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        if (!oneByte_ || !source->hasText()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        const QString text = platform::OnlyCp1252(source->text());
+        if (text.size() != source->text().size())
+            Beep();
+        insertPlainText(text);
+    }
+
+private:
+    bool oneByte_;
 };
 
 // A password box shows its mask character for every character, whatever the desktop's style
@@ -135,7 +218,7 @@ private:
 };
 
 // Text boxes that keep their caret where it was when they get the focus, even when tabbed to
-// (a line edit selects its whole text on a tab by itself).
+// (a line edit selects its whole text on a tab by itself). A click puts it where it falls.
 class KeepCaretOnFocus : public QObject {
 public:
     static KeepCaretOnFocus* instance() {
@@ -145,7 +228,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn)
+        if (e->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent*>(e)->reason() != Qt::MouseFocusReason)
             if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
                 const int caret = edit->cursorPosition();
                 QMetaObject::invokeMethod(
@@ -181,9 +265,11 @@ QWidget* make(const Control& c, QWidget* parent) {
     }
     case Kind::TextBox: {
         QWidget* w;
+        const bool oneByte = !(c.style & AnyText);
         if (c.style & MultiLine) {
-            auto* box = new QPlainTextEdit(caption, parent);
-            w = box;
+            w = new TextArea(caption, parent, oneByte);
+            if (oneByte)
+                new TypingFilter(w, 0, true);
         } else {
             auto* edit = new QLineEdit(caption, parent);
             edit->setAlignment(alignment(c.style));
@@ -191,8 +277,8 @@ QWidget* make(const Control& c, QWidget* parent) {
                 edit->setEchoMode(QLineEdit::Password);
                 edit->setStyle(MaskedPasswords::withMask((c.style & HashMask) ? '#' : '*'));
             }
-            if (c.maxLength > 0)
-                new TypingLimit(edit, c.maxLength);
+            if (c.maxLength > 0 || oneByte)
+                new TypingFilter(edit, c.maxLength, oneByte);
             w = edit;
         }
         if (c.style & KeepCaret)
@@ -516,6 +602,47 @@ private:
 
 void OnLostFocus(QWidget* control, std::function<void()> handler) {
     new LostFocus(control, std::move(handler));
+}
+
+void SetTypingLimit(QLineEdit* box, int limit) {
+    for (QObject* child : box->children()) {
+        if (auto* filter = dynamic_cast<TypingFilter*>(child)) {
+            filter->setLimit(limit);
+            return;
+        }
+    }
+    if (limit > 0)
+        new TypingFilter(box, limit, false);
+}
+
+namespace {
+
+class EnterKey : public QObject {
+public:
+    EnterKey(QWidget* control, std::function<void()> handler)
+        : QObject(control), handler_(std::move(handler)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        handler_();
+        return true;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+
+} // namespace
+
+void OnEnterKey(QWidget* control, std::function<void()> handler) {
+    new EnterKey(control, std::move(handler));
 }
 
 void SetColours(QWidget* w, const QColor& back, const QColor& text) {

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -68,6 +69,9 @@ enum Style : unsigned {
     // Text boxes: the focus leaves the caret where it was and selects nothing.
     KeepCaret = 1u << 11,
     HashMask = 1u << 12, // password boxes: "#" in place of "*"
+    // Text boxes: any character, not only those the program's files hold (a folder, the text
+    // of a mail); the others refuse a character outside Windows-1252 with a beep.
+    AnyText = 1u << 13,
 };
 
 // One row of a control table.
@@ -155,9 +159,16 @@ private:
     std::vector<Tie> ties_;
 };
 
+// Changes the most characters the user can type into a line box (0: no limit).
+void SetTypingLimit(QLineEdit* box, int limit);
+
 // Runs `handler` when the control loses the focus to another control of its window (not when
 // the window itself loses it, nor to a list's drop-down or a menu).
 void OnLostFocus(QWidget* control, std::function<void()> handler);
+
+// Runs `handler` on Enter (Return or the keypad's) in the control, and the key goes no further:
+// the window's default button is not pressed (a folder list opens the folder, nothing more).
+void OnEnterKey(QWidget* control, std::function<void()> handler);
 
 // --- Commands ---------------------------------------------------------------------------------
 

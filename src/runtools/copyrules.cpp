@@ -7,6 +7,7 @@
 #include "core/runfile.h"
 #include "core/state.h"
 #include "core/version.h"
+#include "platform/filesystem.h"
 #include "platform/services.h"
 
 #include <QDir>
@@ -25,18 +26,29 @@ QString RunFileOfIndexName(const QString& indexFileName) {
     return DataFolder() + QLatin1Char('/') + name;
 }
 
+QString OfferedRunFile(const QString& indexFileName) {
+    const QString data = RunFileOfIndexName(indexFileName);
+    if (data.isEmpty())
+        return data;
+    // A link or anything else but a plain file in Data, named like a run, would hand over a
+    // file from outside the Data folder.
+    for (const QString& file : {data, InfoPathFor(data)}) {
+        const platform::FileKind kind = platform::LookAt(file).kind;
+        if (kind != platform::FileKind::Regular && kind != platform::FileKind::Missing)
+            return QString();
+    }
+    return data;
+}
+
 CopyFailure CopyRunFile(const QString& source, const QString& destination) {
     QByteArray bytes;
     if (!ReadWholeFile(source, &bytes))
         return CopyFailure::NotFound;
     if (!QFileInfo(QFileInfo(destination).absolutePath()).isDir())
         return CopyFailure::PathNotFound;
-    QString why;
-    if (ReplaceFile(destination, bytes, &why))
+    if (ReplaceFile(destination, bytes))
         return CopyFailure::None;
-    return why.contains(QStringLiteral("No space left"), Qt::CaseInsensitive)
-               ? CopyFailure::DiskFull
-               : CopyFailure::Other;
+    return LastFileErrorIsNoRoom() ? CopyFailure::DiskFull : CopyFailure::Other;
 }
 
 QString CopyDestination(const QString& typed) {
@@ -89,9 +101,12 @@ bool Report(CopyFailure failure, const QString& source, const QString& destinati
 }
 
 void TellUnsafe(const QString& indexName) {
+    const QString why = RunFileOfIndexName(indexName).isEmpty()
+                            ? QStringLiteral("it holds a path separator or \"..\"")
+                            : QStringLiteral("its file is a link or not a plain file");
     Tell(QLatin1Char('"') + RTrim(indexName) +
-             QStringLiteral("\" in the run index is not a run of the Data folder (it holds a "
-                            "path separator or \"..\"); it is left out."),
+             QStringLiteral("\" in the run index is not a run of the Data folder (") + why +
+             QStringLiteral("); it is left out."),
          MsgIcon::Critical, QStringLiteral("File Error"));
 }
 
@@ -103,13 +118,16 @@ int CopyRuns(const QStringList& indexNames, const std::vector<int>& rows, QStrin
     // The folder is checked before anything is copied, and made when the user wants it.
     if (!QFileInfo(destination).isDir() && !Report(CopyFailure::PathNotFound, {}, destination))
         return -1;
+    // Temporary files of an earlier copy into this folder that was cut short are the program's
+    // own: they go now, and those of this copy when it ends.
+    RemoveSaveLeftovers(destination);
     const QString shown = destination.toUpper() + (destination.endsWith('/') ? "" : "/");
     const QString folder = destination.endsWith('/') ? destination : destination + '/';
     int copied = 0;
     for (const int row : rows) {
         if (row < 0 || row >= indexNames.size())
             continue;
-        const QString source = RunFileOfIndexName(indexNames[row]);
+        const QString source = OfferedRunFile(indexNames[row]);
         if (source.isEmpty()) {
             TellUnsafe(indexNames[row]);
             if (ui.copied)
@@ -142,6 +160,7 @@ int CopyRuns(const QStringList& indexNames, const std::vector<int>& rows, QStrin
         if (ui.copied)
             ui.copied(row);
     }
+    RemoveSaveLeftovers(destination);
     if (copied > 0)
         Tell(SignText(copied) + QStringLiteral("        Files Copyed to Disk        "));
     return copied;
@@ -160,12 +179,12 @@ platform::MailMessage RunsMail(const QStringList& indexNames, const std::vector<
     for (const int row : rows) {
         if (row < 0 || row >= indexNames.size())
             continue;
-        const QString data = RunFileOfIndexName(indexNames[row]);
+        const QString data = OfferedRunFile(indexNames[row]);
         if (data.isEmpty())
             continue;
         // A mail program refuses the whole mail over one missing attachment.
         for (const QString& file : {data, InfoPathFor(data)})
-            if (QFileInfo(file).isFile())
+            if (platform::LookAt(file).kind == platform::FileKind::Regular)
                 mail.attachments << file;
     }
     return mail;
@@ -174,13 +193,16 @@ platform::MailMessage RunsMail(const QStringList& indexNames, const std::vector<
 bool SendRunsMail(const QStringList& indexNames, const std::vector<int>& rows,
                   const QString& note) {
     for (const int row : rows)
-        if (row >= 0 && row < indexNames.size() && RunFileOfIndexName(indexNames[row]).isEmpty())
+        if (row >= 0 && row < indexNames.size() && OfferedRunFile(indexNames[row]).isEmpty())
             TellUnsafe(indexNames[row]);
-    if (platform::mailService().compose(RunsMail(indexNames, rows, note)))
+    const auto noMailProgram = [] {
+        Tell(QStringLiteral("Tez can't find your E-Mailing Software\r\n\r\nTry installing "
+                            "Microsoft Outlook"),
+             MsgIcon::Critical, QStringLiteral("E-Mail Error"));
+    };
+    if (platform::mailService().compose(RunsMail(indexNames, rows, note), noMailProgram))
         return true;
-    Tell(QStringLiteral("Tez can't find your E-Mailing Software\r\n\r\nTry installing Microsoft "
-                        "Outlook"),
-         MsgIcon::Critical, QStringLiteral("E-Mail Error"));
+    noMailProgram();
     return false;
 }
 

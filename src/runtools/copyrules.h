@@ -19,6 +19,11 @@ inline constexpr const char* TezWebAddress = "www.tezdata.com";
 // name that would lead out of it (a path separator or "..").
 QString RunFileOfIndexName(const QString& indexFileName);
 
+// The run data file of an index entry as the copy and the mail offer it: the entry's file in
+// the Data folder when it and its info file are plain files there (or missing); empty for a
+// name that leads out of Data or a file that is a link, a folder or a device.
+QString OfferedRunFile(const QString& indexFileName);
+
 // Why one file could not be copied.
 enum class CopyFailure { None, NotFound, DiskFull, PathNotFound, Other };
 // Copies `source` over `destination` through a temporary file, so a failed copy leaves no

@@ -200,6 +200,9 @@ DosRead ReadDosText(const QByteArray& text, const QString& source, const SetupRe
 
     // The trailer lines; a file that ends before the last of them takes every calibration
     // from the setup.
+    // A name the file lacks is blank, as every other writer of run files leaves it.
+    for (std::size_t i = 1; i <= 8; ++i)
+        run.TrailerA.AnalogName[i].set(QString());
     qsizetype at = 2 + count;
     int t = 0;
     for (; t < 21 && at < lines.size(); ++t, ++at) {
@@ -235,7 +238,7 @@ DosRead ReadDosText(const QByteArray& text, const QString& source, const SetupRe
 
 DosRead ReadDosFile(const QString& path, const SetupRecord& setup, const DosProgress& progress) {
     QByteArray text;
-    if (!ReadWholeFile(path, &text)) {
+    if (!ReadWholeFile(path, &text, MaxDosFileSize)) {
         DosRead out;
         out.failure = NotDos(path);
         return out;

@@ -21,6 +21,11 @@ struct DosRead {
     Message failure;      // when not ok: why
 };
 
+// The largest DOS data file: its header and settings lines, a line per sample of the longest
+// run and 21 trailer lines, each line at most 26 numbers of at most 16 characters and a blank.
+// A larger file is no DOS data file and is not read.
+inline constexpr qint64 MaxDosFileSize = qint64(2 + 2520 + 21) * (26 * 17 + 2);
+
 // Called after each sample read: sample k of count.
 using DosProgress = std::function<void(int k, int count)>;
 

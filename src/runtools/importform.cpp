@@ -170,7 +170,10 @@ void Import::showSample(int k, int count) {
     Import_Bar->setRange(0, count);
     Import_Bar->setValue(k);
     Import_Percent->setText(percent);
-    Import_Ind->repaint();
+    // The whole window, not only the frame: the reading gives the event loop no turn, and the
+    // place of the box just closed (the run date) is uncovered only once the window manager
+    // has taken the box's frame away, after the repaint before the reading.
+    repaint();
 }
 
 void Import::endFile() {

@@ -7,6 +7,7 @@
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "core/state.h"
+#include "platform/filesystem.h"
 #include "platform/services.h"
 #include "runtools/dosfile.h"
 
@@ -52,9 +53,22 @@ QString DosTargetName(const QDate& runDate, const QString& dosFileName) {
 }
 
 QString DescriptionFromTitle(const QString& title) {
-    // The DOS software's first line may hold a colon of its own before " Date:".
-    qsizetype from = title.indexOf(QStringLiteral("Date:"));
-    from = from >= 0 ? from + 5 : title.indexOf(QLatin1Char(':')) + 1;
+    // The program puts " Date:" and the description after the DOS software's first line, which
+    // may hold colons and a "Date:" of its own; the run's own title after the date may hold one
+    // too. So the description starts at the last " Date:" that a run date and " Run:" follow,
+    // else at the last " Date:", else after the first colon.
+    static const QRegularExpression described(
+        QStringLiteral("^[A-Za-z]{3} \\d{2} [A-Za-z]{3} \\d{4} Run:"));
+    const QString mark = QStringLiteral(" Date:");
+    const qsizetype last = title.lastIndexOf(mark);
+    qsizetype from = last;
+    for (qsizetype at = last; at >= 0; at = at > 0 ? title.lastIndexOf(mark, at - 1) : -1) {
+        if (described.match(QStringView(title).mid(at + mark.size())).hasMatch()) {
+            from = at;
+            break;
+        }
+    }
+    from = from >= 0 ? from + mark.size() : title.indexOf(QLatin1Char(':')) + 1;
     const QString rest = title.mid(from);
     const qsizetype hash = rest.indexOf(QLatin1Char('#'));
     return hash < 0 ? rest : rest.left(hash);
@@ -111,36 +125,98 @@ bool AskOverwrite(const QString& entry) {
                   MsgButtons::YesNo, MsgIcon::None, QStringLiteral("WARNING")) == MsgResult::Yes;
 }
 
-bool ReplaceInDataIndex() {
+qint64 MaxRunFileSize() {
+    // Title, logger settings, every sample of the longest run, and the three trailers.
+    return qint64(MaxSamples + 5) * RunSlotSize;
+}
+
+bool DataIndexWithEntry(std::vector<RunIndexRecord>* records) {
     const QString name = RTrim(DataIndex[1].FileName.text()).right(12);
-    std::vector<RunIndexRecord> records;
-    if (!ReadRunIndex(&records) && QFileInfo::exists(RunIndexPath()))
+    if (!ReadRunIndex(records) && QFileInfo::exists(RunIndexPath()))
         return false;
-    const auto same = [&](const RunIndexRecord& r) {
+    std::erase_if(*records, [&](const RunIndexRecord& r) {
         return RTrim(r.FileName.text()).right(12) == name;
-    };
-    if (std::none_of(records.begin(), records.end(), same))
-        return AddToDataIndex();
-    std::erase_if(records, same);
-    records.push_back(DataIndex[1]);
+    });
+    records->push_back(DataIndex[1]);
     if (!GraphOpenedWithRun)
-        ExchangeSortByDateKey(records);
-    return WriteRunIndex(records);
+        ExchangeSortByDateKey(*records);
+    return true;
 }
 
 namespace {
+
+// Notes hold 61 records of 400 bytes; a file of another program may hold more, never this much.
+constexpr qint64 MaxInfoFileSize = 1024 * 1024;
 
 void Refuse(const QString& text, MsgIcon icon = MsgIcon::Critical) {
     MsgBox(text, MsgButtons::OK, icon);
 }
 
-bool StoreInIndex(const QString& fileName, const QString& description) {
-    DataIndex[1].FileName.set(fileName);
-    DataIndex[1].Description.set(description);
-    if (ReplaceInDataIndex())
+// What an import stores: the run file, its notes and its index entry.
+struct ImportedRun {
+    QString target;                  // the run file in the Data folder
+    QByteArray bytes;                // its bytes
+    std::optional<QByteArray> notes; // its info file; none for a run without notes
+    QString fileName;                // the index entry
+    QString description;
+};
+
+// Stores the run, its notes and its index entry as one step: after a failure, and after the
+// program was stopped at any moment (once the next start has finished what was under way),
+// the Data folder holds either the run that was there before, whole, or the new one, whole.
+// Tells the user what went wrong.
+bool StoreRun(const ImportedRun& run) {
+    const QString info = InfoPathFor(run.target);
+    DataIndex[1].FileName.set(run.fileName);
+    DataIndex[1].Description.set(run.description);
+    std::vector<RunIndexRecord> records;
+    if (!MakePath(DataFolder())) {
+        Refuse(QStringLiteral("The run could not be written to ") + run.target +
+               QStringLiteral(":\r\nThe folder ") + DataFolder() +
+               QStringLiteral(" could not be made."));
+        return false;
+    }
+    if (!DataIndexWithEntry(&records)) {
+        Refuse(QStringLiteral("The run index ") + RunIndexPath() +
+               QStringLiteral(" could not be read.\r\nThe run has not been imported."));
+        return false;
+    }
+    QByteArray index;
+    for (const RunIndexRecord& r : records)
+        index.append(RunIndexRecordToBytes(r));
+
+    std::vector<FileChange> changes = {{run.target, run.bytes}};
+    // The new run never keeps the notes of the run it replaces: a run without notes leaves an
+    // empty info file in their place, which reads as no notes.
+    if (run.notes)
+        changes.push_back({info, *run.notes});
+    else if (platform::LookAt(info).kind != platform::FileKind::Missing)
+        changes.push_back({info, QByteArray()});
+    changes.push_back({RunIndexPath(), index});
+
+    QString failed;
+    QString why;
+    switch (ReplaceFilesTogether(changes, &failed, &why)) {
+    case ChangeResult::Done:
         return true;
-    Refuse(QStringLiteral("The run is saved as ") + fileName +
-           QStringLiteral(", but the run index could not be written, so the run is not listed."));
+    case ChangeResult::Unfinished:
+        Refuse(QStringLiteral("The import of ") + run.target +
+               QStringLiteral(" was cut short:\r\n") + why +
+               QStringLiteral("\r\nIt will be finished when the program starts next."));
+        return false;
+    case ChangeResult::NothingChanged:
+        break;
+    }
+    if (failed == info)
+        Refuse(QStringLiteral("The run's notes could not be written to ") + info +
+               QStringLiteral(":\r\n") + why +
+               QStringLiteral("\r\nThe run has not been imported."));
+    else if (failed == RunIndexPath())
+        Refuse(QStringLiteral("The run index could not be written:\r\n") + why +
+               QStringLiteral("\r\nThe run has not been imported."));
+    else
+        Refuse(QStringLiteral("The run could not be written to ") + run.target +
+               QStringLiteral(":\r\n") + why);
     return false;
 }
 
@@ -160,12 +236,6 @@ bool NameRefused(const QString& entry) {
     return true;
 }
 
-bool WriteFailed(const QString& target, const QString& reason) {
-    Refuse(QStringLiteral("The run could not be written to ") + target + QStringLiteral(":\r\n") +
-           reason);
-    return false;
-}
-
 ImportResult ImportOwnRunFile(const QString& source, const QString& entry, const ImportProgress& ui,
                               QString* stored) {
     if (NameRefused(entry))
@@ -178,8 +248,16 @@ ImportResult ImportOwnRunFile(const QString& source, const QString& entry, const
                               "runs from another folder."));
         return ImportResult::Skipped;
     }
+    // A file larger than any run is refused before it is read whole.
+    const QFileInfo sourceInfo(source);
+    if (sourceInfo.isFile() && sourceInfo.size() > MaxRunFileSize()) {
+        Refuse(RTrim(source).toUpper() + QStringLiteral("\r\n\r\nIs too large to be a Tez Data "
+                                                        "File\r\nand can't be imported."),
+               MsgIcon::Exclamation);
+        return ImportResult::Skipped;
+    }
     QByteArray bytes;
-    if (!ReadWholeFile(source, &bytes)) {
+    if (!ReadWholeFile(source, &bytes, MaxRunFileSize())) {
         Refuse(QStringLiteral("File Not Found"), MsgIcon::None);
         return ImportResult::Skipped;
     }
@@ -195,29 +273,36 @@ ImportResult ImportOwnRunFile(const QString& source, const QString& entry, const
                MsgIcon::Exclamation);
         return ImportResult::Skipped;
     }
+    // The run's notes travel with it; a run without notes has none to copy.
+    const QString notesSource = InfoPathFor(source);
+    std::optional<QByteArray> notes;
+    if (QFileInfo::exists(notesSource)) {
+        notes.emplace();
+        if (!ReadWholeFile(notesSource, &*notes, MaxInfoFileSize)) {
+            Refuse(RTrim(notesSource).toUpper() +
+                       QStringLiteral("\r\n\r\nThe notes of this run cannot be read\r\nand the "
+                                      "run can't be imported."),
+                   MsgIcon::Exclamation);
+            return ImportResult::Skipped;
+        }
+    }
     if (QFileInfo::exists(target) && !AskOverwrite(entry))
         return ImportResult::Skipped;
 
     if (ui.begin)
         ui.begin(source);
-    const auto done = [&](ImportResult r) {
-        if (ui.end)
-            ui.end();
-        return r;
-    };
-    QString why;
-    if (!MakePath(DataFolder()) || !ReplaceFile(target, bytes, &why)) {
-        WriteFailed(target, why.isEmpty() ? LastFileError() : why);
-        return done(ImportResult::Skipped);
-    }
-    // The run's notes travel with it; a run without notes has none to copy.
-    QByteArray info;
-    if (ReadWholeFile(InfoPathFor(source), &info))
-        ReplaceFile(InfoPathFor(target), info);
-    StoreInIndex(entry, DescriptionFromTitle(title));
+    const bool ok = StoreRun({.target = target,
+                              .bytes = bytes,
+                              .notes = notes,
+                              .fileName = entry,
+                              .description = DescriptionFromTitle(title)});
+    if (ui.end)
+        ui.end();
+    if (!ok)
+        return ImportResult::Skipped;
     if (stored)
         *stored = target;
-    return done(ImportResult::Imported);
+    return ImportResult::Imported;
 }
 
 QDate CreationDate(const QString& path) {
@@ -230,6 +315,12 @@ ImportResult ImportDosFile(const QString& source, const QString& entry, const Im
                            QString* stored) {
     if (!QFileInfo(source).isFile()) {
         Refuse(RTrim(source).toUpper() + QStringLiteral("    Is not a QEN Dos Data File"));
+        return ImportResult::Skipped;
+    }
+    if (QFileInfo(source).size() > MaxDosFileSize) {
+        Refuse(RTrim(source).toUpper() +
+               QStringLiteral("\r\n\r\nis too large to be a QEN Dos Data File.\r\nIt has not "
+                              "been imported."));
         return ImportResult::Skipped;
     }
     if (DosTargetName(QDate(2000, 1, 1), entry).isEmpty()) {
@@ -270,12 +361,12 @@ ImportResult ImportDosFile(const QString& source, const QString& entry, const Im
     DataIndex[1].Description.set(runDate + QStringLiteral(" Run: ") + *answer);
     read.run.Title = DosRunTitle(read.header, DataIndex[1].Description.text());
 
-    QString why;
-    if (!MakePath(DataFolder()) || !WriteRunFile(target, read.run)) {
-        WriteFailed(target, LastFileError());
+    if (!StoreRun({.target = target,
+                   .bytes = RunFileBytes(read.run),
+                   .notes = std::nullopt,
+                   .fileName = name,
+                   .description = DataIndex[1].Description.text()}))
         return ImportResult::Skipped;
-    }
-    StoreInIndex(name, DataIndex[1].Description.text());
     if (stored)
         *stored = target;
     return ImportResult::Imported;

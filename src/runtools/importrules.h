@@ -4,12 +4,14 @@
 // the DOS software into the Data folder and the run index.
 
 #include "core/message.h"
+#include "core/records.h"
 
 #include <QDate>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tez {
 
@@ -38,9 +40,14 @@ std::optional<QString> AskRunNumber(const QString& source, const QString& runDat
 // Whether to replace the stored run of the same name.
 bool AskOverwrite(const QString& entry);
 
-// DataIndex(1) goes into the run index in place of every entry that names the same file (or
-// after the others when there is none), sorted as AddToDataIndex sorts.
-bool ReplaceInDataIndex();
+// The run index with DataIndex(1) in place of every entry that names the same file (or after
+// the others when there is none), sorted as AddToDataIndex sorts. False when the index is there
+// but cannot be read.
+bool DataIndexWithEntry(std::vector<RunIndexRecord>* records);
+
+// The largest run file of this program: the longest data type's, with its three trailers. An
+// import refuses a larger file before reading it.
+qint64 MaxRunFileSize();
 
 // What the import window shows while one file is imported.
 struct ImportProgress {

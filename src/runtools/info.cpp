@@ -57,7 +57,8 @@ std::vector<kit::Control> InfoControls() {
         rows.push_back({.kind = kit::Kind::TextBox,
                         .name = RunBoxes[k].box,
                         .place = {1875, top, 1140, 285},
-                        .style = kit::KeepCaret});
+                        .style = kit::KeepCaret,
+                        .maxLength = MaxInfoText});
     }
     rows.push_back({.kind = kit::Kind::Label,
                     .name = "Label_Notes",
@@ -74,12 +75,13 @@ std::vector<kit::Control> InfoControls() {
                         .name = "InfoText",
                         .place = {3360, top, 1575, 285},
                         .index = i,
-                        .maxLength = 17});
+                        .maxLength = MaxInfoText});
         rows.push_back({.kind = kit::Kind::TextBox,
                         .name = "Text",
                         .place = {5040, top, 1215, 285},
                         .index = i,
-                        .style = kit::KeepCaret});
+                        .style = kit::KeepCaret,
+                        .maxLength = MaxInfoText});
     }
     // Fields 11 to 25 sit outside the narrow form; the vehicle-setup button widens it.
     rows.push_back({.kind = kit::Kind::Frame, .name = "Frame1", .place = {6360, 60, 3000, 4800}});
@@ -96,14 +98,14 @@ std::vector<kit::Control> InfoControls() {
                         .place = {90, top, 1575, 285},
                         .in = "Frame1",
                         .index = i,
-                        .maxLength = 17});
+                        .maxLength = MaxInfoText});
         rows.push_back({.kind = kit::Kind::TextBox,
                         .name = "Text",
                         .place = {1710, top, 1215, 285},
                         .in = "Frame1",
                         .index = i,
                         .style = kit::KeepCaret,
-                        .maxLength = 17});
+                        .maxLength = MaxInfoText});
     }
     const struct {
         const char* name;
@@ -202,6 +204,14 @@ void Info::Form_Load() {
         kit::Find(this, "But_SaveInfoNames")->hide();
         for (int i = 1; i <= 10; ++i)
             kit::Find(this, "Text", i)->hide();
+        // Here the names and values are only defaults, which the setup file and VSetup.Dat hold
+        // to 17 characters; a run's info file holds longer ones.
+        constexpr int DefaultLength = int(decltype(VSetupRecord::FieldName)::size());
+        for (int i = 1; i <= InfoFieldCount; ++i) {
+            kit::SetTypingLimit(kit::Find<QLineEdit>(this, "InfoText", i), DefaultLength);
+            if (i >= FirstVSetupField)
+                kit::SetTypingLimit(kit::Find<QLineEdit>(this, "Text", i), DefaultLength);
+        }
     } else if (!LoadRunInfo(form_)) {
         MsgBox(QStringLiteral("The run information could not be read from\r\n") + InfoFilePath);
     }

@@ -4,8 +4,6 @@
 #include "core/fileio.h"
 #include "core/state.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 namespace tez {
 
@@ -54,14 +52,8 @@ QByteArray VSetupToBytes(const RunInfoTexts& fields, const QByteArray& file) {
 }
 
 bool LoadVSetup(RunInfoTexts& fields) {
-    const QString path = VSetupPath();
-    if (QFileInfo(path).isDir())
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!ReadOrCreateFile(VSetupPath(), &bytes))
         return false;
     VSetupFromBytes(bytes, fields);
     return true;

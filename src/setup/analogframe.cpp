@@ -25,6 +25,18 @@ float toSingle(double v) {
     return float(std::clamp(v, double(-FLT_MAX), double(FLT_MAX)));
 }
 
+// The boxes' texts for the stored values of channel n.
+QString rangeLowText(const SetupRecord& s, int n) {
+    return QString::number(s.RangeLow[n]);
+}
+QString factorText(const SetupRecord& s, int n) {
+    // In single precision, as stored: a factor saved for a full scale of 375 gives "375".
+    return PlainTextSingle(s.AFactor[n] * 255.0f - float(std::abs(int(s.RangeLow[n]))));
+}
+QString zeroText(const SetupRecord& s, int n) {
+    return PlainTextSingle(s.Zero[n]);
+}
+
 constexpr int SensorCount = 23;
 constexpr int FuelCount = 5;
 constexpr int DecimalsCount = 3;
@@ -102,12 +114,11 @@ AnalogFrame OpenAnalogFrame(SetupForm& form, int n, const SetupRecord& s) {
     f.Analog_Type = entryFor(s.AnalogType[n], KindCount);
     Analog_Type_Click(f);
 
-    f.RangeText1 = QString::number(s.RangeLow[n]);
-    // In single precision, as stored: a factor saved for a full scale of 375 gives "375".
-    f.AFactor = PlainTextSingle(s.AFactor[n] * 255.0f - float(std::abs(int(s.RangeLow[n]))));
+    f.RangeText1 = rangeLowText(s, n);
+    f.AFactor = factorText(s, n);
     AFactor_Change(f);
     f.Decimals = entryFor(s.Decimals[n], DecimalsCount);
-    f.Zero = PlainTextSingle(s.Zero[n]);
+    f.Zero = zeroText(s, n);
     f.SmoothOption = s.ChannelSmooth[std::size_t(n + 16)] == 1 ? 1 : 0;
     f.Sensor_Combo = entryFor(s.SensorModel[n], SensorCount);
     f.Fuel_Combo = entryFor(s.FuelType, FuelCount);
@@ -179,12 +190,19 @@ AnalogStoreResult Command2_Click(AnalogFrame& f, SetupForm& form, SetupRecord& s
     f.table = table;
 
     form.analog[n].name = f.Analog.left(8);
+    // Boxes left as they were opened keep the stored values to the last bit: the factor box
+    // shows 255 times the value in seven digits, and reading it back would move it a little
+    // at every store.
+    const bool factorKept = f.AFactor == factorText(s, n) && f.RangeText1 == rangeLowText(s, n);
+    const bool zeroKept = f.Zero == zeroText(s, n);
     const double low = LeadingNumber(f.RangeText1);
     s.AnalogType[n] = entryByte(f.Analog_Type);
     s.RangeLow[n] = RoundToInt16Clamped(low);
-    s.AFactor[n] = toSingle((LeadingNumber(f.AFactor) + std::abs(low)) / 255.0);
+    if (!factorKept)
+        s.AFactor[n] = toSingle((LeadingNumber(f.AFactor) + std::abs(low)) / 255.0);
     s.Decimals[n] = entryByte(f.Decimals);
-    s.Zero[n] = toSingle(LeadingNumber(f.Zero));
+    if (!zeroKept)
+        s.Zero[n] = toSingle(LeadingNumber(f.Zero));
     s.ChannelSmooth[std::size_t(n + 16)] = Byte(f.SmoothOption);
     s.SensorModel[n] = entryByte(f.Sensor_Combo);
     s.FuelType = entryByte(f.Fuel_Combo);

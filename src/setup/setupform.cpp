@@ -381,16 +381,36 @@ SaveResult SaveForm(const SetupForm& f, const SetupRecord& current) {
     s.VehicleType = entryByte(f.Vehicle_Type);
     s.DisableWheelPrompt = Byte(f.SpeedWheel_Prompt);
     s.PasswordOnStart = Byte(f.Check_Password);
-    s.FlowRange = toSingle(LeadingNumber(f.FlowRange) / 255.0);
-    s.Weight = toSingle(LeadingNumber(f.Weight_F));
-    s.WheelDiameter = toSingle(LeadingNumber(f.Wheel));
-    s.PinionTeeth = toSingle(LeadingNumber(f.Pinion_F));
-    s.CrownTeeth = toSingle(LeadingNumber(f.Crown_F));
-    s.EngineCorrection = toSingle(LeadingNumber(f.Engine_Correction));
-    s.ClutchCorrection = toSingle(LeadingNumber(f.Clutch_Correction));
-    s.PinionCorrection = toSingle(LeadingNumber(f.Pinion_Correction));
-    s.SpeedCorrection = toSingle(LeadingNumber(f.Speed_Correction));
-    s.RearWheelDiameter = LeadingNumber(f.RWheel);
+
+    // A number box left as it was loaded keeps the stored value to the last bit: a box shows
+    // fewer digits than its value holds (the flow range shows 255 times the value in seven
+    // digits), so reading the text back would move the value a little on every Save. A box
+    // the user changed is read as typed.
+    const SetupForm loaded = LoadForm(current);
+    const auto number = [](const QString& box, const QString& loadedBox, auto stored,
+                           auto fromText) { return box == loadedBox ? stored : fromText(); };
+    const auto single = [&](const QString& box, const QString& loadedBox, float stored,
+                            double divisor = 1.0) {
+        return number(box, loadedBox, stored,
+                      [&] { return toSingle(LeadingNumber(box) / divisor); });
+    };
+    const auto dbl = [&](const QString& box, const QString& loadedBox, double stored) {
+        return number(box, loadedBox, stored, [&] { return LeadingNumber(box); });
+    };
+    s.FlowRange = single(f.FlowRange, loaded.FlowRange, current.FlowRange, 255.0);
+    s.Weight = single(f.Weight_F, loaded.Weight_F, current.Weight);
+    s.WheelDiameter = single(f.Wheel, loaded.Wheel, current.WheelDiameter);
+    s.PinionTeeth = single(f.Pinion_F, loaded.Pinion_F, current.PinionTeeth);
+    s.CrownTeeth = single(f.Crown_F, loaded.Crown_F, current.CrownTeeth);
+    s.EngineCorrection =
+        single(f.Engine_Correction, loaded.Engine_Correction, current.EngineCorrection);
+    s.ClutchCorrection =
+        single(f.Clutch_Correction, loaded.Clutch_Correction, current.ClutchCorrection);
+    s.PinionCorrection =
+        single(f.Pinion_Correction, loaded.Pinion_Correction, current.PinionCorrection);
+    s.SpeedCorrection =
+        single(f.Speed_Correction, loaded.Speed_Correction, current.SpeedCorrection);
+    s.RearWheelDiameter = dbl(f.RWheel, loaded.RWheel, current.RearWheelDiameter);
     s.MaxRpmIndex = entryByte(f.MaxRpm);
     if (const int res = ResolutionForEntry(f.G_Res); res >= 0)
         s.GraphResolution = Byte(res);
@@ -400,8 +420,8 @@ SaveResult SaveForm(const SetupForm& f, const SetupRecord& current) {
     s.OverlayColours = entryByte(f.OverlayColours);
     s.NumberOfGears = RoundToInt16Clamped(LeadingNumber(f.Gears));
     for (int g = 1; g <= 5; ++g)
-        s.GearRatio[g] = LeadingNumber(f.gears[g].ratio);
-    s.GearRatio6 = LeadingNumber(f.gears[6].ratio);
+        s.GearRatio[g] = dbl(f.gears[g].ratio, loaded.gears[g].ratio, current.GearRatio[g]);
+    s.GearRatio6 = dbl(f.gears[6].ratio, loaded.gears[6].ratio, current.GearRatio6);
     for (int c = 1; c <= 8; ++c)
         s.UseOnPitRun[c] = Byte(f.analog[c].pitRun);
     for (int i = 0; i < ChannelCount; ++i) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace tez {
@@ -54,6 +55,51 @@ TEST_F(BrowserTest, ANotReadyVolumeIsReportedAndTheDriveListGoesBack) {
     EXPECT_EQ(browser.folder(), folder.path() + "/usb");
     browser.picker()->Drive_Change(1);
     EXPECT_EQ(browser.folder(), folder.path());
+}
+
+TEST_F(BrowserTest, AVolumePulledWhileTheListIsShownIsReportedNotSwappedForTheNext) {
+    volumes->list = {{"/", "root", true},
+                     {folder.path() + "/usb", "stick", true},
+                     {folder.path() + "/b", "backup", true}};
+    Browser browser(nullptr, folder.path());
+    auto* drives = kit::Find<QComboBox>(&browser, "Drive1");
+    ASSERT_EQ(drives->count(), 3);
+    // The stick is pulled; the list on screen still offers it.
+    volumes->list.erase(volumes->list.begin() + 1);
+    emit drives->activated(1);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text, "Drive not ready or Disk not present");
+    EXPECT_EQ(browser.folder(), folder.path());
+    EXPECT_EQ(drives->count(), 2);
+    EXPECT_EQ(drives->currentIndex(), 0);
+    // A volume plugged in before the chosen one does not move the choice either.
+    volumes->list.insert(volumes->list.begin() + 1, {folder.path() + "/usb", "stick", true});
+    emit drives->activated(1);
+    EXPECT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(browser.folder(), folder.path() + "/b");
+    EXPECT_EQ(drives->currentIndex(), 2);
+}
+
+TEST_F(BrowserTest, EnterInTheFolderListOpensTheFolderAndLeavesTheBrowserOpen) {
+    Browser browser(nullptr, folder.path());
+    browser.show();
+    auto* dirs = kit::Find<QListWidget>(&browser, "Dir1");
+    dirs->setFocus();
+    // Down to "b", then "usb", then into it and into "season" below it, by keys alone.
+    QTest::keyClick(dirs, Qt::Key_Down);
+    QTest::keyClick(dirs, Qt::Key_Down);
+    QTest::keyClick(dirs, Qt::Key_Return);
+    EXPECT_EQ(browser.folder(), folder.path() + "/usb");
+    QTest::keyClick(dirs, Qt::Key_Down);
+    QTest::keyClick(dirs, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(browser.folder(), folder.path() + "/usb/season");
+    EXPECT_TRUE(browser.isVisible());
+    EXPECT_EQ(browser.result(), QDialog::Rejected); // nothing pressed Ok
+    // Enter anywhere else still presses Ok.
+    kit::Find<QComboBox>(&browser, "Drive1")->setFocus();
+    QTest::keyClick(kit::Find<QComboBox>(&browser, "Drive1"), Qt::Key_Return);
+    EXPECT_FALSE(browser.isVisible());
+    EXPECT_EQ(browser.result(), QDialog::Accepted);
 }
 
 TEST_F(BrowserTest, OkHandsTheFolderBackCancelDoesNotAndTheCurrentFolderStays) {

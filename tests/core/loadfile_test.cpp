@@ -210,6 +210,39 @@ TEST_F(LoadFileTest, DeleteAsksThenRemovesFilesAndEntry) {
     EXPECT_EQ(indexBefore.size(), 720);
 }
 
+TEST_F(LoadFileTest, DeletesLeaveEveryOtherRecordAsItWasByteForByte) {
+    // Records as other versions left them: code-0 filler instead of blanks, and a last record cut
+    // short by the end of the file.
+    QByteArray index = readAll(RunIndexPath());
+    index.replace(80 + 30, 130, QByteArray(130, '\0')); // the first run's description
+    index.replace(240 + 20, 60, QByteArray(60, '\0'));  // the second run's file name
+    writeAll(RunIndexPath(), index + QByteArray(100, 'x'));
+
+    LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+    LoadFile& f = chooser();
+    const auto erase = [&index](int row) { index.remove(qsizetype(row) * 240, 240); };
+    selectRow(2);
+    fakes.messageBox->answers = {MsgResult::Yes};
+    f.BTN_Ok_Click();
+    erase(2);
+    EXPECT_EQ(readAll(RunIndexPath()), index);
+
+    // A rename rewrites its own entry only.
+    selectRow(1);
+    fakes.inputBox->answers = {"8 Renamed"};
+    f.Files_List_MouseDown(2, 0, 0, 0);
+    ASSERT_EQ(indexDescriptions(), (QStringList{kRuns[0][1], "Fri 10 Jul 2009 Run: 8 Renamed"}));
+    EXPECT_EQ(readAll(RunIndexPath()).left(240), index.left(240));
+    index = readAll(RunIndexPath());
+
+    selectRow(0);
+    fakes.messageBox->answers = {MsgResult::Yes};
+    f.BTN_Ok_Click();
+    erase(0);
+    EXPECT_EQ(readAll(RunIndexPath()), index);
+    EXPECT_EQ(FilesList(f)->count(), 1);
+}
+
 TEST_F(LoadFileTest, DeletingTheLastRunLeavesAnEmptyIndex) {
     LoadFile::PrepareFor(LoadFileOpener::GraphDelete);
     LoadFile& f = chooser();

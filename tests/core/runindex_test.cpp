@@ -49,6 +49,30 @@ TEST(RunDateKeyTest, KeysOfDescriptions) {
     }
 }
 
+TEST(RunDateKeyTest, AnIndexRecordsKeyIsTheKeyOfItsDescription) {
+    // Descriptions put together from pieces the rules look for, in any order, with bytes of every
+    // kind between them (those above 127 included).
+    static const char* const pieces[] = {"Fri ", "10 ", "Jul ", "2009 ", "Run: ", "5",   "150",
+                                         " ",    "1",   "Xyz",  "jul",   "Run",   "1E2", "x"};
+    std::mt19937 rng(7);
+    for (int k = 0; k < 3000; ++k) {
+        QByteArray bytes;
+        const int count = int(rng() % 9);
+        for (int i = 0; i < count; ++i) {
+            if (rng() % 5 == 0)
+                bytes.append(char(rng() % 256));
+            else
+                bytes.append(pieces[rng() % std::size(pieces)]);
+        }
+        RunIndexRecord r;
+        for (std::size_t i = 0; i < r.Description.bytes.size(); ++i)
+            r.Description.bytes[i] = i < std::size_t(bytes.size())
+                                         ? std::uint8_t(bytes[qsizetype(i)])
+                                         : std::uint8_t(k % 3 ? ' ' : 0);
+        ASSERT_EQ(DateKeyOf(r), DateKeyOf(r.Description.text())) << bytes.toHex().toStdString();
+    }
+}
+
 class RunIndexTest : public RunFolderTest {
 protected:
     void add(const char* name, const char* description, bool sort) {
@@ -193,6 +217,38 @@ TEST_F(RunIndexTest, SortedAppendGivesTheExchangeSortsOrderTiesIncluded) {
             ASSERT_TRUE(AddToDataIndex());
             ASSERT_EQ(names(), NamesOf(expected)) << "seed " << seed << " append " << k;
         }
+    }
+}
+
+TEST_F(RunIndexTest, ASortedAddAfterDownloadsGivesTheExchangeSortsOrderTiesIncluded) {
+    // The index as it usually is: sorted once, then some downloads appended unsorted, then a
+    // sorted add. Few days and run numbers, so most keys have many equals before and after them.
+    for (const unsigned seed : {11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u}) {
+        std::mt19937 rng(seed);
+        std::vector<RunIndexRecord> index;
+        const int size = 40 + int(rng() % 120);
+        for (int k = 0; k < size; ++k)
+            index.push_back(RandomRun(rng, k));
+        ReferenceExchangeSort(index);
+        const int downloads = int(seed % 6); // none up to five
+        for (int k = 0; k < downloads; ++k)
+            index.push_back(RandomRun(rng, size + k));
+        ASSERT_TRUE(WriteRunIndex(index));
+        const RunIndexRecord added = RandomRun(rng, size + downloads);
+
+        std::vector<RunIndexRecord> expected = index;
+        expected.push_back(added);
+        ReferenceExchangeSort(expected);
+        const RunIndexRecord expected1 = DataIndex[1], expected2 = DataIndex[2];
+        const Long expectedKey = DateKey;
+
+        DataIndex[1] = added;
+        GraphOpenedWithRun = false;
+        ASSERT_TRUE(AddToDataIndex());
+        EXPECT_EQ(names(), NamesOf(expected)) << "seed " << seed;
+        EXPECT_EQ(RunIndexRecordToBytes(DataIndex[1]), RunIndexRecordToBytes(expected1)) << seed;
+        EXPECT_EQ(RunIndexRecordToBytes(DataIndex[2]), RunIndexRecordToBytes(expected2)) << seed;
+        EXPECT_EQ(DateKey, expectedKey) << "seed " << seed;
     }
 }
 

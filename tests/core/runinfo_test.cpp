@@ -1,7 +1,9 @@
 #include "core/binio.h"
+#include "core/fileio.h"
 #include "core/run_fixture.h"
 #include "core/runfile.h"
 #include "core/runinfo.h"
+#include "platform/fake/fake_filesystem.h"
 
 #include <QFileInfo>
 
@@ -252,3 +254,73 @@ TEST_F(RunInfoTest, InfoLabelsShowRecordsFiveToTen) {
     EXPECT_EQ((*labels)[5], "");
     EXPECT_TRUE(QFileInfo::exists(InfoFilePath));
 }
+
+namespace {
+
+class RunInfoSaveTest : public RunInfoTest {
+protected:
+    RunInfoTexts withTimes(const char* note, const char* et) {
+        RunInfoTexts form;
+        form.fields[RunInfoTexts::Notes] = note;
+        form.fields[RunInfoTexts::Time60Ft] = "1.23";
+        form.fields[RunInfoTexts::ET] = et;
+        return form;
+    }
+    std::pair<QByteArray, QByteArray> stored() {
+        return {readAll(InfoFilePath), readAll(TimesListPath())};
+    }
+    void restore(const std::pair<QByteArray, QByteArray>& files) {
+        writeAll(InfoFilePath, files.first);
+        writeAll(TimesListPath(), files.second);
+    }
+};
+
+TEST_F(RunInfoSaveTest, StoppedAtAnyMomentTheNotesAndTheTimesListAgree) {
+    ASSERT_TRUE(SaveRunInfo(withTimes("old", "9.5")));
+    const auto before = stored();
+    ASSERT_TRUE(SaveRunInfo(withTimes("new", "8.25")));
+    const auto after = stored();
+    ASSERT_NE(before.first, after.first);
+    ASSERT_NE(before.second, after.second);
+
+    bool sawOld = false;
+    bool sawNew = false;
+    for (int n = 0; n < 40; ++n) {
+        SCOPED_TRACE(n);
+        restore(before);
+        int asked = 0;
+        {
+            platform::FakeFileSystemScope fs;
+            fs->stopAfter = n;
+            SaveRunInfo(withTimes("new", "8.25"));
+            asked = int(fs->log.size());
+        }
+        RepairCutShortSaves();
+        const auto now = stored();
+        EXPECT_TRUE(now == before || now == after);
+        sawOld = sawOld || now == before;
+        sawNew = sawNew || now == after;
+        if (asked <= n)
+            break; // the save ran to its end
+    }
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
+}
+
+TEST_F(RunInfoSaveTest, ATimesListThatCannotBeWrittenKeepsItsEntriesAndTheNotesAreSaved) {
+    ASSERT_TRUE(SaveRunInfo(withTimes("old", "9.5")));
+    const QByteArray times = readAll(TimesListPath());
+    platform::FakeFileSystemScope fs;
+    fs->unwritable = {TimesListPath()};
+    EXPECT_TRUE(SaveRunInfo(withTimes("new", "8.25")));
+    EXPECT_EQ(InfoRecordText(readAll(InfoFilePath), 1), "new");
+    EXPECT_EQ(readAll(TimesListPath()), times);
+
+    // The notes themselves: the save fails and they stay.
+    fs->unwritable = {InfoFilePath};
+    EXPECT_FALSE(SaveRunInfo(withTimes("newer", "7.5")));
+    EXPECT_EQ(InfoRecordText(readAll(InfoFilePath), 1), "new");
+    EXPECT_EQ(readAll(TimesListPath()), times);
+}
+
+} // namespace

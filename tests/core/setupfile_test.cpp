@@ -1,4 +1,5 @@
 #include "core/launchers.h"
+#include "core/quick_digests.h"
 #include "core/setupfile.h"
 #include "core/state.h"
 #include "platform/fake/fakes.h"
@@ -477,3 +478,103 @@ TEST_F(SetupFileTest, ADamagedDigestMatchesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Stored forms made by hand for the salt 00 01 .. 0f and the password "secret".
+const QByteArray kSalt0To15Hex = "000102030405060708090a0b0c0d0e0f";
+// One salted SHA-256 round, as older versions stored it.
+const QByteArray kSingleRoundSecret =
+    "\x01SHA256$" + kSalt0To15Hex +
+    "$67557c0d86179c45199f096d85b7aeb2b8b34bf423c403ba517f72bcc5913c4c";
+// PBKDF2-HMAC-SHA256, 1000 rounds.
+const QByteArray kPbkdf2Secret =
+    "\x01PBKDF2-SHA256$1000$" + kSalt0To15Hex +
+    "$4efb2bbb6d2eb58ea8deaed54417ae2fd87fd50a8a8568709363da60d4560606";
+
+} // namespace
+
+TEST_F(SetupFileTest, DigestIsASlowKeyDerivationThatNamesItsRounds) {
+    EXPECT_GE(kPasswordRounds, 600000);
+    // A digest made elsewhere with the same derivation is checked here.
+    EXPECT_TRUE(PasswordMatches("secret", kPbkdf2Secret));
+    EXPECT_TRUE(PasswordMatches("secret  ", kPbkdf2Secret));
+    EXPECT_FALSE(PasswordMatches("Secret", kPbkdf2Secret));
+    EXPECT_FALSE(PasswordNeedsRestoring(kPbkdf2Secret));
+
+    // The program's own count: the stored form says so, and the digest still fits the field.
+    PasswordRounds = kPasswordRounds;
+    const QByteArray d = PasswordDigest("secret");
+    PasswordRounds = 1000;
+    EXPECT_TRUE(d.startsWith("\x01PBKDF2-SHA256$" + QByteArray::number(kPasswordRounds) + "$"))
+        << d.constData();
+    EXPECT_TRUE(PasswordMatches("secret", d));
+    EXPECT_FALSE(PasswordMatches("secre", d));
+    // New digests of a later version with more rounds make older ones due for restoring.
+    EXPECT_FALSE(PasswordNeedsRestoring(PasswordDigest("secret")));
+    PasswordRounds = 2000;
+    EXPECT_TRUE(PasswordNeedsRestoring(kPbkdf2Secret));
+    PasswordRounds = 1000;
+
+    // Round trip through the file.
+    tez::Setup.Password = d;
+    ASSERT_TRUE(WriteSetup());
+    tez::Setup = SetupRecord{};
+    ReadSetup();
+    EXPECT_EQ(dialogsOpened, 0);
+    EXPECT_EQ(tez::Setup.Password, d);
+    EXPECT_TRUE(PasswordMatches("secret", tez::Setup.Password));
+}
+
+TEST_F(SetupFileTest, SingleRoundDigestOfOlderVersionsStillMatchesAndIsDueForRestoring) {
+    EXPECT_TRUE(PasswordMatches("secret", kSingleRoundSecret));
+    EXPECT_TRUE(PasswordMatches("secret ", kSingleRoundSecret));
+    EXPECT_FALSE(PasswordMatches("secret1", kSingleRoundSecret));
+    EXPECT_TRUE(PasswordNeedsRestoring(kSingleRoundSecret));
+    EXPECT_TRUE(PasswordNeedsRestoring("clear"));
+    EXPECT_FALSE(PasswordNeedsRestoring(QByteArray()));
+}
+
+TEST_F(SetupFileTest, AMalformedDigestIsADamagedSetupFile) {
+    const QByteArray key = kPbkdf2Secret.mid(kPbkdf2Secret.lastIndexOf('$') + 1);
+    const struct {
+        const char* what;
+        QByteArray stored;
+    } cases[] = {
+        {"cut short", kPbkdf2Secret.chopped(4)},
+        {"unknown algorithm", "\x01MD5$" + kSalt0To15Hex + "$" + key},
+        {"no rounds", "\x01PBKDF2-SHA256$$" + kSalt0To15Hex + "$" + key},
+        {"rounds not a number", "\x01PBKDF2-SHA256$1e3$" + kSalt0To15Hex + "$" + key},
+        {"zero rounds", "\x01PBKDF2-SHA256$0$" + kSalt0To15Hex + "$" + key},
+        {"rounds past any log-in", "\x01PBKDF2-SHA256$999999999$" + kSalt0To15Hex + "$" + key},
+        {"short salt", "\x01PBKDF2-SHA256$1000$0001$" + key},
+        {"salt not hex", "\x01PBKDF2-SHA256$1000$" + kSalt0To15Hex.chopped(1) + "g$" + key},
+        {"a field too many", kPbkdf2Secret + "$00"},
+        {"old form cut short", kSingleRoundSecret.chopped(2)},
+        {"only the marker", "\x01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(StoredPasswordIsWhole(c.stored));
+        EXPECT_FALSE(PasswordMatches("secret", c.stored));
+
+        SetupRecord s;
+        s.DriverName.set("Kept");
+        s.Password = c.stored;
+        writeCfg(SetupToBytes(s));
+        fakes.messageBox->shown.clear();
+        dialogsOpened = 0;
+        tez::Setup = SetupRecord{};
+        ReadSetup();
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+        EXPECT_TRUE(fakes.messageBox->shown[0].text.contains("CORRUPT"));
+        EXPECT_EQ(dialogsOpened, 1);
+        // The damaged field is dropped, so the setup dialog can set a new password; the rest
+        // of the file is read.
+        EXPECT_TRUE(tez::Setup.Password.isEmpty());
+        EXPECT_EQ(tez::Setup.DriverName.trimmed(), "Kept");
+    }
+    for (const QByteArray& whole :
+         {kPbkdf2Secret, kSingleRoundSecret, QByteArray("clear"), QByteArray()})
+        EXPECT_TRUE(StoredPasswordIsWhole(whole)) << whole.constData();
+}

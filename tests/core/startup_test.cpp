@@ -6,6 +6,7 @@
 #include "platform/windowkit.h"
 #include "window_fixture.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,6 +75,30 @@ TEST_F(StartupTest, LeftoversOfSavesCutShortAreRemovedAtStart) {
     for (const QString& path : leftovers)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFile::exists(folder.path() + "/Data/.other"));
+}
+
+TEST_F(StartupTest, ASetOfFilesReplacedTogetherAndCutShortIsFinishedAtStart) {
+    // Stopped after the run file was renamed into place, before its index was.
+    writeSetup();
+    QDir(folder.path()).mkpath("Data");
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(folder.path() + "/Data/26030714.05d", "new run");
+    put(folder.path() + "/Data/TezData.Ini", "old index");
+    put(folder.path() + "/Data/.TezData.Ini.tez-save.x1Y2z3", "new index");
+    put(folder.path() + "/.tez-pending", "tez pending renames 1\n"
+                                         "Data/.26030714.05d.tez-save.a1B2c3 Data/26030714.05d\n"
+                                         "Data/.TezData.Ini.tez-save.x1Y2z3 Data/TezData.Ini\n");
+    auto w = Main([](frmSplash& s) { s.Timer1_Timer(); });
+    ASSERT_NE(w, nullptr);
+    QFile index(folder.path() + "/Data/TezData.Ini");
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_EQ(index.readAll(), "new index");
+    EXPECT_FALSE(QFile::exists(folder.path() + "/.tez-pending"));
+    EXPECT_FALSE(QFile::exists(folder.path() + "/Data/.TezData.Ini.tez-save.x1Y2z3"));
 }
 
 TEST_F(StartupTest, OlderProcessorAsksAndNoEndsAtOnce) {
@@ -297,4 +322,65 @@ TEST_F(SplashTest, LogoByVehicleTypeAndMissingPictureLeftEmpty) {
         EXPECT_TRUE(kit::Find<QLabel>(&s, "Image1")->pixmap().isNull());
         EXPECT_TRUE(fakes.messageBox->shown.empty());
     }
+}
+
+TEST_F(SplashTest, APasswordInAnOlderFormIsStoredAgainAtTheLogIn) {
+    // "secret" as one salted SHA-256 round (salt 00 01 .. 0f), and in the clear.
+    const QByteArray singleRound =
+        "\x01SHA256$000102030405060708090a0b0c0d0e0f"
+        "$67557c0d86179c45199f096d85b7aeb2b8b34bf423c403ba517f72bcc5913c4c";
+    for (const QByteArray& stored : {singleRound, QByteArray("secret  ")}) {
+        SCOPED_TRACE(stored.constData());
+        tez::Setup = SetupRecord{};
+        tez::Setup.DriverName.set("Kept");
+        tez::Setup.Password = stored;
+        tez::Setup.PasswordOnStart = 1;
+        {
+            QFile cfg(AppFolder + "/Tez.Cfg");
+            ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+            cfg.write(SetupToBytes(tez::Setup)); // as an older version left it
+        }
+        frmSplash s;
+        s.show();
+        PasswordBox(s)->setText("secret");
+        s.cmdOK_Click();
+        EXPECT_TRUE(s.LoginSucceeded());
+
+        SetupRecord onDisk;
+        ASSERT_FALSE(ReadSetupFile(onDisk).has_value());
+        EXPECT_TRUE(onDisk.Password.startsWith("\x01PBKDF2-SHA256$"))
+            << onDisk.Password.constData();
+        EXPECT_EQ(onDisk.Password, tez::Setup.Password);
+        EXPECT_EQ(onDisk.DriverName.trimmed(), "Kept");
+        EXPECT_TRUE(PasswordMatches("secret", onDisk.Password));
+        EXPECT_FALSE(PasswordMatches("secret1", onDisk.Password));
+    }
+    // A setup file that does not read whole is left to the setup dialog: the log-in writes
+    // nothing over it.
+    {
+        QFile cut(AppFolder + "/Tez.Cfg");
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        SetupRecord s;
+        s.Password = singleRound;
+        cut.write(SetupToBytes(s).left(700));
+    }
+    tez::Setup.Password = singleRound;
+    {
+        frmSplash s;
+        s.show();
+        PasswordBox(s)->setText("secret");
+        s.cmdOK_Click();
+        EXPECT_TRUE(s.LoginSucceeded());
+        EXPECT_EQ(QFileInfo(AppFolder + "/Tez.Cfg").size(), 700);
+    }
+    // A current digest is left as it is: nothing is written at the log-in.
+    QFile::remove(AppFolder + "/Tez.Cfg");
+    tez::Setup.Password = PasswordDigest("secret");
+    frmSplash s;
+    s.show();
+    PasswordBox(s)->setText("secret");
+    s.cmdOK_Click();
+    EXPECT_TRUE(s.LoginSucceeded());
+    EXPECT_FALSE(QFile::exists(AppFolder + "/Tez.Cfg"));
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
 }

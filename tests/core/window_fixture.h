@@ -3,6 +3,7 @@
 // temporary application folder that is the current folder for the test's length.
 
 #include "core/launchers.h"
+#include "core/quick_digests.h"
 #include "core/state.h"
 #include "platform/fake/fakes.h"
 

@@ -34,6 +34,14 @@
 #include <functional>
 #include <map>
 
+// A region as the rectangles it is made of, for failure messages.
+void PrintTo(const QRegion& region, std::ostream* os) {
+    *os << "{";
+    for (const QRect& r : region)
+        *os << " " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    *os << " }";
+}
+
 using namespace tez;
 using namespace tez::graph;
 using platform::MsgResult;
@@ -642,6 +650,79 @@ TEST_F(GraphWindowTest, ACursorStepTouchesOnlyTheChangedReadoutsAndTheStripsOfBo
             }
         }
     }
+}
+
+TEST_F(GraphWindowTest, EveryRedrawPutsTheWholeCanvasOnTheScreenOnce) {
+    addRun("26030714.05d", "Sat 07 Mar 2026 Run: 1 first", 17);
+    addRun("26030714.10d", "Sat 07 Mar 2026 Run: 2 second", 17, 180);
+    addRun("26030714.15d", "Sat 07 Mar 2026 Run: 3 third", 17, 170);
+    chooser = {Choose(0)};
+    open();
+    w->resize(1000, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    Trend* canvas = Canvas(*w);
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    settle();
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"1/2 Screen", [this] { w->Mnu_ScaleItem_Click(1); }},
+        {"Zoom In", [this] { w->Toolbar1_ButtonClick("ZoomIn"); }},
+        {"Cancel Zoom", [this] { w->Toolbar1_ButtonClick("CancelZoom"); }},
+        {"Full Screen", [this] { w->Mnu_ScaleItem_Click(0); }},
+        {"1/4 Screen", [this] { w->Mnu_ScaleItem_Click(2); }},
+        {"Full Screen again", [this] { w->Mnu_ScaleItem_Click(0); }},
+        {"resolution Low", [this] { w->Resolution_Click(8); }},
+        {"resolution High", [this] { w->Resolution_Click(1); }},
+        {"next run", [this] { w->Toolbar1_ButtonClick("NextData"); }},
+        {"a run chosen",
+         [this] {
+             chooser = {Choose(2)};
+             w->Mnu_LoadData_Click();
+         }},
+        {"overlay",
+         [this] {
+             chooser = {Choose(0)};
+             w->Mnu_Overlay_Click();
+         }},
+        {"Full Screen with the overlay", [this] { w->Mnu_ScaleItem_Click(0); }},
+        {"1/2 Screen with the overlay", [this] { w->Mnu_ScaleItem_Click(1); }},
+        {"display options",
+         [this] {
+             w->DrawTrend();
+             w->OverLayDraw();
+             w->TimeLine();
+         }},
+        {"overlay unloaded", [this] { w->Mnu_Overlay_Click(); }},
+        {"Full Screen without the overlay", [this] { w->Mnu_ScaleItem_Click(0); }},
+    };
+    // The canvas's paints while the command runs and until the window has nothing left to do.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                ++paints;
+                painted += static_cast<QPaintEvent*>(e)->region();
+            }
+            return false;
+        }
+    };
+    for (const Step& step : steps) {
+        PaintCounter counter;
+        canvas->installEventFilter(&counter);
+        step.act();
+        settle();
+        canvas->removeEventFilter(&counter);
+        EXPECT_EQ(counter.paints, 1) << step.what;
+        EXPECT_EQ(counter.painted, canvas->visibleRegion()) << step.what;
+    }
+    EXPECT_FALSE(OverlayLoaded);
 }
 
 TEST_F(GraphWindowTest, OpenDataFileTakesTheMainWindowsPlaceAndGivesItBack) {

@@ -5,9 +5,12 @@
 #include "core/runfile.h"
 #include "platform/fake/fake_filesystem.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace tez;
 using namespace tez::graph;
@@ -210,6 +213,26 @@ TEST_F(ReworkTest, AFailedWriteKeepsTheOldRunAndSaysSo) {
     EXPECT_EQ(RedoClutchRpm(run, path, 4), ReworkResult::NotSaved);
     EXPECT_EQ(run.Samples[500].InputRpm, 7);
     EXPECT_EQ(readAll(path), before);
+}
+
+TEST_F(ReworkTest, ARunFileMadeReadOnlyIsNotReworked) {
+    // The run's owner made it read-only: the replace needs only the folder's permission, but
+    // the run is to stay as it is, for the administrator too.
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    fakes.messageBox->answers = {MsgResult::Yes};
+    fakes.inputBox->answers = {QStringLiteral("20")};
+    EXPECT_EQ(RedoTimeOffset(run, path), ReworkResult::NotSaved);
+    EXPECT_EQ(run.TrailerC.TimeZero, 80);
+    EXPECT_EQ(readAll(path), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 2u);
+    EXPECT_EQ(fakes.messageBox->shown[1].title, "Save Error");
+    EXPECT_TRUE(fakes.messageBox->shown[1].text.contains(path));
+    EXPECT_TRUE(fakes.messageBox->shown[1].text.contains("Permission denied"));
+    EXPECT_EQ(QDir(AppFolder + "/Data").entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(ReworkTest, ClutchRpmAsksForEachChangeAndStoresTheRun) {

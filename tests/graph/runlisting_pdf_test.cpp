@@ -1,6 +1,8 @@
 // The listing and the window print through the real printer code, into PDF files.
+#include "core/fileio.h"
 #include "core/state.h"
 #include "graph/graphprint.h"
+#include "platform/fake/fake_filesystem.h"
 #include "platform/fake/fakes.h"
 #include "platform/qt_printer.h"
 #include "runfixture.h"
@@ -68,7 +70,10 @@ TEST_P(RunListingPdf, PrintsTheWindowAndTheListingToPdfFiles) {
     if (!keep.isEmpty())
         dir.setAutoRemove(false);
     const QString file = dir.filePath(QStringLiteral("type%1.pdf").arg(c.type));
-    auto printer = std::make_shared<QtPrinter>();
+    auto printer = std::make_shared<QtPrinter>(
+        [](const QString& path, const QByteArray& bytes, QString* reason) {
+            return tez::ReplaceFile(path, bytes, reason);
+        });
     printer->setPdfFile(file);
     services().printer = printer;
 
@@ -124,5 +129,58 @@ INSTANTIATE_TEST_SUITE_P(Types, RunListingPdf,
                                                     {2, 68, "-0.91", "-0.24"},
                                                     {20, 68, "11.33", "12.00"}}}),
                          [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+
+// Each print of the command tells its own failure, and a failure leaves nothing behind that a
+// later print would take over: the window's picture and the listing on a full disk, then both
+// again with room.
+TEST(PrintCommandPdf, FailuresAreToldAndTheNextPrintIsWhole) {
+    FakeServices fakes;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("print.pdf"));
+    auto printer = std::make_shared<QtPrinter>(
+        [](const QString& path, const QByteArray& bytes, QString* reason) {
+            return tez::ReplaceFile(path, bytes, reason);
+        });
+    printer->setPdfFile(file);
+    services().printer = printer;
+    ResetSharedState();
+    fixture::MakeShownRun(12);
+    QLabel window(QStringLiteral("The graph window"));
+    window.setWindowTitle(QStringLiteral("Data File"));
+    window.resize(320, 200);
+
+    const struct {
+        PrintChoice choice;
+        QStringList errors;
+    } cases[] = {
+        {PrintChoice::Screen, {"Error Printing Graph. "}},
+        {PrintChoice::Data, {"Error Printing Text. "}},
+        {PrintChoice::ScreenAndData,
+         {"Error Printing Graph & Text. ", "Error Printing Graph & Text. "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.choice));
+        fakes.messageBox->shown.clear();
+        {
+            platform::FakeFileSystemScope fs;
+            fs->freeBytes = 0;
+            PrintGraphCommand(c.choice, window, ShownRunListing(QStringLiteral("Data File")));
+        }
+        QStringList shown;
+        for (const auto& box : fakes.messageBox->shown)
+            shown << box.text;
+        EXPECT_EQ(shown, c.errors);
+        EXPECT_FALSE(QFile::exists(file));
+
+        fakes.messageBox->shown.clear();
+        PrintGraphCommand(c.choice, window, ShownRunListing(QStringLiteral("Data File")));
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+        EXPECT_TRUE(fakes.messageBox->shown[0].text.startsWith("Printed to the PDF file"));
+        EXPECT_GE(PdfPageCount(file), 1);
+        QFile::remove(file);
+        QFile::remove(dir.filePath(QStringLiteral("print-2.pdf")));
+    }
+}
 
 } // namespace

@@ -179,3 +179,46 @@ TEST_F(PitStream, LoopShowsTheNewestOfFourWhenBehindAndEndsOnAVanishedDevice) {
     EXPECT_EQ(PitLoop([] { return false; }, [](const PitReadout&) {}), StreamEnd::DeviceLost);
     SetCommPort(nullptr);
 }
+
+TEST_F(PitStream, AFloodKeepsOnlyTheNewestWholeRecords) {
+    auto port = std::make_shared<platform::FakeSerialPort>();
+    SetCommPort(port);
+    port->open();
+    port->setInputLength(28);
+    tez::Setup.DataType = 20;
+    // A device that sends 2000 records during every 2 ms wait: far more than the loop shows.
+    int sent = 0;
+    const auto numbered = [](int n) { return record(20, n % 65536, 15000, 0, 0); };
+    port->sendWhileWaiting = [&] {
+        QByteArray burst;
+        for (int k = 0; k < 2000; ++k)
+            burst += numbered(++sent);
+        return burst;
+    };
+    const QString wholeEngine = ReadPitRecord(numbered(1)).engine;
+    std::vector<int> shown;
+    qsizetype mostWaiting = 0;
+    int calls = 0;
+    PitLoop(
+        [&] {
+            mostWaiting = std::max(mostWaiting, port->incoming.size());
+            return ++calls > 2 * 300;
+        },
+        [&](const PitReadout& r) {
+            EXPECT_EQ(r.engine, wholeEngine) << "a record read across two";
+            shown.push_back(r.sample.trimmed().toInt());
+        });
+
+    // 600,000 records (16 MB) sent; what waits stays within 64 KiB and one burst.
+    constexpr int bound = 64 * 1024 + 2000 * 28;
+    EXPECT_EQ(sent, 300 * 2000);
+    EXPECT_LE(mostWaiting, bound);
+    // Records stay whole: what waits starts at a record's first byte, and the newest are kept.
+    ASSERT_EQ(port->incoming.size() % 28, 0);
+    EXPECT_EQ(port->incoming.right(28), numbered(sent));
+    EXPECT_EQ(port->incoming.left(28), numbered(sent - int(port->incoming.size() / 28) + 1));
+    // What is shown keeps up with the device: the last shown is among the newest.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GE(shown.back(), sent % 65536 - bound / 28);
+    SetCommPort(nullptr);
+}

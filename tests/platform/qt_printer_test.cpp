@@ -1,20 +1,81 @@
+#include "platform/fake/fake_filesystem.h"
 #include "platform/fake/fakes.h"
+#include "platform/filesystem.h"
 #include "platform/qt_printer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 using namespace tez::platform;
 
 namespace {
 
+// The program's replace in small: the new file aside, then renamed over the old one, both
+// through the file layer (which a test can fill up).
+bool ReplaceAside(const QString& path, const QByteArray& bytes, QString* reason) {
+    QString aside;
+    if (!fileSystem().writeAside(path, bytes, &aside, reason))
+        return false;
+    if (!fileSystem().renameFile(aside, path, reason)) {
+        fileSystem().removeFile(aside, nullptr);
+        return false;
+    }
+    return true;
+}
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Prints a short listing of one page on the printer; true when every step said it worked.
+bool PrintListing(QtPrinter& printer, const QString& name) {
+    auto doc = printer.openDocument(name);
+    if (!doc)
+        return false;
+    bool ok = doc->setScale(0, 0, 240, 290);
+    for (int i = 0; ok && i < 40; ++i)
+        ok = doc->setPosition(10, 5 + i * 7) &&
+             doc->print(QStringLiteral("Line %1 of the listing").arg(i));
+    return doc->endDoc() && ok;
+}
+
+// Limits the size of any file this process writes, as a disk that fills up would: the PDF
+// writer's own writes are cut short without a word. Undone when the object goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    void (*handler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
 TEST(QtPrinter, PdfDocumentsKeepTheirOwnFilesAndADiscardedOneLeavesNone) {
     FakeServices fakes;
     QTemporaryDir dir;
     const QString file = dir.filePath("print.pdf");
-    QtPrinter printer;
+    QtPrinter printer(ReplaceAside);
     printer.setPdfFile(file);
     ASSERT_TRUE(printer.choose(nullptr, "job"));
 
@@ -47,12 +108,125 @@ TEST(QtPrinter, PdfDocumentsKeepTheirOwnFilesAndADiscardedOneLeavesNone) {
 
 TEST(QtPrinter, AFileThatCannotBeWrittenGivesNoDocument) {
     FakeServices fakes;
-    QtPrinter printer;
+    QtPrinter printer(ReplaceAside);
     printer.setPdfFile("/nonexistent-folder/sub/print.pdf");
     ASSERT_TRUE(printer.choose(nullptr, "job"));
     EXPECT_FALSE(printer.openDocument("listing"));
     printer.finish();
     EXPECT_TRUE(fakes.messageBox->shown.empty());
+}
+
+TEST(QtPrinter, APdfCutShortIsToldAndTheNextPrintIsWhole) {
+    FakeServices fakes;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("listing.pdf");
+    QtPrinter printer(ReplaceAside);
+    printer.setPdfFile(file);
+    printer.setTellWhereFilesWent(false);
+
+    // The PDF writer fails at its end (the disk fills up) and says nothing of it itself.
+    {
+        ASSERT_TRUE(printer.choose(nullptr, "job"));
+        const FileSizeLimit limit(3000);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(PrintListing(printer, "cut"));
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(printer.pdfFiles().isEmpty());
+    // Nothing of the failed print is left in the folder.
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+
+    // The next print, to another folder, starts afresh and is whole.
+    QTemporaryDir good;
+    const QString second = good.filePath("second.pdf");
+    printer.setPdfFile(second);
+    ASSERT_TRUE(printer.choose(nullptr, "job"));
+    EXPECT_TRUE(PrintListing(printer, "whole"));
+    EXPECT_TRUE(PdfIsWhole(Contents(second)));
+    EXPECT_GT(Contents(second).size(), 1000);
+    EXPECT_EQ(printer.pdfFiles(), QStringList{second});
+}
+
+TEST(QtPrinter, AFailedPrintOverAnExistingFileLeavesItAsItWas) {
+    FakeServices fakes;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("kept.pdf");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's earlier print");
+    }
+    QtPrinter printer(ReplaceAside);
+    printer.setPdfFile(file);
+    QLabel window("a window");
+    window.resize(200, 100);
+    const struct {
+        const char* what;
+        std::function<bool()> print;
+    } prints[] = {
+        {"listing", [&] { return PrintListing(printer, "listing"); }},
+        {"window", [&] { return printer.printWindow(window, "window"); }},
+        {"discarded listing",
+         [&] {
+             auto doc = printer.openDocument("dropped");
+             doc->print("part");
+             doc->killDoc();
+             doc->endDoc();
+             return false;
+         }},
+    };
+    for (const auto& p : prints) {
+        SCOPED_TRACE(p.what);
+        // The disk is full: the writer's own file is cut, and so would the replace be.
+        {
+            ASSERT_TRUE(printer.choose(nullptr, "job"));
+            const FileSizeLimit limit(3000);
+            ASSERT_TRUE(limit.ok());
+            EXPECT_FALSE(p.print());
+        }
+        EXPECT_EQ(Contents(file), "the user's earlier print");
+        // The folder is full through the file layer: the whole PDF cannot be put in place.
+        {
+            ASSERT_TRUE(printer.choose(nullptr, "job"));
+            FakeFileSystemScope fs;
+            fs->freeBytes = 100;
+            EXPECT_FALSE(p.print());
+        }
+        EXPECT_EQ(Contents(file), "the user's earlier print");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
+    }
+    // A print that works replaces it.
+    ASSERT_TRUE(printer.choose(nullptr, "job"));
+    EXPECT_TRUE(printer.printWindow(window, "window"));
+    EXPECT_TRUE(PdfIsWhole(Contents(file)));
+}
+
+TEST(QtPrinter, WholePdfCheck) {
+    FakeServices fakes;
+    QTemporaryDir dir;
+    QtPrinter printer(ReplaceAside);
+    printer.setPdfFile(dir.filePath("w.pdf"));
+    ASSERT_TRUE(printer.choose(nullptr, "job"));
+    ASSERT_TRUE(PrintListing(printer, "whole"));
+    const QByteArray pdf = Contents(dir.filePath("w.pdf"));
+    ASSERT_TRUE(PdfIsWhole(pdf));
+    const qsizetype xref = pdf.lastIndexOf("\nxref") + 1;
+    const QByteArray badOffset = pdf.left(pdf.lastIndexOf("startxref")) + "startxref\n12\n%%EOF\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } broken[] = {
+        {"empty", QByteArray()},
+        {"cut before the table", pdf.left(xref)},
+        {"cut in the trailer", pdf.left(pdf.lastIndexOf("trailer") + 4)},
+        {"no %%EOF", pdf.left(pdf.lastIndexOf("%%EOF"))},
+        {"offset that points elsewhere", badOffset},
+        {"not a PDF", "PK" + pdf.mid(2)},
+    };
+    for (const auto& b : broken)
+        EXPECT_FALSE(PdfIsWhole(b.bytes)) << b.what;
 }
 
 } // namespace

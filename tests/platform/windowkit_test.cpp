@@ -1,7 +1,9 @@
 #include "platform/fake/fakes.h"
 #include "platform/windowkit.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -406,6 +408,116 @@ TEST(WindowKitControls, TextBoxesThatKeepTheCaretSelectNothingOnFocus) {
         EXPECT_EQ(kept->selectedText(), "") << reason;
         EXPECT_EQ(kept->cursorPosition(), 2) << reason;
     }
+}
+
+// Two boxes of each focus kind, as the run information and the calculators have them.
+const kit::Control CaretControls[] = {
+    {.kind = kit::Kind::TextBox, .name = "Text_Other", .place = {0, 0, 1500, 300}},
+    {.kind = kit::Kind::TextBox, .name = "Text_Select", .place = {0, 400, 1500, 300}},
+    {.kind = kit::Kind::TextBox,
+     .name = "Text_Keep",
+     .place = {0, 800, 1500, 300},
+     .style = kit::KeepCaret},
+};
+
+TEST(WindowKitControls, AClickIntoABoxPutsTheCaretWhereItFallsATabSelectsAsBefore) {
+    QWidget form;
+    kit::MakeControls(&form, CaretControls);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* other = kit::Find<QLineEdit>(&form, "Text_Other");
+    for (const char* name : {"Text_Select", "Text_Keep"}) {
+        SCOPED_TRACE(name);
+        auto* box = kit::Find<QLineEdit>(&form, name);
+        kit::SetText(box, "46");
+        other->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(box->hasFocus());
+        // Right of "46", on a box without the focus.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClicks(box, "X");
+        EXPECT_EQ(box->text(), "46X");
+        // A click into the box that has the focus does the same.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, box->height() / 2));
+        QTest::keyClicks(box, "Y");
+        EXPECT_EQ(box->text(), "Y46X");
+    }
+    // Entered by Tab, a box that selects its text still does; one that keeps its caret keeps it.
+    auto* select = kit::Find<QLineEdit>(&form, "Text_Select");
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(select->hasFocus());
+    EXPECT_EQ(select->selectedText(), "Y46X");
+    auto* keep = kit::Find<QLineEdit>(&form, "Text_Keep");
+    keep->setCursorPosition(1);
+    QTest::keyClick(select, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(keep->hasFocus());
+    EXPECT_EQ(keep->selectedText(), "");
+    EXPECT_EQ(keep->cursorPosition(), 1);
+}
+
+// Each character as the key that types it, whatever the keyboard (QTest's own typing takes
+// Latin-1 only).
+void TypeText(QWidget* w, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+}
+
+TEST(WindowKitControls, TextBoxesRefuseCharactersTheFilesCannotHold) {
+    platform::FakeServices fakes;
+    const kit::Control rows[] = {
+        {.kind = kit::Kind::TextBox, .name = "Text_Name", .place = {0, 0, 1500, 300}},
+        {.kind = kit::Kind::TextBox,
+         .name = "Text_Short",
+         .place = {0, 400, 1500, 300},
+         .maxLength = 4},
+        {.kind = kit::Kind::TextBox,
+         .name = "Text_Notes",
+         .place = {0, 800, 1500, 900},
+         .style = kit::MultiLine},
+        {.kind = kit::Kind::TextBox,
+         .name = "Text_Folder",
+         .place = {0, 1800, 1500, 300},
+         .style = kit::AnyText},
+    };
+    QWidget form;
+    kit::MakeControls(&form, rows);
+    form.show();
+    struct Case {
+        const char* box;
+        QString typed, pasted, kept;
+        int beeps;
+    } cases[] = {
+        // Ł and ω have no byte in Windows-1252; é, € and ‰ have.
+        {"Text_Name", QString::fromUtf8("éŁ€"), QString::fromUtf8("ω‰"), QString::fromUtf8("é€‰"),
+         2},
+        {"Text_Short", QString::fromUtf8("aŁb"), QString::fromUtf8("ωcde"), "abcd", 2},
+        {"Text_Notes", QString::fromUtf8("Łódź"), QString::fromUtf8("😀!"), QString::fromUtf8("ód!"),
+         3},
+        {"Text_Folder", QString::fromUtf8("Łódź"), QString::fromUtf8("ω"),
+         QString::fromUtf8("Łódźω"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        fakes.beep->count = 0;
+        QWidget* box = kit::Find(&form, c.box);
+        box->setFocus();
+        TypeText(box, c.typed);
+        QApplication::clipboard()->setText(c.pasted);
+        QTest::keySequence(box, QKeySequence::Paste);
+        EXPECT_EQ(kit::TextOf(box), c.kept);
+        EXPECT_EQ(fakes.beep->count, c.beeps);
+    }
+    // What the program writes is never filtered.
+    auto* name = kit::Find<QLineEdit>(&form, "Text_Name");
+    kit::SetText(name, QString::fromUtf8("Łukasz"));
+    EXPECT_EQ(name->text(), QString::fromUtf8("Łukasz"));
 }
 
 TEST(WindowKitControls, ColoursGoToTheFaceOfEachKindOfControl) {

@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/mount.h>
+#include <unistd.h>
+
 namespace tez {
 namespace {
 
@@ -108,6 +112,45 @@ TEST_F(CopyTest, AFullDiskLeavesNoPartialFile) {
     EXPECT_TRUE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+TEST_F(CopyTest, AFullShareOfTheDiskIsToldAsNoRoomWhateverTheSystemsWords) {
+    platform::FakeFileSystemScope fs;
+    fs->freeBytes = 3;
+    fs->fullError = EDQUOT;
+    EXPECT_EQ(CopyRuns(names, {0, 1}, target.path()), 0);
+    // Each file told (the first run's data and notes, the second's data), the copy going on.
+    ASSERT_EQ(fakes.messageBox->shown.size(), 3u);
+    for (const auto& box : fakes.messageBox->shown) {
+        EXPECT_EQ(box.text, "  Insufficent Room To Copy File  ");
+        EXPECT_EQ(box.icon, platform::MsgIcon::None);
+        EXPECT_EQ(box.title, ProgramTitle);
+    }
+    EXPECT_TRUE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A real small disk: what the system says about it, not what a stand-in says.
+TEST_F(CopyTest, ARealFullDiskIsToldAsNoRoom) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QByteArray where = QFile::encodeName(mountPoint.path());
+    if (::mount("tezfull", where.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no small disk could be mounted here";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{where};
+    writeAll(dataPath("09071103.00d"), QByteArray(200 * 1024, 'r'));
+    names << "09071103.00d";
+    EXPECT_EQ(CopyRuns(names, {int(names.size()) - 1, 0}, mountPoint.path()), 1);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 2u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text, "  Insufficent Room To Copy File  ");
+    EXPECT_EQ(fakes.messageBox->shown[1].text, " 1        Files Copyed to Disk        ");
+    // Nothing of the run that did not fit is left behind.
+    EXPECT_EQ(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"09070801.23d", "09070801.23i"}));
+}
+
 TEST_F(CopyTest, TheMailCarriesOnlyFilesThatExist) {
     platform::FakeMailScope mail;
     EXPECT_TRUE(SendRunsMail(names, {0, 1}, "Two runs from Santa Pod"));
@@ -125,6 +168,55 @@ TEST_F(CopyTest, TheMailCarriesOnlyFilesThatExist) {
     EXPECT_TRUE(fakes.messageBox->shown.empty());
 }
 
+TEST_F(CopyTest, ALinkInDataNamedLikeARunIsLeftOutOfCopyAndMail) {
+    QTemporaryDir outside;
+    writeAll(outside.path() + "/secret", "not a run");
+    // The data file a link, or only its info file, or a folder in the run's place.
+    ASSERT_TRUE(QFile::link(outside.path() + "/secret", dataPath("09071003.00d")));
+    writeAll(dataPath("09071104.00d"), "run four");
+    ASSERT_TRUE(QFile::link(outside.path() + "/secret", dataPath("09071104.00i")));
+    QDir().mkpath(dataPath("09071205.00d"));
+    const QStringList index = {"09071003.00d", "09071104.00d", "09071205.00d", "09070801.23d"};
+    const QString told = "\" in the run index is not a run of the Data folder (its file is a link "
+                         "or not a plain file); it is left out.";
+
+    platform::FakeMailScope mail;
+    EXPECT_TRUE(SendRunsMail(index, {0, 1, 2, 3}, ""));
+    ASSERT_EQ(mail->sent.size(), 1u);
+    EXPECT_EQ(mail->sent[0].attachments,
+              (QStringList{dataPath("09070801.23d"), dataPath("09070801.23i")}));
+    ASSERT_EQ(fakes.messageBox->shown.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fakes.messageBox->shown[i].text, '"' + index[i] + told);
+        EXPECT_EQ(fakes.messageBox->shown[i].title, "File Error");
+    }
+
+    fakes.messageBox->shown.clear();
+    EXPECT_EQ(CopyRuns(index, {0, 1, 2, 3}, target.path()), 1);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 4u);
+    EXPECT_EQ(fakes.messageBox->shown[1].text, '"' + index[1] + told);
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"09070801.23d", "09070801.23i"}));
+}
+
+TEST_F(CopyTest, TemporaryFilesOfACopyCutShortAreRemovedByTheNextCopy) {
+    // The program stopped in the middle of a copy: its temporary file stays in the destination.
+    {
+        platform::FakeFileSystemScope fs;
+        fs->stopAfter = 0;
+        CopyRuns(names, {0}, target.path());
+    }
+    const QStringList cut = QDir(target.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(cut.size(), 1);
+    EXPECT_TRUE(cut[0].startsWith(".09070801.23d.tez-save.")) << cut[0].toStdString();
+    writeAll(target.path() + "/.kept.tez-save-notes", "a file of the user's, not the program's");
+
+    fakes.messageBox->shown.clear();
+    EXPECT_EQ(CopyRuns(names, {1}, target.path()), 1);
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".kept.tez-save-notes", "09070902.00d"}));
+}
+
 TEST_F(CopyTest, NoMailProgramIsReported) {
     platform::FakeMailScope mail;
     mail->present = false;
@@ -132,6 +224,25 @@ TEST_F(CopyTest, NoMailProgramIsReported) {
     ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
     EXPECT_EQ(fakes.messageBox->shown[0].text,
               "Tez can't find your E-Mailing Software\r\n\r\nTry installing Microsoft Outlook");
+    EXPECT_EQ(fakes.messageBox->shown[0].title, "E-Mail Error");
+}
+
+TEST_F(CopyTest, AMailProgramThatFailsIsReported) {
+    // xdg-email finding no mail program to hand the mail to ends with status 3.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString standIn = bin.filePath("xdg-email");
+    writeAll(standIn, "#!/bin/sh\nexit 3\n");
+    QFile(standIn).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const auto saved =
+        platform::setMailService(std::make_shared<platform::XdgMailService>(standIn, 600000));
+    const bool sent = SendRunsMail(names, {0}, "");
+    platform::setMailService(saved);
+    EXPECT_FALSE(sent);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text,
+              "Tez can't find your E-Mailing Software\r\n\r\nTry installing Microsoft Outlook");
+    EXPECT_EQ(fakes.messageBox->shown[0].icon, platform::MsgIcon::Critical);
     EXPECT_EQ(fakes.messageBox->shown[0].title, "E-Mail Error");
 }
 

@@ -166,6 +166,21 @@ TEST(DosFile, ShortTrailersTakeEveryCalibrationFromTheSetupAndLeaveNothingOfAnEa
     }
 }
 
+TEST(DosFile, NamesAShortFileLacksAreStoredAsBlanks) {
+    const char* const names[] = {"Boost   ", "Oil     ", "Water   ", "Fuel    ",
+                                 "Throttl ", "Lambda  ", "Ch7     ", "LongName"};
+    for (const int trailers : {0, 7, 13}) {
+        SCOPED_TRACE(trailers);
+        const DosRead r = ReadDosText(DosText(8, -1, trailers), "QEN001", SomeSetup());
+        ASSERT_TRUE(r.ok);
+        // The names are written byte for byte as they stand here.
+        for (int i = 1; i <= 8; ++i)
+            EXPECT_EQ(r.run.TrailerA.AnalogName[std::size_t(i)].text(),
+                      i <= trailers - 5 ? names[i - 1] : "        ")
+                << i;
+    }
+}
+
 TEST(DosFile, FieldRuleRangesAndReadings) {
     struct Case {
         const char* what;

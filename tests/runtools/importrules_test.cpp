@@ -2,14 +2,20 @@
 // run files and DOS files into a temporary Data folder.
 #include "runtools/importrules.h"
 
+#include "core/fileio.h"
 #include "core/run_fixture.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
+#include "platform/fake/fake_filesystem.h"
+#include "runtools/dosfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace tez {
 namespace {
@@ -38,6 +44,25 @@ TEST(ImportNames, DosTargetNamesAndDescriptions) {
     const QString longTitle = DosRunTitle(QString(60, 'x'), "Wed 08 Jul 2009 Run: 5 Western");
     EXPECT_EQ(longTitle.size(), 82);
     EXPECT_FALSE(longTitle.contains('#'));
+}
+
+TEST(ImportNames, TheDescriptionIsTheOneAfterTheRunDate) {
+    const struct {
+        const char* title;
+        const char* description;
+    } cases[] = {
+        // The DOS software's own first line holds a "Date:".
+        {"8 QEN4 Date: 07/08/09 Date:Wed 08 Jul 2009 Run: 5 Heat#", "Wed 08 Jul 2009 Run: 5 Heat"},
+        {"8 QEN4 Date:x Date:Wed 08 Jul 2009 Run: 5 Heat#", "Wed 08 Jul 2009 Run: 5 Heat"},
+        // The run's own title holds one.
+        {" Date:Wed 08 Jul 2009 Run: 5 Date: moved#", "Wed 08 Jul 2009 Run: 5 Date: moved"},
+        {"8 QEN4 Date: 07/08/09 Date:Wed 08 Jul 2009 Run: 5 Date: moved#",
+         "Wed 08 Jul 2009 Run: 5 Date: moved"},
+        // No run date after any of them: the last.
+        {"8 QEN Date:a Date:b#", "b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescriptionFromTitle(c.title), c.description) << c.title;
 }
 
 TEST(ImportQuestions, RunDatePaths) {
@@ -288,6 +313,183 @@ TEST_F(ImportTest, DamagedOrUnsafeRunFilesAreRefused) {
         EXPECT_EQ(fakes.messageBox->shown.size(), 1u);
     }
     EXPECT_TRUE(QDir(AppFolder + "/Data").entryList(QDir::Files).isEmpty());
+}
+
+} // namespace
+} // namespace tez
+
+namespace tez {
+namespace {
+
+// What the Data folder holds, every file by name, hidden ones included.
+std::map<QString, QByteArray> FolderContents(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(dir.filePath(name));
+        files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    }
+    return files;
+}
+
+class ImportAsOneStepTest : public ImportTest {
+protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        tez::Run old{.DataType = 43,
+                     .SampleCount = 1360,
+                     .Title = "43 x Date:Wed 08 Jul 2009 "
+                              "Run: 5 Old#"};
+        oldRun = RunFileBytes(old);
+        tez::Run fresh = old;
+        fresh.Title = "43 x Date:Wed 08 Jul 2009 Run: 5 New#";
+        fresh.Samples[1].EngineRpm = 4321;
+        put("09070814.30d", RunFileBytes(fresh));
+        put("09070814.30i", "new notes");
+        put("QEN123", DosFile8(2222));
+    }
+    // The stored runs before the import: the run it replaces with its notes, and another.
+    void storeOldRuns() {
+        for (const QString& name :
+             QDir(AppFolder + "/Data").entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(AppFolder + "/Data/" + name);
+        writeAll(dataPath("09070814.30d"), oldRun);
+        writeAll(dataPath("09070814.30i"), "old notes");
+        writeAll(dataPath("09070801.23d"), oldRun);
+        writeAll(dataPath("09070801.23i"), "old notes of the DOS run");
+        std::vector<RunIndexRecord> records(3);
+        records[0].FileName.set("09070701.00d");
+        records[0].Description.set("Tue 07 Jul 2009 Run: 1 Other");
+        records[1].FileName.set("09070801.23d");
+        records[1].Description.set("Wed 08 Jul 2009 Run: 1 Old DOS");
+        records[2].FileName.set("09070814.30d");
+        records[2].Description.set("Wed 08 Jul 2009 Run: 5 Old");
+        ASSERT_TRUE(WriteRunIndex(records));
+    }
+    ImportResult importOne(bool ownRunFile) {
+        fakes.messageBox->answers = ownRunFile
+                                        ? std::deque<MsgResult>{MsgResult::Yes}
+                                        : std::deque<MsgResult>{MsgResult::No, MsgResult::Yes};
+        fakes.inputBox->answers = {"08-07-2009", "1 New DOS"};
+        return ImportFile(ownRunFile, source.path(), ownRunFile ? "09070814.30d" : "QEN123", {});
+    }
+    QByteArray oldRun;
+};
+
+TEST_F(ImportAsOneStepTest, StoppedAtAnyMomentTheStartFindsTheOldRunOrTheNewOne) {
+    for (const bool ownRunFile : {true, false}) {
+        SCOPED_TRACE(ownRunFile ? "run file" : "DOS file");
+        // The folder as a whole import leaves it.
+        storeOldRuns();
+        const auto before = FolderContents(AppFolder + "/Data");
+        ASSERT_EQ(importOne(ownRunFile), ImportResult::Imported);
+        const auto after = FolderContents(AppFolder + "/Data");
+        ASSERT_NE(before, after);
+
+        bool sawOld = false;
+        bool sawNew = false;
+        for (int n = 0;; ++n) {
+            SCOPED_TRACE(n);
+            storeOldRuns();
+            int asked = 0;
+            {
+                platform::FakeFileSystemScope fs;
+                fs->stopAfter = n;
+                importOne(ownRunFile);
+                asked = int(fs->log.size());
+            }
+            RepairCutShortSaves();
+            const auto now = FolderContents(AppFolder + "/Data");
+            EXPECT_TRUE(now == before || now == after);
+            sawOld = sawOld || now == before;
+            sawNew = sawNew || now == after;
+            EXPECT_TRUE(QDir(AppFolder)
+                            .entryList(QDir::Files | QDir::Hidden)
+                            .filter(QRegularExpression("^\\."))
+                            .isEmpty());
+            if (asked <= n || n > 40)
+                break; // the import ran to its end before the program was to stop
+        }
+        EXPECT_TRUE(sawOld);
+        EXPECT_TRUE(sawNew);
+    }
+}
+
+TEST_F(ImportAsOneStepTest, NotesThatCannotBeWrittenFailTheImportAndKeepTheOldRun) {
+    storeOldRuns();
+    const auto before = FolderContents(AppFolder + "/Data");
+    platform::FakeFileSystemScope fs;
+    fs->unwritable = {dataPath("09070814.30i")};
+    EXPECT_EQ(importOne(true), ImportResult::Skipped);
+    EXPECT_EQ(FolderContents(AppFolder + "/Data"), before);
+    ASSERT_EQ(fakes.messageBox->shown.size(), 2u); // the overwrite question, then the failure
+    EXPECT_EQ(fakes.messageBox->shown[1].text,
+              "The run's notes could not be written to " + dataPath("09070814.30i") +
+                  ":\r\nPermission denied\r\nThe run has not been imported.");
+
+    // The index: the same, with its own message.
+    fakes.messageBox->shown.clear();
+    fs->unwritable = {RunIndexPath()};
+    EXPECT_EQ(importOne(true), ImportResult::Skipped);
+    EXPECT_EQ(FolderContents(AppFolder + "/Data"), before);
+    EXPECT_EQ(fakes.messageBox->shown.back().text,
+              "The run index could not be written:\r\nPermission denied\r\nThe run has not been "
+              "imported.");
+}
+
+TEST_F(ImportAsOneStepTest, TheNewRunNeverKeepsTheNotesOfTheRunItReplaces) {
+    storeOldRuns();
+    QFile::remove(source.path() + "/09070814.30i");
+    ASSERT_EQ(importOne(true), ImportResult::Imported);
+    ASSERT_EQ(importOne(false), ImportResult::Imported);
+    // An empty info file reads as no notes.
+    EXPECT_EQ(readAll(dataPath("09070814.30i")), "");
+    EXPECT_EQ(readAll(dataPath("09070801.23i")), "");
+    // A run stored for the first time gets no info file of its own.
+    fakes.messageBox->answers = {MsgResult::Yes};
+    put("09070814.31d", readAll(source.path() + "/09070814.30d"));
+    ASSERT_EQ(ImportFile(true, source.path(), "09070814.31d", {}), ImportResult::Imported);
+    EXPECT_FALSE(QFile::exists(dataPath("09070814.31i")));
+}
+
+TEST_F(ImportTest, AFileLargerThanAnyRunIsRefusedBeforeItIsRead) {
+    struct Case {
+        const char* entry;
+        bool ownRunFile;
+        qint64 size;
+        const char* told;
+    } cases[] = {
+        {"09070814.35d", true, MaxRunFileSize() + 1, "Is too large to be a Tez Data File"},
+        {"09070814.36d", true, 1'500'000'000, "Is too large to be a Tez Data File"},
+        {"QEN124", false, MaxDosFileSize + 1, "is too large to be a QEN Dos Data File"},
+        {"QEN125", false, 1'500'000'000, "is too large to be a QEN Dos Data File"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QFile f(source.path() + "/" + c.entry);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.ownRunFile ? RunFileBytes(tez::Run{
+                                   .DataType = 8, .SampleCount = 2520, .Title = "8 x Date:y#"})
+                             : DosFile8());
+        ASSERT_TRUE(f.resize(c.size)); // the rest a hole: no disk is used
+        f.close();
+        fakes.messageBox->shown.clear();
+        EXPECT_EQ(ImportFile(c.ownRunFile, source.path(), c.entry, {}), ImportResult::Skipped);
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+        EXPECT_EQ(
+            fakes.messageBox->shown[0].text,
+            QString(source.path() + "/" + c.entry).toUpper() + "\r\n\r\n" + c.told +
+                (c.ownRunFile ? "\r\nand can't be imported." : ".\r\nIt has not been imported."));
+        EXPECT_TRUE(fakes.inputBox->asked.empty());
+        QFile::remove(f.fileName());
+    }
+    EXPECT_TRUE(QDir(AppFolder + "/Data").entryList(QDir::Files).isEmpty());
+
+    // The largest run there is still comes in.
+    tez::Run largest{.DataType = 8, .SampleCount = 2520, .Title = "8 x Date:y#"};
+    ASSERT_EQ(RunFileBytes(largest).size(), MaxRunFileSize());
+    put("09070814.37d", RunFileBytes(largest));
+    EXPECT_EQ(ImportFile(true, source.path(), "09070814.37d", {}), ImportResult::Imported);
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <utility>
 
 using namespace tez;
 
@@ -220,6 +223,44 @@ TEST_F(InfoTest, SaveWritesEveryBoxToItsRecordAndTheTimes) {
     EXPECT_EQ(r.TimeET, 29);
     // A run save never writes the defaults.
     EXPECT_EQ(ReadAll(VSetupPath()).mid(17, 17), QByteArray("vvalue11").leftJustified(17));
+}
+
+TEST_F(InfoTest, ARunKeepsNamesAndValuesLongerThanTheDefaultsHold) {
+    const QString twenty = "Front tyre pressure:"; // 20 characters, typed
+    Info form;
+    form.show();
+    for (const auto& [name, index] : {std::pair{"InfoText", 3}, std::pair{"InfoText", 14},
+                                      std::pair{"Text", 3}, std::pair{"Text", 14}}) {
+        QLineEdit* b = box(form, name, index);
+        b->setFocus();
+        b->selectAll();
+        QTest::keyClicks(b, twenty);
+        EXPECT_EQ(b->text(), twenty) << name << index;
+    }
+    form.Save_Info_Click();
+    const QByteArray file = ReadAll(InfoFilePath);
+    EXPECT_EQ(record(file, 16), twenty); // name 3
+    EXPECT_EQ(record(file, 17), twenty); // value 3
+    EXPECT_EQ(record(file, 38), twenty); // name 14
+    EXPECT_EQ(record(file, 39), twenty); // value 14
+    // Opened again, the run shows them whole.
+    Info again;
+    EXPECT_EQ(box(again, "InfoText", 14)->text(), twenty);
+    EXPECT_EQ(box(again, "Text", 14)->text(), twenty);
+}
+
+TEST_F(InfoTest, TheDefaultsTakeWhatTheirFilesHold) {
+    EditVSetupDefaults = true;
+    Info form;
+    form.show();
+    for (const auto& [name, index] :
+         {std::pair{"InfoText", 3}, std::pair{"InfoText", 14}, std::pair{"Text", 14}}) {
+        QLineEdit* b = box(form, name, index);
+        b->setFocus();
+        b->selectAll();
+        QTest::keyClicks(b, "Front tyre pressure:");
+        EXPECT_EQ(b->text(), "Front tyre pressu") << name << index;
+    }
 }
 
 TEST_F(InfoTest, ANameEditAloneAsksNothingAndIsLost) {

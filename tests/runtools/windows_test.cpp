@@ -13,15 +13,45 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace tez {
 namespace {
 
 using platform::MsgResult;
+
+// A DOS file of data type 8 with every sample line.
+QByteArray DosRun() {
+    QByteArray dos = "8 QEN4 \r\n1 2 3 4 3000 5 6 4500 9000 0.25 9100 0.5 9200 0.75 9300 1 \r\n";
+    for (int k = 1; k <= 2520; ++k)
+        dos += QByteArray::number(k) + " 1000 900 800 20 0 1 2 3 4 5 \r\n";
+    return dos;
+}
+
+// Calls `painted` whenever the widget is painted.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* w, std::function<void()> painted) : painted_(std::move(painted)) {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            painted_();
+        return false;
+    }
+
+private:
+    std::function<void()> painted_;
+};
 
 class RunWindowsTest : public WindowTest {
 protected:
@@ -84,11 +114,8 @@ TEST_F(RunWindowsTest, EmailSendsTheSelectedRunsAndCloses) {
 }
 
 TEST_F(RunWindowsTest, ImportOfADosFileRefreshesTheListAndOpensTheRunInTheGraph) {
-    QByteArray dos = "8 QEN4 \r\n1 2 3 4 3000 5 6 4500 9000 0.25 9100 0.5 9200 0.75 9300 1 \r\n";
-    for (int k = 1; k <= 2520; ++k)
-        dos += QByteArray::number(k) + " 1000 900 800 20 0 1 2 3 4 5 \r\n";
     QDir(folder.path()).mkpath("dos");
-    put("dos/QEN007", dos);
+    put("dos/QEN007", DosRun());
     SettingsChanged = false;
     fakes.messageBox->answers = {MsgResult::No};
     fakes.inputBox->answers = {"08-07-2009", "7 Test and tune"};
@@ -118,6 +145,53 @@ TEST_F(RunWindowsTest, ImportOfADosFileRefreshesTheListAndOpensTheRunInTheGraph)
     EXPECT_EQ(opened, AppFolder + "/Data/09070800.07d");
     EXPECT_FALSE(GraphOpenedWithRun);
     EXPECT_EQ(caption, "Data File: Wed 08 Jul 2009 Run: 7 Test and tune");
+}
+
+TEST_F(RunWindowsTest, EnterInTheImportFolderListOpensTheFolderAndImportsNothing) {
+    QDir(folder.path()).mkpath("dos/older");
+    put("dos/QEN007", DosRun());
+    SettingsChanged = false;
+    Import im(nullptr, folder.path() + "/dos");
+    im.show();
+    auto* files = kit::Find<QListWidget>(&im, "Files_Dos");
+    ASSERT_EQ(files->count(), 1);
+    files->setCurrentRow(0);
+    files->item(0)->setSelected(true);
+    auto* dirs = kit::Find<QListWidget>(&im, "Dir_Dos");
+    dirs->setFocus();
+    QTest::keyClick(dirs, Qt::Key_Down);
+    QTest::keyClick(dirs, Qt::Key_Return);
+    EXPECT_EQ(im.picker()->folder(), folder.path() + "/dos/older");
+    EXPECT_TRUE(fakes.messageBox->shown.empty()); // no run date asked: no import began
+    EXPECT_TRUE(im.lastImported().isEmpty());
+    EXPECT_TRUE(im.isVisible());
+}
+
+TEST_F(RunWindowsTest, TheWholeImportWindowIsPaintedWhileADosFileIsRead) {
+    // The run date box has just closed over the lists when the reading starts; the lists must
+    // be painted again while the file is read, not only once the import is over.
+    QDir(folder.path()).mkpath("dos");
+    put("dos/QEN007", DosRun());
+    SettingsChanged = false;
+    fakes.messageBox->answers = {MsgResult::Yes};
+    fakes.inputBox->answers = {"7"};
+    Import im(nullptr, folder.path() + "/dos");
+    im.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&im));
+    auto* runs = kit::Find<QListWidget>(&im, "Data_Files_List");
+    auto* percent = kit::Find<QLabel>(&im, "Import_Percent");
+    int paintedWhileReading = 0;
+    PaintWatch watch(runs, [&] {
+        const QString p = percent->text().trimmed();
+        if (percent->isVisible() && p != "0%" && p != "100%")
+            ++paintedWhileReading;
+    });
+    auto* files = kit::Find<QListWidget>(&im, "Files_Dos");
+    files->setCurrentRow(0);
+    files->item(0)->setSelected(true);
+    kit::Find<QPushButton>(&im, "Butten_Import")->click();
+    EXPECT_FALSE(im.lastImported().isEmpty());
+    EXPECT_GT(paintedWhileReading, 0);
 }
 
 } // namespace

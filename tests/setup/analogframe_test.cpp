@@ -502,3 +502,20 @@ TEST_F(AnalogFrameTest, ATableThatCannotBeWrittenIsReportedAndNothingIsStored) {
 }
 
 } // namespace
+
+TEST_F(AnalogFrameTest, StoringAnUnchangedChannelAgainAndAgainKeepsItsCalibration) {
+    // Full scales typed once; the factor box shows 255 times the stored factor in seven digits.
+    for (const char* typed : {"8701.278", "8701.277", "8701.276", "3.333333"}) {
+        SCOPED_TRACE(typed);
+        okOn(1, [&](AnalogFrame& f) {
+            f.Analog_Type = AnalogKind::Custom;
+            f.AFactor = QString::fromLatin1(typed);
+            f.Zero = QString::fromLatin1(typed);
+        });
+        const QByteArray first = SetupToBytes(setup);
+        for (int store = 2; store <= 10; ++store) {
+            okOn(1, [](AnalogFrame&) {});
+            ASSERT_EQ(SetupToBytes(setup), first) << "store " << store;
+        }
+    }
+}

@@ -424,3 +424,53 @@ TEST_F(CommitTest, AFailedWriteIsToldAndLeavesTheSetupAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+// Values a user types into the boxes that show a stored value with fewer digits than it holds.
+// The flow range shows 255 times its value in seven digits: read back and divided again, some
+// of these lost a unit in the seventh digit at every Save.
+const char* const kDriftingTexts[] = {"8701.278", "8701.277", "8701.276", "9999.999",
+                                      "1234.567", "0.1",      "3.333333", "16777.21"};
+
+} // namespace
+
+TEST(SetupFormSave, TenUnchangedSavesAreByteForByte) {
+    for (const char* typed : kDriftingTexts) {
+        SCOPED_TRACE(typed);
+        // The user types the value once into every number box and saves.
+        SetupRecord s = CarSetup();
+        SetupForm f = LoadForm(s);
+        for (QString* box : {&f.FlowRange, &f.Weight_F, &f.Wheel, &f.Pinion_F, &f.Crown_F,
+                             &f.Engine_Correction, &f.Clutch_Correction, &f.Pinion_Correction,
+                             &f.Speed_Correction, &f.RWheel, &f.gears[1].ratio})
+            *box = QString::fromLatin1(typed);
+        s = SaveOk(f, s);
+        // What the user typed is stored by the dialog's arithmetic.
+        EXPECT_EQ(s.FlowRange, float(QString::fromLatin1(typed).toDouble() / 255.0));
+        EXPECT_EQ(s.Weight, float(QString::fromLatin1(typed).toDouble()));
+
+        const QByteArray first = SetupToBytes(s);
+        for (int save = 2; save <= 10; ++save) {
+            s = SaveOk(LoadForm(s), s);
+            ASSERT_EQ(SetupToBytes(s), first) << "save " << save;
+        }
+    }
+}
+
+TEST(SetupFormSave, AStoredValueTheBoxCannotShowExactlyIsKeptUntilEdited) {
+    SetupRecord s = CarSetup();
+    s.FlowRange = 8701.278f / 255.0f;
+    s.Weight = 0.1234567891f;
+    s.RearWheelDiameter = 0.1 + 0.2; // more digits than the box shows
+    const QByteArray before = SetupToBytes(s);
+    EXPECT_EQ(SetupToBytes(SaveOk(LoadForm(s), s)), before);
+
+    // An edited box is read as typed, the others stay as they were.
+    SetupForm f = LoadForm(s);
+    f.FlowRange = "510";
+    const SetupRecord edited = SaveOk(f, s);
+    EXPECT_EQ(edited.FlowRange, 2.0f);
+    EXPECT_EQ(edited.Weight, s.Weight);
+    EXPECT_EQ(edited.RearWheelDiameter, s.RearWheelDiameter);
+}

@@ -2,6 +2,7 @@
 // Setups the setup dialog tests load and save: a bike with a "QEN 22 or TEZ" logger and an
 // active start-up password, and a car with a "QEN 35, 43" logger and no password.
 
+#include "core/quick_digests.h"
 #include "core/records.h"
 #include "core/setupfile.h"
 #include "setup/setupform.h"

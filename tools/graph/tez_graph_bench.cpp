@@ -3,10 +3,16 @@
 // - into an image: the full redraw at Full scale and at the largest zoom the canvas accepts, the
 //   visible part painted from it, and the memory the canvas keeps (it does not grow with the zoom);
 // - through the real graph window: a cursor step by key and by click, from the input event until
-//   the window has painted and flushed it, with the canvas area repainted; and the full redraw
-//   with the overlay as the display options ask for it, until it is on the window.
-// With --check the program ends with 1 when a goal is missed, so a change that slows the cursor or
-// the redraw down is caught.
+//   the window has painted and flushed it, with the canvas area repainted; and the redraw of each
+//   command that draws the whole graph again (Full Screen, 1/2 Screen, a resolution, the next
+//   run, an overlay loaded and unloaded, the display options), run through the window's own
+//   command, until its last paint, with the canvas's paints counted: each must paint once.
+// Beside every figure: the load of the moment, and the floor of the same run, a bare Qt window
+// doing the same work (drawing the canvas's lines; repainting two strips of a ready picture).
+// The goals hold where those floors take PictureReferenceMs and StripsReferenceMs; a figure over
+// its goal but within the goal scaled to the floor seen here is a busy machine ("busy"), not a
+// slow program. With --check the program ends with 1 when a figure
+// misses both, or when a redraw does not paint the canvas exactly once.
 //   tez_graph_bench [--repeat N] [--check]
 #include "benchtools.h"
 #include "core/loadfile.h"
@@ -32,11 +38,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 using namespace tez;
 using bench::LoadAverage;
+using bench::LoadNow;
 using bench::Spread;
 using bench::SpreadOf;
 
@@ -46,6 +55,13 @@ namespace {
 // overlay in under 10 ms, each at the median.
 constexpr double CursorGoalMs = 1.0;
 constexpr double RedrawGoalMs = 10.0;
+// A command that reads a run from its file before it draws it: the wait a racer takes as quick.
+constexpr double RunReadGoalMs = 50.0;
+// The bare window's paint of the canvas's picture where the goals were set.
+// The floors where the goals hold as they stand: a redraw may take 2.5 times a bare window
+// drawing the same lines, a cursor step 4 times a bare window repainting two strips.
+constexpr double PictureReferenceMs = RedrawGoalMs / 2.5;
+constexpr double StripsReferenceMs = CursorGoalMs / 4;
 
 // --- Into an image --------------------------------------------------------------------------
 
@@ -101,9 +117,10 @@ void ImageTable(int repeat) {
         for (const auto& [name, w, h, r] :
              {std::tuple("Full", viewW, viewH, full), std::tuple("Zoom", zoomW, zoomH, zoom)})
             std::printf("  step %d  %s %5dx%-5d  redraw %5.2f / %5.2f ms + paint %5.2f / %5.2f ms"
-                        "   kept %5.0f KiB + viewport %5.0f KiB\n",
+                        "   kept %5.0f KiB + viewport %5.0f KiB   load %s\n",
                         step, name, w, h, r.drawMs.median, r.drawMs.p90, r.renderMs.median,
-                        r.renderMs.p90, r.canvasBytes / 1024.0, r.viewportBytes / 1024.0);
+                        r.renderMs.p90, r.canvasBytes / 1024.0, r.viewportBytes / 1024.0,
+                        qPrintable(LoadNow()));
     }
 }
 
@@ -112,16 +129,27 @@ void ImageTable(int repeat) {
 // Counts the canvas's paints and the pixels they cover.
 class PaintMeter : public QObject {
 public:
-    explicit PaintMeter(QWidget* canvas) { canvas->installEventFilter(this); }
+    explicit PaintMeter(QWidget* canvas) {
+        canvas->installEventFilter(this);
+        clock.start();
+    }
     int paints = 0;
     long long pixels = 0;
+    QElapsedTimer clock;
+    qint64 lastPaintNs = 0; // on `clock`, when the last paint ended
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Paint) {
             ++paints;
             for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
                 pixels += (long long)r.width() * r.height();
+            // The paint itself runs after the filter: let it run, then note the time.
+            static_cast<QWidget*>(o)->removeEventFilter(this);
+            QCoreApplication::sendEvent(o, e);
+            static_cast<QWidget*>(o)->installEventFilter(this);
+            lastPaintNs = clock.nsecsElapsed();
+            return true;
         }
         return false;
     }
@@ -137,13 +165,136 @@ void UntilPainted(const PaintMeter& meter, int paintsBefore) {
     while (meter.paints == paintsBefore && limit.elapsed() < 200);
 }
 
+// Serves the event loop after a command until the canvas has painted and then stayed quiet for
+// a while, so that a second paint of the same redraw is seen; the time to its last paint and the
+// number of paints.
+struct Redraw {
+    double ms = 0;
+    int paints = 0;
+};
+Redraw UntilQuiet(const PaintMeter& meter, int paintsBefore, qint64 startNs) {
+    QElapsedTimer limit;
+    limit.start();
+    qint64 quietSince = 0;
+    int seen = meter.paints;
+    while (limit.elapsed() < 500) {
+        QApplication::processEvents();
+        if (meter.paints != seen) {
+            seen = meter.paints;
+            quietSince = limit.nsecsElapsed();
+        }
+        if (seen > paintsBefore && limit.nsecsElapsed() - quietSince > 40'000'000)
+            break;
+    }
+    return {(meter.lastPaintNs - startNs) / 1e6, meter.paints - paintsBefore};
+}
+
+// The floors: a bare Qt window doing the window's work with nothing of the program around it.
+// For a redraw it draws the canvas's lines, as the canvas holds them, with a plain painter on
+// each paint; for a cursor step it repaints two thin strips of a ready picture.
+class BareWindow : public QWidget {
+public:
+    BareWindow(const Trend& canvas, QSize size) : picture_(size, QImage::Format_RGB32) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        back_ = ColourFromValue(canvas.backColour());
+        const double kx = size.width() / canvas.scaleWidth();
+        const double ky = size.height() / (canvas.scaleBottom() - canvas.scaleTop());
+        for (const Trend::Segment& g : canvas.segments()) {
+            Line& line = lines_.emplace_back();
+            line.from = QPointF((g.x1 - canvas.scaleLeft()) * kx, (g.y1 - canvas.scaleTop()) * ky);
+            line.to = QPointF((g.x2 - canvas.scaleLeft()) * kx, (g.y2 - canvas.scaleTop()) * ky);
+            line.colour = ColourFromValue(g.colour);
+        }
+        QPainter p(&picture_);
+        draw(p, QRect(QPoint(), size));
+        resize(size);
+    }
+    bool fromPicture = false; // paint from the ready picture instead of drawing the lines
+    std::size_t lineCount() const { return lines_.size(); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        if (fromPicture) {
+            for (const QRect& r : e->region())
+                p.drawImage(r.topLeft(), picture_, r);
+        } else {
+            draw(p, e->rect());
+        }
+    }
+
+private:
+    struct Line {
+        QPointF from, to;
+        QColor colour;
+    };
+    void draw(QPainter& p, const QRect& part) {
+        p.fillRect(part, back_);
+        QPen pen;
+        for (const Line& l : lines_) {
+            if (pen.color() != l.colour) {
+                pen.setColor(l.colour);
+                p.setPen(pen);
+            }
+            p.drawLine(l.from, l.to);
+        }
+    }
+    QImage picture_;
+    QColor back_;
+    std::vector<Line> lines_;
+};
+
+struct Floors {
+    Spread picture, strips;
+    std::size_t lines = 0;
+    QString load;
+};
+
+struct CommandResult {
+    const char* what;
+    double goalMs;
+    Spread ms;
+    int fewestPaints = 0, mostPaints = 0; // canvas paints of one redraw of it
+    QString load;
+};
+
 struct WindowResult {
-    Spread keyMs, clickMs, redrawMs;
+    Spread keyMs, clickMs;
+    QString cursorLoad;
+    std::vector<CommandResult> commands;
     double keyPixels = 0, clickPixels = 0; // canvas pixels repainted per step
     double canvasPixels = 0;               // the canvas on the screen
-    int redrawPaints = 0;                  // canvas paints per full redraw
+    QSize seen;                            // the part of the canvas on the screen
+    Floors floors;
     bool ok = false;
 };
+
+Floors MeasureFloors(const Trend& canvas, QSize size, int repeat) {
+    BareWindow bare(canvas, size);
+    bare.show();
+    PaintMeter meter(&bare);
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    const auto paintTimes = [&](const QRegion& part) {
+        std::vector<double> times;
+        for (int r = 0; r < std::max(repeat, 21); ++r) {
+            const int before = meter.paints;
+            const qint64 start = meter.clock.nsecsElapsed();
+            bare.update(part);
+            UntilPainted(meter, before);
+            times.push_back((meter.lastPaintNs - start) / 1e6);
+        }
+        return SpreadOf(times);
+    };
+    Floors out;
+    out.picture = paintTimes(QRegion(bare.rect()));
+    bare.fromPicture = true;
+    out.strips = paintTimes(QRegion(size.width() / 3, 0, 6, size.height()) +
+                            QRegion(size.width() / 3 + 40, 0, 6, size.height()));
+    out.lines = bare.lineCount();
+    out.load = LoadNow();
+    return out;
+}
 
 WindowResult MeasureWindow(int repeat) {
     WindowResult out;
@@ -157,12 +308,12 @@ WindowResult MeasureWindow(int repeat) {
     auto* w = new graph::DataGraph(&opener);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->resize(1280, 860);
+    // The first run shown, the second the overlay, every time.
     std::vector<int> rows = {0, 1};
     w->showChooser = [&rows](LoadFile& f) {
-        if (rows.empty())
-            return f.BTN_Cancel_Click();
         f.SelectRun(rows.front());
-        rows.erase(rows.begin());
+        if (rows.size() > 1)
+            rows.erase(rows.begin());
         f.BTN_Ok_Click();
     };
     w->Form_Load();
@@ -178,6 +329,7 @@ WindowResult MeasureWindow(int repeat) {
         QApplication::processEvents();
     const QRect seen = canvas->visibleRegion().boundingRect();
     out.canvasPixels = double(seen.width()) * seen.height();
+    out.seen = seen.size();
 
     const int middle = TrailerC.TimeZero + 250;
     w->CursorSample = Integer(middle);
@@ -221,23 +373,70 @@ WindowResult MeasureWindow(int repeat) {
     }
     out.clickPixels = double(meter.pixels - pixels0) / keySteps;
 
-    // The full redraw with the overlay, as the display options ask for it, until on the window.
-    std::vector<double> redraws;
-    int paints0 = meter.paints;
-    for (int r = 0; r < repeat; ++r) {
-        const int before = meter.paints;
-        QElapsedTimer t;
-        t.start();
-        w->DrawTrend();
-        w->OverLayDraw();
-        w->TimeLine();
-        UntilPainted(meter, before);
-        redraws.push_back(t.nsecsElapsed() / 1e6);
-    }
-    out.redrawPaints = (meter.paints - paints0) / std::max(1, repeat);
     out.keyMs = SpreadOf(keys);
     out.clickMs = SpreadOf(clicks);
-    out.redrawMs = SpreadOf(redraws);
+    out.cursorLoad = LoadNow();
+
+    // The commands that draw the graph again, each through the window's own command as its menu
+    // item, key or toolbar key runs it; a pair of commands takes turns so that every turn
+    // changes something.
+    const auto action = [w](const char* name, int index = -1) {
+        return kit::Find<QAction>(w, name, index);
+    };
+    struct Command {
+        const char* what;
+        double goalMs; // a new run or an overlay is read from its file first
+        std::function<void(int turn)> prepare; // before each turn, outside the figure
+        std::function<void(int turn)> run;
+    };
+    const auto scale = [&](int index) {
+        return [&action, index](int) { action("Mnu_ScaleItem", index)->trigger(); };
+    };
+    const Command commands[] = {
+        {"Full Screen", RedrawGoalMs, scale(1), scale(0)},
+        {"1/2 Screen", RedrawGoalMs, scale(0), scale(1)},
+        {"resolution",
+         RedrawGoalMs,
+         {},
+         [&](int turn) { action("Resolution", turn % 2 ? 1 : 4)->trigger(); }},
+        {"next / previous run",
+         RunReadGoalMs,
+         {},
+         // The chooser stands on the overlay's run, the second: back to the first and on again.
+         [&](int turn) { action(turn % 2 ? "NextData" : "PreviousData")->trigger(); }},
+        {"overlay in / out", RunReadGoalMs, {}, [&](int) { action("OverlayData")->trigger(); }},
+        {"display options",
+         RedrawGoalMs,
+         {},
+         [&](int) {
+             w->DrawTrend();
+             if (OverlayLoaded)
+                 w->OverLayDraw();
+             w->TimeLine();
+         }},
+    };
+    for (const Command& c : commands) {
+        std::vector<double> times;
+        int most = 0, fewest = 1 << 30;
+        for (int turn = 0; turn < repeat; ++turn) {
+            if (c.prepare) {
+                c.prepare(turn);
+                UntilQuiet(meter, meter.paints, meter.clock.nsecsElapsed());
+            }
+            const int before = meter.paints;
+            const qint64 start = meter.clock.nsecsElapsed();
+            c.run(turn);
+            const Redraw d = UntilQuiet(meter, before, start);
+            times.push_back(d.ms);
+            most = std::max(most, d.paints);
+            fewest = std::min(fewest, d.paints);
+        }
+        out.commands.push_back({c.what, c.goalMs, SpreadOf(times), fewest, most, LoadNow()});
+    }
+    // The floors, from the picture at Full scale, where the canvas is what the screen shows.
+    action("Mnu_ScaleItem", 0)->trigger();
+    UntilQuiet(meter, meter.paints, meter.clock.nsecsElapsed());
+    out.floors = MeasureFloors(*canvas, canvas->visibleRegion().boundingRect().size(), repeat);
     out.ok = true;
     w->Form_Unload();
     delete w;
@@ -268,33 +467,59 @@ int main(int argc, char** argv) {
     const WindowResult win = MeasureWindow(repeat);
     if (!win.ok)
         return 2;
+    const Floors& floors = win.floors;
     std::printf(
         "Through the graph window (1280x860, canvas %.0f px on the screen), median / p90:\n",
         win.canvasPixels);
+    std::printf("  %-22s %6.2f / %6.2f ms   a bare window drawing the canvas's %zu lines "
+                "(%dx%d px)   load %s\n",
+                "floor, picture", floors.picture.median, floors.picture.p90, floors.lines,
+                win.seen.width(), win.seen.height(), qPrintable(floors.load));
+    std::printf("  %-22s %6.2f / %6.2f ms   a bare window repainting two strips of a ready "
+                "picture   load %s\n",
+                "floor, strips", floors.strips.median, floors.strips.p90, qPrintable(floors.load));
     struct Line {
-        const char* what;
+        QString what;
         Spread ms;
         double goal;
+        QString load;
         QString extra;
+        bool notOnePaint; // a redraw that did not put the canvas on the screen exactly once
+        double floorMs, referenceMs;
     };
-    const Line lines[] = {
-        {"cursor step, key", win.keyMs, CursorGoalMs,
+    std::vector<Line> lines = {
+        {QStringLiteral("cursor step, key"), win.keyMs, CursorGoalMs, win.cursorLoad,
          QStringLiteral("%1 px repainted (%2%)")
              .arg(win.keyPixels, 0, 'f', 0)
-             .arg(100 * win.keyPixels / win.canvasPixels, 0, 'f', 1)},
-        {"cursor step, click", win.clickMs, CursorGoalMs,
+             .arg(100 * win.keyPixels / win.canvasPixels, 0, 'f', 1),
+         false, floors.strips.median, StripsReferenceMs},
+        {QStringLiteral("cursor step, click"), win.clickMs, CursorGoalMs, win.cursorLoad,
          QStringLiteral("%1 px repainted (%2%)")
              .arg(win.clickPixels, 0, 'f', 0)
-             .arg(100 * win.clickPixels / win.canvasPixels, 0, 'f', 1)},
-        {"full redraw + overlay", win.redrawMs, RedrawGoalMs,
-         QStringLiteral("%1 canvas paint(s) each").arg(win.redrawPaints)},
+             .arg(100 * win.clickPixels / win.canvasPixels, 0, 'f', 1),
+         false, floors.strips.median, StripsReferenceMs},
     };
-    bool missed = false;
+    for (const CommandResult& c : win.commands)
+        lines.push_back({QString::fromLatin1(c.what), c.ms, c.goalMs, c.load,
+                         QStringLiteral("%1 to %2 canvas paint(s) a redraw")
+                             .arg(c.fewestPaints)
+                             .arg(c.mostPaints),
+                         c.fewestPaints != 1 || c.mostPaints != 1, floors.picture.median,
+                         PictureReferenceMs});
+    bool failed = false;
     for (const Line& l : lines) {
-        const bool met = l.ms.median < l.goal;
-        missed |= !met;
-        std::printf("  %-22s %6.2f / %6.2f ms   goal < %4.1f ms %-6s  %s\n", l.what, l.ms.median,
-                    l.ms.p90, l.goal, met ? "met" : "MISSED", qPrintable(l.extra));
+        const bench::Judged j = bench::Judge(l.ms.median, l.goal, l.floorMs, l.referenceMs);
+        failed |= j.failed() || l.notOnePaint;
+        std::printf(
+            "  %-22s %6.2f / %6.2f ms   goal < %4.1f ms %-6s %5.1fx floor   load %-6s %s%s\n",
+            qPrintable(l.what), l.ms.median, l.ms.p90, l.goal, j.word(), l.ms.median / l.floorMs,
+            qPrintable(l.load), qPrintable(l.extra),
+            l.notOnePaint ? "  NOT ONE PAINT A REDRAW" : "");
     }
-    return check && missed ? 1 : 0;
+    if (check && failed) {
+        std::printf("FAIL: a figure missed its goal, also scaled to this machine's floor, or a "
+                    "redraw did not paint the canvas exactly once\n");
+        return 1;
+    }
+    return 0;
 }

@@ -1,9 +1,14 @@
 // The run index at scale: with 10,000 runs listed, how long the run chooser takes to appear,
 // a run takes to be added through the sorted and the unsorted path, and 100 runs take to be
-// deleted through the chooser, each against its goal. With --check the program ends with 1 when
-// a goal is missed, so a change that slows the index down is caught.
+// deleted through the shown chooser, each against its goal, beside the load of the moment and
+// the disk's floor measured in the same run: the safe replace of a file the index's size. The
+// goals were set where that rewrite takes 4 ms; a figure over its goal but within the goal scaled
+// to the floor seen here is a busy machine ("busy"), not a slow program. With --check the program
+// ends with 1 when a figure misses both, so a change that slows the index down is caught.
+//   tez_index_bench [--check]
 
 #include "benchtools.h"
+#include "core/fileio.h"
 #include "core/helpers.h"
 #include "core/loadfile.h"
 #include "core/runfile.h"
@@ -19,12 +24,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 #include <vector>
 
 using namespace tez;
 using bench::LoadAverage;
+using bench::LoadNow;
 using bench::Median;
 
 namespace {
@@ -32,9 +39,15 @@ namespace {
 struct Measure {
     const char* what;
     double ms;     // the measured time (the median where repeated)
-    double goalMs; // the goal it must stay under
     double cpuMs;  // the processor time the process spent on it (the median where repeated)
+    double goalMs; // the goal it must stay under
+    bool onCpu;    // the goal is on the processor time, not on the time waited
+    int per;       // the figure covers this many operations (the floor is one rewrite)
+    QString load;  // the load average when it was measured
 };
+
+// Where the goals were set: a safe replace of the index took this long.
+constexpr double ReferenceRewriteMs = 4.0;
 
 // Wall and processor time of one piece of work.
 class Stopwatch {
@@ -68,9 +81,25 @@ RunIndexRecord MakeRun(std::mt19937& rng, int serial) {
     return r;
 }
 
+// The disk's floor: a safe replace of a file the index's size, beside the index, repeated.
+void MeasureRewrite(qsizetype bytes, std::vector<double>* wall, std::vector<double>* cpu) {
+    const QByteArray content(bytes, 'r');
+    const QString path = DataFolder() + QStringLiteral("/rewrite-floor.bin");
+    for (int i = 0; i < 5; ++i) {
+        const Stopwatch t;
+        if (!ReplaceFile(path, content))
+            std::exit(2);
+        wall->push_back(t.wallMs());
+        cpu->push_back(t.cpuMs());
+    }
+    QFile::remove(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool check = app.arguments().contains(QStringLiteral("--check"));
     constexpr int runs = 10000;
@@ -100,6 +129,8 @@ int main(int argc, char** argv) {
 
     std::vector<Measure> results;
     const Stopwatch whole;
+    std::vector<double> floorWall, floorCpu;
+    MeasureRewrite(qsizetype(runs) * RunIndexRecordSize, &floorWall, &floorCpu);
 
     // The chooser appearing: filled from the index, shown and painted.
     std::vector<double> appear, appearCpu;
@@ -117,12 +148,13 @@ int main(int argc, char** argv) {
         if (f.RunCount() != runs)
             return 2;
     }
-    results.push_back({"chooser appears", Median(appear), 100, Median(appearCpu)});
+    results.push_back(
+        {"chooser appears", Median(appear), Median(appearCpu), 100, false, 1, LoadNow()});
 
     // Sorted appends (imports): each a run of a day somewhere in the middle of the index.
     std::vector<double> sorted, sortedCpu;
     GraphOpenedWithRun = false;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 9; ++i) {
         DataIndex[1] = MakeRun(rng, runs + i);
         const Stopwatch t;
         if (!AddToDataIndex())
@@ -130,7 +162,7 @@ int main(int argc, char** argv) {
         sorted.push_back(t.wallMs());
         sortedCpu.push_back(t.cpuMs());
     }
-    results.push_back({"sorted add", Median(sorted), 100, Median(sortedCpu)});
+    results.push_back({"sorted add", Median(sorted), Median(sortedCpu), 30, true, 1, LoadNow()});
 
     // Unsorted appends (downloads).
     std::vector<double> unsorted, unsortedCpu;
@@ -144,41 +176,58 @@ int main(int argc, char** argv) {
         unsortedCpu.push_back(t.cpuMs());
     }
     GraphOpenedWithRun = false;
-    results.push_back({"unsorted add", Median(unsorted), 100, Median(unsortedCpu)});
+    results.push_back(
+        {"unsorted add", Median(unsorted), Median(unsortedCpu), 100, false, 1, LoadNow()});
 
-    // 100 runs deleted through the chooser, one after another from all over the list.
+    // 100 runs deleted through the shown chooser, one after another from all over the list,
+    // each until the list is drawn again.
+    LoadFile::Unload();
     LoadFile::PrepareFor(LoadFileOpener::MainDelete);
     LoadFile& f = LoadFile::instance();
     f.Data_File();
+    f.show();
+    QApplication::processEvents();
     const int before = f.RunCount();
     const Stopwatch t;
     for (int i = 0; i < 100; ++i) {
         f.SelectRun(int(rng() % unsigned(f.RunCount())));
         fakes.messageBox->answers = {platform::MsgResult::Yes};
         f.BTN_Ok_Click();
+        QApplication::processEvents();
     }
     const double deleteMs = t.wallMs(), deleteCpu = t.cpuMs();
     if (f.RunCount() != before - 100) {
         std::fprintf(stderr, "the deletes did not all happen\n");
         return 2;
     }
-    results.push_back({"delete 100 runs", deleteMs, 3000, deleteCpu});
+    results.push_back({"delete 100 runs", deleteMs, deleteCpu, 1500, false, 100, LoadNow()});
+    f.hide();
+    MeasureRewrite(qsizetype(f.RunCount()) * RunIndexRecordSize, &floorWall, &floorCpu);
+    const double floorMs = Median(floorWall);
 
     const double cpuShare = whole.cpuMs() / whole.wallMs();
     std::printf("Run index with %d runs (load average at start %s, %d processors)\n", runs,
                 qPrintable(load), QThread::idealThreadCount());
-    std::printf("%-18s %10s %10s %8s %12s\n", "", "ms", "goal ms", "of goal", "processor ms");
-    bool missed = false;
+    std::printf("floor: a safe replace of %d KiB takes %.1f ms (processor %.1f ms), median of "
+                "%zu before and after; the goals were set where it took %.0f ms\n",
+                runs * RunIndexRecordSize / 1024, floorMs, Median(floorCpu), floorWall.size(),
+                ReferenceRewriteMs);
+    std::printf("%-18s %9s %12s %14s %14s %6s  %s\n", "", "ms", "processor ms", "goal",
+                "per rewrite", "load", "");
+    bool failed = false;
     for (const Measure& m : results) {
-        const bool ok = m.ms < m.goalMs;
-        missed |= !ok;
-        std::printf("%-18s %10.1f %10.0f %7.0f%% %12.1f%s\n", m.what, m.ms, m.goalMs,
-                    100.0 * m.ms / m.goalMs, m.cpuMs, ok ? "" : "  MISSED");
+        const double judgedMs = m.onCpu ? m.cpuMs : m.ms;
+        const bench::Judged j = bench::Judge(judgedMs, m.goalMs, floorMs, ReferenceRewriteMs);
+        failed |= j.failed();
+        const QString goal =
+            QStringLiteral("< %1 ms%2").arg(m.goalMs, 0, 'f', 0).arg(m.onCpu ? " cpu" : "");
+        std::printf("%-18s %9.1f %12.1f %14s %13.1fx %6s  %s\n", m.what, m.ms, m.cpuMs,
+                    qPrintable(goal), judgedMs / m.per / floorMs, qPrintable(m.load), j.word());
     }
     std::printf("processor over wall while measuring: %.2f (the rest is waiting for the disk)\n",
                 cpuShare);
-    if (check && missed) {
-        std::printf("FAIL: a goal was missed\n");
+    if (check && failed) {
+        std::printf("FAIL: a figure missed its goal, also scaled to this machine's floor\n");
         return 1;
     }
     return 0;

@@ -4,16 +4,43 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace tez::platform {
 
 namespace {
 
-void tell(QString* reason, const char* text) {
+bool refuse(QString* reason, const char* text) {
     if (reason)
         *reason = QString::fromLatin1(text);
+    return false;
 }
 
 } // namespace
+
+FakeFileSystem::FakeFileSystem() : fullError(ENOSPC) {}
+
+bool FakeFileSystem::fail(int error, QString* reason) {
+    lastError_ = error;
+    // The system's English words, whatever the language of the machine the tests run on.
+    switch (error) {
+    case EACCES:
+        return refuse(reason, "Permission denied");
+    case ENOSPC:
+        return refuse(reason, "No space left on device");
+    case EDQUOT:
+        return refuse(reason, "Disk quota exceeded");
+    case EBUSY:
+        return refuse(reason, "Device or resource busy");
+    default:
+        return false;
+    }
+}
+
+bool FakeFileSystem::hostFailed() {
+    lastError_ = host_.lastError();
+    return false;
+}
 
 bool FakeFileSystem::readOnly(const QString& path) const {
     const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
@@ -24,26 +51,29 @@ bool FakeFileSystem::readOnly(const QString& path) const {
     return false;
 }
 
-void FakeFileSystem::giveBack(const QString& path) {
-    if (freeBytes >= 0 && QFileInfo(path).isFile())
-        freeBytes += QFileInfo(path).size();
+bool FakeFileSystem::stopped(QString* reason) {
+    if (stopAfter >= 0 && changes_ >= stopAfter)
+        return !refuse(reason, "The program was stopped");
+    ++changes_;
+    return false;
 }
 
-bool FakeFileSystem::writeFile(const QString& path, const QByteArray& bytes, QString* reason) {
-    log << QStringLiteral("write ") + path;
-    if (readOnly(path) || unwritable.contains(path)) {
-        tell(reason, "Permission denied");
-        return false;
+bool FakeFileSystem::writeAside(const QString& target, const QByteArray& bytes, QString* created,
+                                QString* reason) {
+    log << QStringLiteral("write ") + target;
+    lastError_ = 0;
+    if (stopAfter >= 0 && changes_ == stopAfter) {
+        ++changes_; // killed in the middle of this write: half of the file is there
+        host_.writeAside(target, bytes.left(bytes.size() / 2), nullptr, nullptr);
     }
-    giveBack(path);
-    if (freeBytes >= 0 && bytes.size() > freeBytes) {
-        host_.writeFile(path, bytes.left(freeBytes), nullptr);
-        freeBytes = 0;
-        tell(reason, "No space left on device");
+    if (stopped(reason))
         return false;
-    }
-    if (!host_.writeFile(path, bytes, reason))
-        return false;
+    if (readOnly(target) || unwritable.contains(target))
+        return fail(EACCES, reason);
+    if (freeBytes >= 0 && bytes.size() > freeBytes)
+        return fail(fullError, reason);
+    if (!host_.writeAside(target, bytes, created, reason))
+        return hostFailed();
     if (freeBytes >= 0)
         freeBytes -= bytes.size();
     return true;
@@ -52,19 +82,19 @@ bool FakeFileSystem::writeFile(const QString& path, const QByteArray& bytes, QSt
 bool FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray& bytes,
                                 QString* reason) {
     log << QStringLiteral("append ") + path;
-    if (readOnly(path) || unwritable.contains(path)) {
-        tell(reason, "Permission denied");
+    lastError_ = 0;
+    if (stopped(reason))
         return false;
-    }
+    if (readOnly(path) || unwritable.contains(path))
+        return fail(EACCES, reason);
     if (freeBytes >= 0 && bytes.size() > freeBytes) {
         // The host appends what fits, then the failure cuts it back.
         host_.appendFile(path, at, bytes.left(freeBytes), nullptr);
         QFile(path).resize(at);
-        tell(reason, "No space left on device");
-        return false;
+        return fail(fullError, reason);
     }
     if (!host_.appendFile(path, at, bytes, reason))
-        return false;
+        return hostFailed();
     if (freeBytes >= 0)
         freeBytes -= bytes.size();
     return true;
@@ -72,13 +102,14 @@ bool FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray
 
 bool FakeFileSystem::renameFile(const QString& from, const QString& to, QString* reason) {
     log << QStringLiteral("rename ") + from + QLatin1Char(' ') + to;
-    if (readOnly(from) || readOnly(to) || unwritable.contains(to)) {
-        tell(reason, "Permission denied");
+    lastError_ = 0;
+    if (stopped(reason))
         return false;
-    }
-    const qint64 replaced = QFileInfo(to).isFile() ? QFileInfo(to).size() : 0;
+    if (readOnly(from) || readOnly(to) || unwritable.contains(to))
+        return fail(EACCES, reason);
+    const qint64 replaced = LookAt(to).size;
     if (!host_.renameFile(from, to, reason))
-        return false;
+        return hostFailed();
     if (freeBytes >= 0)
         freeBytes += replaced;
     return true;
@@ -86,13 +117,16 @@ bool FakeFileSystem::renameFile(const QString& from, const QString& to, QString*
 
 bool FakeFileSystem::removeFile(const QString& path, QString* reason) {
     log << QStringLiteral("remove ") + path;
-    if (readOnly(path) || unremovable.contains(path)) {
-        tell(reason, readOnly(path) ? "Permission denied" : "Device or resource busy");
+    lastError_ = 0;
+    if (stopped(reason))
         return false;
-    }
-    const qint64 size = QFileInfo(path).isFile() ? QFileInfo(path).size() : 0;
+    if (readOnly(path))
+        return fail(EACCES, reason);
+    if (unremovable.contains(path))
+        return fail(EBUSY, reason);
+    const qint64 size = LookAt(path).size;
     if (!host_.removeFile(path, reason))
-        return false;
+        return hostFailed();
     if (freeBytes >= 0)
         freeBytes += size;
     return true;

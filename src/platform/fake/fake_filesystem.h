@@ -1,6 +1,7 @@
 #pragma once
 // A file system for tests: the host's, with folders that refuse every change (as a read-only
-// folder does, even for root) and a disk that fills up after a set number of bytes.
+// folder does, even for root), a disk that fills up after a set number of bytes, and a program
+// that is killed after a set number of changes.
 
 #include "platform/filesystem.h"
 
@@ -11,7 +12,9 @@ namespace tez::platform {
 
 class FakeFileSystem : public FileSystem {
 public:
-    bool writeFile(const QString& path, const QByteArray& bytes, QString* reason) override;
+    FakeFileSystem();
+    bool writeAside(const QString& target, const QByteArray& bytes, QString* created,
+                    QString* reason) override;
     bool appendFile(const QString& path, qint64 at, const QByteArray& bytes,
                     QString* reason) override;
     bool renameFile(const QString& from, const QString& to, QString* reason) override;
@@ -19,20 +22,34 @@ public:
 
     // Folders in which nothing may be created, written, renamed or removed.
     QStringList readOnlyFolders;
-    // Bytes left on the disk; -1 for no limit. A write that does not fit writes what fits and
-    // fails as a full disk does. Removing a file gives its bytes back.
+    // Bytes left on the disk; -1 for no limit. A write that does not fit fails as a full disk
+    // does. Removing a file gives its bytes back.
     qint64 freeBytes = -1;
+    // The error a write that does not fit fails with: ENOSPC, or EDQUOT for a user whose share
+    // of the disk is used up.
+    int fullError;
     // Files that cannot be removed (in use, say), by full path.
     QSet<QString> unremovable;
     // Files that cannot be replaced or appended to, by full path (a rename onto one fails).
     QSet<QString> unwritable;
-    // Every change asked for, in order ("write X", "append X", "rename X Y", "remove X").
+    // The program is killed after this many changes; -1 for never. The change it was making
+    // then does not happen, except that a file being written aside stays behind with half of
+    // its bytes; every change after it fails and leaves the disk as it is.
+    int stopAfter = -1;
+    // Every change asked for, in order ("write X" for a file written aside for X, "append X",
+    // "rename X Y", "remove X").
     QStringList log;
 
 private:
+    // Fails with the system's error `error` and its English words.
+    bool fail(int error, QString* reason);
+    // Fails as the host did.
+    bool hostFailed();
     bool readOnly(const QString& path) const;
-    void giveBack(const QString& path);
+    // True when the program is to be stopped before this change; counts the change otherwise.
+    bool stopped(QString* reason);
     HostFileSystem host_;
+    int changes_ = 0;
 };
 
 // Installs a FakeFileSystem for the life of the object and puts back what was there before.

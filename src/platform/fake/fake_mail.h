@@ -11,7 +11,7 @@ namespace tez::platform {
 
 class FakeMailService : public MailService {
 public:
-    bool compose(const MailMessage& mail) override {
+    bool compose(const MailMessage& mail, std::function<void()> = {}) override {
         if (!present)
             return false;
         sent.push_back(mail);

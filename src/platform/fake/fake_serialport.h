@@ -31,12 +31,16 @@ public:
     void waitForActivity(int microseconds) override {
         ++waits;
         clock += microseconds > 0 ? microseconds : 0;
+        if (sendWhileWaiting)
+            incoming += sendWhileWaiting();
     }
     qint64 clockMicroseconds() const override { return clock; }
     bool lowLatency() const override { return open_ && grantLowLatency; }
 
     // The device side: called for every byte written; what it returns is queued for reading.
     std::function<QByteArray(unsigned char)> device;
+    // A device that sends on its own: what it sends during each wait, queued for reading.
+    std::function<QByteArray()> sendWhileWaiting;
     QByteArray incoming; // bytes waiting to be read
     QByteArray written;  // every byte written since the fake was made
     QString settings;
