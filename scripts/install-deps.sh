@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the demo and the program at run time (xdg-email)
-# need; does nothing when they are there.
+# need; does nothing when they are there. clang, its sanitizer runtime (libclang-rt-14-dev) and
+# llvm-14 (whose llvm-symbolizer names the lines in a sanitizer's report) are for the sanitizer
+# build of scripts/test.sh.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libssl-dev
-      libgl-dev libgtest-dev xvfb xauth poppler-utils fonts-liberation2
+pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev llvm-14 pkg-config qt6-base-dev
+      qt6-base-dev-tools qt6-serialport-dev libssl-dev libgl-dev libgtest-dev xvfb xauth
+      poppler-utils fonts-liberation2
       xdg-utils)
 missing=()
 for p in "${pkgs[@]}"; do

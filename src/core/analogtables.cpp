@@ -10,8 +10,6 @@ namespace tez {
 
 namespace {
 
-constexpr qint64 kTableBytes = 256 * 8;
-
 bool validTable(Byte table) {
     return table >= 1 && table <= 8;
 }

@@ -11,7 +11,7 @@ namespace tez {
 struct Message {
     QString text;
     platform::MsgIcon icon = platform::MsgIcon::None;
-    QString title;         // empty: the program's title
+    QString title{};       // empty: the program's title
     int defaultButton = 1; // of an OK box: 2 asks for the second button as the default
     bool beep = false;     // a beep goes before the box
 };

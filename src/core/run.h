@@ -14,11 +14,11 @@ struct Run {
     Integer DataType = 0;
     Integer SampleCount = 0;
     QString Title; // the run file's title record
-    LoggerSettingsRecord Settings;
+    LoggerSettingsRecord Settings{};
     std::array<RunSample, MaxSamples + 1> Samples{}; // 1..2520; element 0 unused
-    RunTrailerA TrailerA;
-    RunTrailerB TrailerB;
-    RunTrailerC TrailerC;
+    RunTrailerA TrailerA{};
+    RunTrailerB TrailerB{};
+    RunTrailerC TrailerC{};
     Long PeakSpeed = 0; // the largest Speed of the run
 
     // Samples that belong to the run, by its data type; past them the array holds nothing of

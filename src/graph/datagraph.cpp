@@ -199,7 +199,7 @@ void DataGraph::buildCommands() {
         rows.push_back({.name = "Resolution",
                         .caption = caption,
                         .in = "Mnu_Resolution",
-                        .run = [this, step] { Resolution_Click(step); },
+                        .run = [this, step = step] { Resolution_Click(step); },
                         .index = step,
                         .checkable = true});
     rows.push_back({.name = "Mnu_Scale",

@@ -93,7 +93,7 @@ std::vector<kit::Control> controls() {
         c.push_back({.kind = Kind::Label,
                      .name = "StatusLabel",
                      .caption = Lamps[k],
-                     .place = {240, 2820 + k * 420, 2700, 345},
+                     .place = {240, 2820.0 + k * 420, 2700, 345},
                      .index = k,
                      .style = kit::Sunken | kit::Centred});
     c.push_back({.kind = Kind::Label,
@@ -105,7 +105,7 @@ std::vector<kit::Control> controls() {
                  .place = {1740, 4530, 1200, 345},
                  .style = kit::Sunken | kit::RightAligned});
     for (int i = 1; i <= 8; ++i) {
-        const int top = 180 + (i - 1) * AnalogRow;
+        const double top = 180 + (i - 1) * AnalogRow;
         c.push_back({.kind = Kind::Frame,
                      .name = "Graph_Analog",
                      .place = {AnalogLeft, top, 2400, AnalogRow - 60},
@@ -129,7 +129,7 @@ std::vector<kit::Control> controls() {
                  .place = {TempsLeft + 120, 270, 1680, 285},
                  .style = kit::Centred});
     for (int i = 1; i <= 8; ++i) {
-        const int top = 660 + (i - 1) * TempsRow;
+        const double top = 660 + (i - 1) * TempsRow;
         c.push_back({.kind = Kind::Label,
                      .name = "Text_T",
                      .caption = ExhaustCaptions[i],

@@ -132,8 +132,8 @@ std::vector<kit::Control> generalPage() {
     };
 }
 
-void addChannelRow(std::vector<kit::Control>& rows, int i, const char* in, int y, int labelLeft,
-                   int labelWidth, int boxLeft, int listWidth) {
+void addChannelRow(std::vector<kit::Control>& rows, int i, const char* in, double y,
+                   double labelLeft, double labelWidth, double boxLeft, double listWidth) {
     rows.push_back({label, "Label_Magnify", nullptr, {labelLeft, y, labelWidth, 285}, in, i});
     rows.push_back({box,
                     "Text_Magnify",
@@ -183,7 +183,7 @@ std::vector<kit::Control> graphPage() {
     rows.push_back(
         {Kind::Button, "Command3", "Restore Defaults", {480, 3480, 2100, 375}, "Magnify"});
     for (int n = 1; n <= 8; ++n) {
-        const int y = 300 + (n - 1) * 420;
+        const double y = 300 + (n - 1) * 420;
         rows.push_back({label,
                         "Label_Magnify_Analog_Text",
                         AnalogCaptions[n],
@@ -246,7 +246,7 @@ std::vector<kit::Control> analogFrame() {
     static const char* const points[10] = {"0.5 v =", "1.0 v =", "1.5 v =", "2.0 v =", "2.5 v =",
                                            "3.0 v =", "3.5 v =", "4.0 v =", "4.5 v =", "5.0 v ="};
     for (int i = 0; i < 10; ++i) {
-        const int y = 480 + i * 390;
+        const double y = 480 + i * 390;
         rows.push_back({label, "Label32", points[i], {2640, y, 900, 285}, in, i});
         rows.push_back({box, "Text9", nullptr, {3600, y - 30, 1800, 315}, in, i + 1});
     }
@@ -273,7 +273,7 @@ std::vector<kit::Control> dataLoggerPage() {
     const char* captions[] = {
         "Engine Correction:", "Clutch Correction:", "Pinion Correction:", "MPH Correction:"};
     for (int c = 0; c < 4; ++c) {
-        const int y = 1410 + c * 390;
+        const double y = 1410 + c * 390;
         rows.push_back({label, corrections[c][0], captions[c], {240, y, 2220, 285}, in});
         rows.push_back({box,
                         corrections[c][1],
@@ -307,7 +307,7 @@ std::vector<kit::Control> dataLoggerPage() {
     };
     rows.insert(rows.end(), rest.begin(), rest.end());
     for (int g = 1; g <= 6; ++g) {
-        const int y = 720 + (g - 1) * 390;
+        const double y = 720 + (g - 1) * 390;
         const unsigned hidden = g == 1 ? kit::Plain : kit::Hidden;
         rows.push_back({label,
                         GearLabelNames[g],
@@ -320,7 +320,7 @@ std::vector<kit::Control> dataLoggerPage() {
             {label, GearRatioNames[g], nullptr, {1080, y, 600, 285}, "Frame_Gears", -1, hidden});
     }
     for (int n = 1; n <= 8; ++n) {
-        const int y = 360 + (n - 1) * 420;
+        const double y = 360 + (n - 1) * 420;
         rows.push_back(
             {label, "Text", AnalogCaptions[n], {120, y, 900, 285}, "Frame_AnalogNames", n});
         rows.push_back({Kind::Button,
@@ -343,7 +343,7 @@ std::vector<kit::Control> dataLoggerPage() {
         {label, "Label_NumberOfGears", "Number of Gears:", {120, 300, 1620, 285}, "Edit_Gears"});
     rows.push_back({list, "Number_Of_Gears", nullptr, {120, 600, 900, 315}, "Edit_Gears"});
     for (int g = 1; g <= 6; ++g) {
-        const int y = 1080 + (g - 1) * 390;
+        const double y = 1080 + (g - 1) * 390;
         rows.push_back(
             {label, GearBoxLabelNames[g], GearCaptions[g], {120, y, 840, 285}, "Edit_Gears"});
         rows.push_back({box,

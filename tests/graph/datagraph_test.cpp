@@ -659,10 +659,12 @@ TEST_F(GraphWindowTest, ACursorStepTouchesOnlyTheChangedReadoutsAndTheStripsOfBo
         EXPECT_EQ(record.painted[canvas], oldLine + newLine) << step.what;
         EXPECT_LT(oldLine.boundingRect().width(), 12) << step.what;
         // Everything else painted lies on a readout whose text changed.
-        for (const auto& [part, region] : record.painted)
-            if (part != canvas)
+        for (const auto& [part, region] : record.painted) {
+            if (part != canvas) {
                 EXPECT_TRUE((region - changed).isEmpty())
                     << step.what << ": " << qPrintable(part->objectName());
+            }
+        }
     }
 }
 
@@ -1062,9 +1064,11 @@ TEST_F(GraphWindowTest, ARightButtonSpanShowsItsMarksAveragesAndTimes) {
     // Marks on the screen only: the press's line, the three of the release and the word.
     EXPECT_TRUE(ScreenShows(t, "AVERAGE"));
     EXPECT_EQ(t.segments(true).size(), 4u);
-    for (const Trend::TextRead& r : t.texts(true))
-        if (r.text == "AVERAGE")
+    for (const Trend::TextRead& r : t.texts(true)) {
+        if (r.text == "AVERAGE") {
             EXPECT_FLOAT_EQ(r.x, 250 - 137);
+        }
+    }
     EXPECT_TRUE(t.segments(false).size() > 0); // the kept picture is untouched
     EXPECT_EQ(fakes.beep->count, 0);
 

@@ -130,10 +130,11 @@ TEST(ImportQuestions, RunNumberPaths) {
                   "/RUNS/QEN123\r\n\r\n\r\nEnter Run Number for: Wed 08 Jul 2009\r\n");
         EXPECT_EQ(fakes.inputBox->asked[0].title, "QEN Dos Import");
         EXPECT_EQ(fakes.inputBox->asked[0].defaultText, "123");
-        if (c.refusals)
+        if (c.refusals) {
             EXPECT_EQ(fakes.messageBox->shown[0].text,
                       "You must enter a number first then the description.\r\n"
                       "E.g.    \"5 Western Nationals\"  or just  \"5\"");
+        }
     }
 }
 

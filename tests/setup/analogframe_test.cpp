@@ -395,7 +395,7 @@ TEST_F(AnalogFrameTest, MappedInputWritesItsComputedTableOnOk) {
 
 TEST_F(AnalogFrameTest, TopPointAboveFullScaleRaisesTheFullScale) {
     for (auto [top, full, factor] : {std::tuple{"150", "100", 150.0}, {"90", "100", 100.0}}) {
-        okOn(4, [&](AnalogFrame& f) {
+        okOn(4, [&, top = top, full = full](AnalogFrame& f) {
             f.Analog_Type = AnalogKind::Mapped;
             Analog_Type_Click(f);
             f.AFactor = full;

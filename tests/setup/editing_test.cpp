@@ -32,8 +32,9 @@ TEST(EntryChecks, CorrectionFrom1To5ElseBeepOneAndFocusBack) {
         EXPECT_EQ(r.accepted, c.accepted) << c.typed;
         EXPECT_EQ(r.beep, !c.accepted) << c.typed;
         EXPECT_EQ(r.focusBack, !c.accepted) << c.typed;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(r.text, QStringLiteral("1")) << c.typed;
+        }
     }
 }
 
@@ -58,8 +59,9 @@ TEST(EntryChecks, MagnifyFrom0To50ElseBeepZeroAndFocusBack) {
         EXPECT_EQ(r.accepted, c.accepted) << c.typed;
         EXPECT_EQ(r.beep, !c.accepted) << c.typed;
         EXPECT_EQ(r.focusBack, !c.accepted) << c.typed;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(r.text, QStringLiteral("0")) << c.typed;
+        }
     }
 }
 
