@@ -268,9 +268,15 @@ void PitRun::Command1_Click() {
     OpenComPort();
     if (OperationCancelled)
         return;
-    CommPort().setInputLength(PitRunRecordLength(Setup.DataType));
+    const int length = PitRunRecordLength(Setup.DataType);
+    CommPort().setInputLength(length);
     Command1->setText(StopCaption);
     running_ = true;
+    // The drain turns the event loop: Stop, Cancel or the close box may end the run meanwhile.
+    const QPointer<PitRun> self(this);
+    DrainStoppedStream(length);
+    if (!self || !running_)
+        return;
     TxByte = CmdPitRunStart;
     SendByte(1);
     Pit_Loop();

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace tez {
 
 namespace {
@@ -14,8 +16,8 @@ namespace {
 // A pass waits at most this long for the line (it returns as soon as a byte comes): a record
 // takes about 30 ms at 9600 baud.
 constexpr int PassMicroseconds = 2000;
-// The most the loop leaves waiting: a few seconds of records at the logger's pace. A device
-// that sends faster than records are shown (a wrong device streaming unpaced) would otherwise
+// The most the loop keeps waiting: about a minute of records at the logger's pace. A device that
+// sends faster than records are shown (a logger or an adapter streaming unpaced) would otherwise
 // fill memory without end; beyond this the oldest whole records are dropped unread.
 constexpr int MostWaitingBytes = 64 * 1024;
 
@@ -134,30 +136,134 @@ PitReadout ReadPitRecord(const QByteArray& record) {
     return r;
 }
 
+PitRecordFinder::PitRecordFinder(int recordLength) : length_(recordLength) {}
+
+unsigned PitRecordFinder::numberAt(qsizetype at) const {
+    return static_cast<unsigned char>(pending_.at(at)) * 256u +
+           static_cast<unsigned char>(pending_.at(at + 1));
+}
+
+void PitRecordFinder::add(const QByteArray& bytes) {
+    pending_ += bytes;
+    if (length_ <= 0 || pending_.size() <= MostWaitingBytes)
+        return;
+    // Whole records, so what stays still starts where it did; the numbers skip as many.
+    const qsizetype drop = (pending_.size() - MostWaitingBytes + length_ - 1) / length_;
+    pending_.remove(0, drop * length_);
+    expected_ = static_cast<unsigned>(expected_ + drop) & 0xFFFF;
+}
+
+PitRecordFinder::Boundary PitRecordFinder::align() {
+    // A boundary lies within the first record length (records follow one another unbroken),
+    // or a byte further when the first record gained one.
+    const qsizetype places = qsizetype(length_) + 2;
+    const qsizetype span = 2 * qsizetype(length_) + 2; // three numbers from a candidate
+    const bool everyPlaceTried = pending_.size() >= places - 1 + span;
+    const auto find = [this, places, span](auto&& wanted) -> qsizetype {
+        for (qsizetype at = 0; at < places && at + span <= pending_.size(); ++at) {
+            const unsigned first = numberAt(at);
+            if (numberAt(at + length_) == ((first + 1) & 0xFFFF) &&
+                numberAt(at + 2 * length_) == ((first + 2) & 0xFFFF) && wanted(first))
+                return at;
+        }
+        return -1;
+    };
+    qsizetype at = -1;
+    if (resuming_) {
+        // Out of step within a stream: its numbers go on from the last record taken, which
+        // tells the boundary from a reading that happens to climb by one a record.
+        at = find([this](unsigned n) { return ((n - expected_) & 0xFFFF) <= 2; });
+        if (at < 0 && !everyPlaceTried)
+            return Boundary::NeedMore;
+    }
+    if (at < 0)
+        at = find([](unsigned) { return true; });
+    if (at < 0)
+        return everyPlaceTried ? Boundary::None : Boundary::NeedMore;
+    pending_.remove(0, at);
+    aligned_ = true;
+    expected_ = numberAt(0);
+    return Boundary::Found;
+}
+
+std::optional<QByteArray> PitRecordFinder::next() {
+    if (length_ <= 0)
+        return std::nullopt;
+    bool checked = true;
+    if (!aligned_) {
+        switch (align()) {
+        case Boundary::Found:
+            break;
+        case Boundary::NeedMore:
+            return std::nullopt;
+        case Boundary::None:
+            checked = false; // no numbers in step anywhere: read on as the bytes come
+            break;
+        }
+    }
+    std::optional<QByteArray> shown;
+    const int records = RecordsToRead(static_cast<int>(pending_.size()), length_);
+    for (int k = 0; k < records; ++k) {
+        if (checked) {
+            // The next record's number vouches for this one's length: a byte lost or added
+            // inside it moves the next number a byte back or on.
+            const unsigned next = (expected_ + 1) & 0xFFFF;
+            if (pending_.size() < length_ + 2)
+                break; // the next number is still on its way
+            if (numberAt(0) != expected_) {
+                aligned_ = false; // out of step: the next pass finds the boundary again
+                break;
+            }
+            if (numberAt(length_) != next) {
+                if (pending_.size() < length_ + 3)
+                    break;
+                if (numberAt(length_ - 1) == next || numberAt(length_ + 1) == next) {
+                    aligned_ = false; // this record lost or gained a byte: it is skipped
+                    break;
+                }
+                // Nowhere near: the next record's own number is what was hit, this one is whole.
+            }
+        }
+        shown = pending_.left(length_);
+        pending_.remove(0, length_);
+        expected_ = (wordAt(*shown, 1) + 1) & 0xFFFF;
+        resuming_ = true;
+    }
+    return shown;
+}
+
+void DrainStoppedStream(int recordLength) {
+    platform::SerialPort& port = CommPort();
+    const int most = 4 * std::max(recordLength, 1);
+    // Each round ends quiet, or with at least one byte more: a few records' worth at most.
+    while (port.isOpen() && !port.failed()) {
+        const int waiting = port.bytesWaiting();
+        if (QuietWith(waiting) || port.bytesWaiting() > most)
+            break;
+    }
+    if (port.isOpen() && port.bytesWaiting() > 0) {
+        const int length = port.inputLength();
+        port.setInputLength(0);
+        port.read();
+        port.setInputLength(length);
+    }
+}
+
 StreamEnd PitLoop(const std::function<bool()>& stop,
                   const std::function<void(const PitReadout&)>& show) {
     platform::SerialPort& port = CommPort();
     const int length = port.inputLength();
+    PitRecordFinder records(length);
     while (!stop()) {
         if (!port.isOpen() || port.failed())
             return StreamEnd::DeviceLost;
-        int waiting = port.bytesWaiting();
-        if (length > 0 && waiting > MostWaitingBytes) {
-            // Whole records, so the next read still starts at a record's first byte.
-            const int drop = (waiting - MostWaitingBytes + length - 1) / length;
-            port.setInputLength(drop * length);
-            port.read();
+        if (port.bytesWaiting() > 0) {
+            port.setInputLength(0);
+            records.add(port.read());
             port.setInputLength(length);
-            waiting = port.bytesWaiting();
         }
-        const int records = RecordsToRead(waiting, length);
-        if (records > 0) {
-            QByteArray record;
-            for (int k = 0; k < records; ++k)
-                record = port.read();
-            if (record.size() == length)
-                show(ReadPitRecord(record));
-        }
+        if (const std::optional<QByteArray> record = records.next())
+            show(ReadPitRecord(*record));
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
         if (stop())

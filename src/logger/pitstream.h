@@ -47,14 +47,48 @@ std::optional<QString> PitAnalogText(int channel, int raw);
 // pit run, analog kinds) and the loaded lookup tables.
 PitReadout ReadPitRecord(const QByteArray& record);
 
+// The records of the live stream in the bytes the port delivers. The logger numbers its records
+// one after another (the sample number), and a record is taken only where its number follows the
+// last one's and the next record's number follows its own: bytes a stream stopped earlier left in
+// the line, or a byte lost or added on the line, cost at most the record they fall in. The record
+// boundary is found again where three records in a row carry numbers in step. A stream whose
+// numbers never run in step is read as it comes, one record length after another.
+class PitRecordFinder {
+public:
+    explicit PitRecordFinder(int recordLength);
+    // Bytes read from the port, oldest first. More than 64 KiB waiting loses the oldest whole
+    // records, so a flood holds memory within bounds.
+    void add(const QByteArray& bytes);
+    // What one pass of the loop shows: the record RecordsToRead picks of those waiting (every
+    // record it reads is checked), or nothing.
+    std::optional<QByteArray> next();
+    // Bytes taken from the port and not yet read as records.
+    qsizetype waiting() const { return pending_.size(); }
+
+private:
+    enum class Boundary { Found, NeedMore, None };
+    Boundary align();
+    unsigned numberAt(qsizetype at) const;
+
+    int length_;
+    QByteArray pending_;
+    bool aligned_ = false;  // pending_ starts at a record's first byte, numbered expected_
+    bool resuming_ = false; // a record was taken: expected_ is the number of the next
+    unsigned expected_ = 0;
+};
+
+// Drops what the line brings until it has been quiet for a moment: the rest of a stream stopped
+// earlier (a record cut short, a byte an adapter held back) must not be read as the start of the
+// next one. A line that does not fall quiet within a few records is left to PitRecordFinder.
+void DrainStoppedStream(int recordLength);
+
 enum class StreamEnd {
     Stopped,    // `stop` said so
     DeviceLost, // the port closed or failed under the loop
 };
 
-// The stream loop on the open port, whose read length is the record length: reads by
-// RecordsToRead, shows each record read and gives the event loop a turn in every pass. More than
-// 64 KiB waiting loses the oldest whole records, so a flood holds memory within bounds.
+// The stream loop on the open port, whose read length is the record length: takes what the port
+// holds, shows the record PitRecordFinder picks and gives the event loop a turn in every pass.
 // `stop` is asked before every pass and right after every turn, so a stop handled during the
 // turn ends the loop before it touches the port again.
 StreamEnd PitLoop(const std::function<bool()>& stop,

@@ -26,6 +26,22 @@ void sleepMicroseconds(qint64 us) {
     }
 }
 
+// True when the system says the device is gone: the terminal hung up (an adapter unplugged, the
+// far end of a pseudo-terminal closed) or the descriptor is no longer valid. A terminal set to
+// return at once reads 0 bytes whenever it holds nothing, so an empty read alone says nothing.
+bool deviceGone(int fd) {
+    if (fd < 0)
+        return true;
+    pollfd p{};
+    p.fd = fd;
+    p.events = POLLIN;
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 std::function<bool(int)>& lowLatencyRequest() {
     static std::function<bool(int)> request;
     return request;
@@ -63,8 +79,10 @@ void QtSerialPort::onError(QSerialPort::SerialPortError error) {
     case QSerialPort::ResourceError:
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
-        // The device went away or stopped working: from now on nothing arrives.
-        if (port_.isOpen())
+        // QSerialPort takes a read that finds nothing (the waits here may have emptied the
+        // device just before) for a read error: only the system's word that the device went
+        // away means nothing more will arrive.
+        if (port_.isOpen() && deviceGone(port_.handle()))
             failed_ = true;
         break;
     default:
@@ -170,8 +188,10 @@ void QtSerialPort::readDevice() {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             return;
+        } else if (n == 0 && !deviceGone(fd)) {
+            return; // emptied by the read before: the stream goes on
         } else {
-            failed_ = true; // end of file or an I/O error: the device went away
+            failed_ = true; // hung up, or an I/O error (EIO, ENXIO): the device went away
             return;
         }
     }

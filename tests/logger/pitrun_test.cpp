@@ -131,12 +131,15 @@ TEST_F(PitRunWindow, DataTypesWithoutAPitRunSayNotAvailable) {
 TEST_F(PitRunWindow, StartShowsTheStreamAndStopEndsIt) {
     PitRun& w = open(32);
     QString seen;
-    QTimer::singleShot(0, [&] {
-        port->incoming += record(7, 46) + record(8, 46); // the first is shown
-    });
-    // Looked at once the window shows a sample, however long the machine takes to show it.
+    // The logger streams once "P" has gone out; the window is looked at once it shows a sample,
+    // however long the machine takes to show it.
+    bool fed = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!fed && port->written.endsWith('P')) {
+            port->incoming += record(7, 46) + record(8, 46) + record(9, 46); // the first shown
+            fed = true;
+        }
         if (text("LineNumber").trimmed().isEmpty() || !seen.isEmpty())
             return;
         seen = text("LineNumber");
@@ -161,8 +164,14 @@ TEST_F(PitRunWindow, StartShowsTheStreamAndStopEndsIt) {
 
     // A new pit run starts at once, with the 28-byte record of a smaller data type.
     tez::Setup.DataType = 25;
-    QTimer::singleShot(10, [&] { button(w, "Command1")->click(); });
+    QTimer stopOnceStarted;
+    QObject::connect(&stopOnceStarted, &QTimer::timeout, [&] {
+        if (port->written == QByteArray("PpP") && w.running())
+            button(w, "Command1")->click();
+    });
+    stopOnceStarted.start(0);
     button(w, "Command1")->click();
+    stopOnceStarted.stop();
     EXPECT_EQ(port->written, QByteArray("PpPp"));
     EXPECT_EQ(port->inputLength(), 28);
 }
@@ -184,14 +193,14 @@ TEST_F(PitRunWindow, LongMappedValueKeepsItsLeadingDigits) {
                    label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
     };
     std::vector<bool> fitted;
-    // Each record is looked at once the window shows it, however long that takes: the next
-    // pair goes on the line only then, and the stream stops after the second.
+    // Each record is looked at once the window shows it, however long that takes, and the
+    // stream stops after the second.
     bool fed = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!fed) {
-            if (w.running() && port->isOpen()) {
-                port->incoming += record(7, 46) + record(8, 46);
+            if (port->written.endsWith('P')) {
+                port->incoming += record(7, 46) + record(8, 46) + record(9, 46);
                 fed = true;
             }
             return;
@@ -202,9 +211,7 @@ TEST_F(PitRunWindow, LongMappedValueKeepsItsLeadingDigits) {
         if (seen.size() == (sample == QStringLiteral(" 7") ? 0u : 1u)) {
             seen.push_back(text("Analog", 1));
             fitted.push_back(whole());
-            if (seen.size() == 1)
-                port->incoming += record(8, 46) + record(9, 46);
-            else
+            if (seen.size() == 2)
                 button(w, "Command1")->click();
         }
     });
@@ -223,12 +230,17 @@ TEST_F(PitRunWindow, LongMappedValueKeepsItsLeadingDigits) {
 
 TEST_F(PitRunWindow, ClosingWhileStreamingStopsItAndTouchesNoDeletedWindow) {
     PitRun& w = open(12);
-    QTimer::singleShot(10, [&] {
+    QTimer closeOnceStarted;
+    QObject::connect(&closeOnceStarted, &QTimer::timeout, [&] {
+        if (!port->written.endsWith('P'))
+            return;
+        closeOnceStarted.stop();
         w.close();
         // The window goes while the loop still runs below this turn.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        port->incoming += record(1, 28) + record(2, 28); // must reach no window
+        port->incoming += record(1, 28) + record(2, 28) + record(3, 28); // must reach no window
     });
+    closeOnceStarted.start(0);
     button(w, "Command1")->click();
     EXPECT_EQ(kit::Single<PitRun>::current(), nullptr);
     EXPECT_EQ(port->written, QByteArray("Pp"));
@@ -236,6 +248,33 @@ TEST_F(PitRunWindow, ClosingWhileStreamingStopsItAndTouchesNoDeletedWindow) {
     EXPECT_TRUE(opener.isVisible());
     ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
     EXPECT_EQ(fakes.messageBox->shown[0].text, Note);
+}
+
+TEST_F(PitRunWindow, StartDropsWhatAStoppedStreamLeftInTheLine) {
+    PitRun& w = open(12);
+    // Two whole records and the start of a third of the stream stopped before reach the port
+    // after its discard at opening; the new stream follows "P".
+    port->arriveAt(port->clock + 1, record(50, 28) + record(51, 28) + record(52, 28).left(11));
+    QString first, analog;
+    bool fed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!fed && port->written.endsWith('P')) {
+            port->arriveAt(port->clock + 3000, record(60, 28) + record(61, 28) + record(62, 28));
+            fed = true;
+        }
+        if (!first.isEmpty() || text("LineNumber").isEmpty())
+            return;
+        first = text("LineNumber");
+        analog = text("Analog", 1);
+        button(w, "Command1")->click();
+    });
+    watch.start(0);
+    button(w, "Command1")->click();
+    watch.stop();
+    EXPECT_EQ(first, QStringLiteral(" 60"));
+    EXPECT_EQ(analog, QStringLiteral("60"));
+    EXPECT_EQ(port->written, QByteArray("Pp"));
 }
 
 TEST_F(PitRunWindow, VanishedDeviceEndsTheStreamWithAMessageAndClosesThePort) {

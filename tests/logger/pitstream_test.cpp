@@ -48,6 +48,48 @@ QByteArray record(int dataType, int sample, int engine, int analogBase, int exha
     return r;
 }
 
+// A live record numbered `number` whose readings are drawn from `seed`, as uneven as a running
+// engine's: no reading climbs by one a record the way the number does.
+QByteArray liveRecord(int dataType, int number, unsigned seed) {
+    const int length = dataType <= 25 ? 28 : 46;
+    QByteArray r(length, char(0));
+    unsigned x = seed * 2654435761u + 12345u;
+    for (int k = 2; k < length; ++k) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        r[k] = char(x >> 24);
+    }
+    r[0] = char((number >> 8) & 0xFF);
+    r[1] = char(number & 0xFF);
+    return r;
+}
+
+// Records `first` to `last` as the logger numbers them.
+QByteArray numberedRecords(int dataType, int first, int last) {
+    QByteArray bytes;
+    for (int n = first; n <= last; ++n)
+        bytes += liveRecord(dataType, n & 0xFFFF, static_cast<unsigned>(n & 0xFFFF));
+    return bytes;
+}
+
+// What a finder shows of `bytes` coming one at a time, as from a 9600-baud line, with a pass
+// of the loop after every byte.
+std::vector<QByteArray> shownByteByByte(int length, const QByteArray& bytes) {
+    PitRecordFinder finder(length);
+    std::vector<QByteArray> shown;
+    for (char c : bytes) {
+        finder.add(QByteArray(1, c));
+        if (auto r = finder.next())
+            shown.push_back(*r);
+    }
+    return shown;
+}
+
+int numberOf(const QByteArray& r) {
+    return static_cast<unsigned char>(r[0]) * 256 + static_cast<unsigned char>(r[1]);
+}
+
 } // namespace
 
 TEST(PitStreamRule, ReadsOnlyWhenMoreThanOneRecordWaitsAndSkipsWhenFarBehind) {
@@ -171,9 +213,9 @@ TEST_F(PitStream, LoopShowsTheNewestOfFourWhenBehindAndEndsOnAVanishedDevice) {
     const StreamEnd end = PitLoop([&passes] { return ++passes > 12; },
                                   [&shown](const PitReadout& r) { shown.push_back(r.sample); });
     EXPECT_EQ(end, StreamEnd::Stopped);
-    // Six waiting: four read and the fourth shown; two waiting: one more; one alone stays.
+    // Six waiting: four read and the fourth shown; two waiting: one more; one alone stays
+    // unshown.
     EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral(" 4"), QStringLiteral(" 5")}));
-    EXPECT_EQ(port->incoming.size(), 46);
 
     port->deviceFailed = true;
     EXPECT_EQ(PitLoop([] { return false; }, [](const PitReadout&) {}), StreamEnd::DeviceLost);
@@ -220,5 +262,132 @@ TEST_F(PitStream, AFloodKeepsOnlyTheNewestWholeRecords) {
     // What is shown keeps up with the device: the last shown is among the newest.
     ASSERT_FALSE(shown.empty());
     EXPECT_GE(shown.back(), sent % 65536 - bound / 28);
+    SetCommPort(nullptr);
+}
+
+TEST(PitRecords, BytesAStoppedStreamLeftCostNoRecordOfTheNewOne) {
+    struct Case {
+        int dataType;
+        int left; // bytes of a record cut short ahead of the stream
+    };
+    std::vector<Case> cases; // every length a cut record can leave, for both record lengths
+    for (int left = 1; left < 28; ++left)
+        cases.push_back({12, left});
+    for (int left = 1; left < 46; ++left)
+        cases.push_back({43, left});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "data type " << c.dataType << ", " << c.left << " left");
+        const int length = c.dataType <= 25 ? 28 : 46;
+        // The logger numbers on: the record cut short is the one before the new stream's first.
+        const QByteArray cut = numberedRecords(c.dataType, 100, 100).right(c.left);
+        const QByteArray stream = numberedRecords(c.dataType, 101, 112);
+        for (bool byteByByte : {true, false}) {
+            std::vector<QByteArray> shown;
+            if (byteByByte) {
+                shown = shownByteByByte(length, cut + stream);
+            } else {
+                PitRecordFinder finder(length);
+                finder.add(cut + stream);
+                while (auto r = finder.next())
+                    shown.push_back(*r);
+            }
+            ASSERT_FALSE(shown.empty());
+            // The first record shown is the logger's first, and every one after it is whole.
+            const int first = numberOf(shown.front());
+            EXPECT_EQ(first, byteByByte ? 101 : 104) << "all at once: four read, the fourth shown";
+            for (const QByteArray& r : shown)
+                EXPECT_EQ(r, numberedRecords(c.dataType, numberOf(r), numberOf(r)));
+            EXPECT_EQ(numberOf(shown.back()), 111); // the last waits for the next to begin
+        }
+    }
+}
+
+TEST(PitRecords, AByteLostOrAddedOnTheLineCostsAtMostItsRecord) {
+    // Every place in a record, for both record lengths: a byte lost there, or one added before it.
+    for (const int dataType : {12, 43}) {
+        const int length = dataType <= 25 ? 28 : 46;
+        const QByteArray stream = numberedRecords(dataType, 1, 40);
+        for (int place = 0; place < length; ++place) {
+            for (const bool added : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "data type " << dataType << ", a byte "
+                                                << (added ? "added" : "lost") << " at " << place);
+                QByteArray bytes = stream;
+                const int at = 10 * length + place;
+                if (added)
+                    bytes.insert(at, char(0x5A));
+                else
+                    bytes.remove(at, 1);
+                const auto shown = shownByteByByte(length, bytes);
+                int missed = 0, last = 0;
+                for (const QByteArray& r : shown) {
+                    const int n = numberOf(r);
+                    ASSERT_EQ(r, numberedRecords(dataType, n, n)) << "record " << n << " damaged";
+                    ASSERT_GT(n, last);
+                    missed += n - last - 1;
+                    last = n;
+                }
+                EXPECT_LE(missed, 1);
+                EXPECT_EQ(last, 39); // the stream goes on to its end
+            }
+        }
+    }
+}
+
+TEST(PitRecords, NumbersRunOnPastTheirTopAndAStreamWithoutThemIsStillShown) {
+    // The number wraps at 65535.
+    auto shown = shownByteByByte(46, numberedRecords(43, 65530, 65540));
+    ASSERT_EQ(shown.size(), 10u);
+    EXPECT_EQ(numberOf(shown[5]), 65535);
+    EXPECT_EQ(numberOf(shown[6]), 0);
+    EXPECT_EQ(numberOf(shown[9]), 3);
+
+    // Records whose numbers never run in step are read as they come, once three are there to
+    // show that no boundary fits the numbers.
+    QByteArray same;
+    for (int k = 0; k < 6; ++k)
+        same += liveRecord(12, 77, static_cast<unsigned>(k));
+    shown = shownByteByByte(28, same);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], same.left(28));
+    EXPECT_EQ(shown[2], same.mid(2 * 28, 28));
+}
+
+TEST(PitRecords, AFloodKeepsWithinBoundsAndInStep) {
+    PitRecordFinder finder(28);
+    qsizetype most = 0;
+    int sent = 0, lastShown = -1;
+    for (int pass = 0; pass < 300; ++pass) {
+        finder.add(numberedRecords(12, sent + 1, sent + 2000));
+        sent += 2000;
+        most = std::max(most, finder.waiting());
+        const auto r = finder.next();
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(*r, numberedRecords(12, numberOf(*r), numberOf(*r)));
+        lastShown = numberOf(*r);
+    }
+    EXPECT_LE(most, 64 * 1024);
+    // The newest records are kept: what is shown is at most the bound's worth behind.
+    EXPECT_LE((sent - lastShown) & 0xFFFF, 64 * 1024 / 28 + 4);
+}
+
+TEST_F(PitStream, StartDrainsWhatTheLineBringsUntilItFallsQuiet) {
+    auto port = std::make_shared<platform::FakeSerialPort>();
+    SetCommPort(port);
+    port->open();
+    port->setInputLength(28);
+    // The rest of a stopped stream arrives in pieces after the port's discard at opening.
+    port->arriveAt(5000, numberedRecords(12, 100, 101));
+    port->arriveAt(30000, numberedRecords(12, 102, 102).left(11));
+    DrainStoppedStream(28);
+    EXPECT_EQ(port->bytesWaiting(), 0);
+    EXPECT_GE(port->clock, 30000 + QuietMicroseconds);
+    EXPECT_EQ(port->inputLength(), 28);
+
+    // A line that never falls quiet is given up on after a few records' worth.
+    port->sendWhileWaiting = [] { return QByteArray(3, char(0x11)); };
+    const int waits = port->waits;
+    DrainStoppedStream(28);
+    EXPECT_EQ(port->bytesWaiting(), 0);
+    EXPECT_LE(port->waits - waits, 4 * 28 / 3 + 2);
     SetCommPort(nullptr);
 }

@@ -1,5 +1,7 @@
 #include "loggermodel.h"
 
+#include <algorithm>
+
 namespace tez::sim {
 
 namespace {
@@ -145,6 +147,11 @@ std::string LoggerModel::receive(std::uint8_t byte) {
     case 'P':
         state_ = State::Idle;
         streaming_ = true;
+        if (faults_.pitStale > 0) {
+            const std::string cut = pitRecord(std::max(pitSample_, 1)); // the last one sent
+            const auto n = std::min<size_t>(static_cast<size_t>(faults_.pitStale), cut.size());
+            return reply(cut.substr(cut.size() - n));
+        }
         return {};
     case 'p':
         streaming_ = false;
@@ -157,11 +164,15 @@ std::string LoggerModel::receive(std::uint8_t byte) {
 std::string LoggerModel::nextPitRecord() {
     if (!streaming_)
         return {};
+    ++pitSample_;
+    return reply(pitRecord(pitSample_));
+}
+
+std::string LoggerModel::pitRecord(int sampleNumber) const {
     // Live readings: the staged part of the run, engine blipping against the two-step.
     const int n = static_cast<int>(run_.size()) - 1;
-    const int at = 1 + pitSample_ % std::max(1, std::min(n, 200));
-    ++pitSample_;
-    return reply(EncodePitRecord(run_[static_cast<size_t>(at)], settings_.dataType, pitSample_));
+    const int at = 1 + (std::max(sampleNumber, 1) - 1) % std::max(1, std::min(n, 200));
+    return EncodePitRecord(run_[static_cast<size_t>(at)], settings_.dataType, sampleNumber);
 }
 
 } // namespace tez::sim

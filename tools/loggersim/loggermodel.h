@@ -43,6 +43,9 @@ struct Misbehaviour {
     long dropByte = -1;         // this reply byte is lost on the line
     long addByte = -1;          // an extra byte is sent before this reply byte
     long vanishAfter = -1;      // after this many reply bytes the device disappears
+    // At "P", the last this many bytes of a record go out before the stream: what a stream
+    // stopped in the middle of a record left in the line, reaching the PC late.
+    int pitStale = 0;
 };
 
 class LoggerModel {
@@ -53,6 +56,10 @@ public:
     std::string receive(std::uint8_t byte);
     // While the pit run streams: the next live record (empty when not streaming).
     std::string nextPitRecord();
+    // The live record the stream sends as sample `sampleNumber` (1, 2, ...).
+    std::string pitRecord(int sampleNumber) const;
+    // Live records sent so far, over every stream.
+    int pitRecordsSent() const { return pitSample_; }
     bool streaming() const { return streaming_; }
     // True once the device should disappear (vanishAfter reached).
     bool vanished() const { return vanished_; }

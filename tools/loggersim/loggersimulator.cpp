@@ -113,6 +113,16 @@ std::vector<std::string> LoggerSimulator::writtenBlocks() const {
     return model_.writtenBlocks();
 }
 
+std::string LoggerSimulator::pitRecord(int sampleNumber) const {
+    std::lock_guard lock(mutex_);
+    return model_.pitRecord(sampleNumber);
+}
+
+int LoggerSimulator::pitRecordsSent() const {
+    std::lock_guard lock(mutex_);
+    return model_.pitRecordsSent();
+}
+
 std::vector<WireSample> LoggerSimulator::run() const {
     std::lock_guard lock(mutex_);
     return model_.run();
@@ -224,7 +234,7 @@ void LoggerSimulator::serve() {
             } else {
                 queueReply(rec, now);
             }
-            if (!paced)
+            if (!paced && !options_.pitFlood)
                 nextPit = now + std::chrono::milliseconds(10) * burst; // 100 records a second
         }
         // Send what has left the line by now (through the adapter, when one is imitated).

@@ -21,6 +21,9 @@ struct SimulatorOptions {
     // Pit-run records sent together: more than one makes the stream arrive in bursts (all the
     // records at the moment the last would have crossed the line), as a buffering adapter does.
     int pitBurst = 1;
+    // Unpaced only: records go out back to back, as fast as the terminal takes them (a logger or
+    // an adapter that does not pace its stream), instead of 100 a second.
+    bool pitFlood = false;
     // Imitates a USB-serial adapter between the logger and the PC: received bytes are held in
     // the adapter until its latency timer runs out (counted from the first byte held) or its
     // buffer fills. 0: a plain serial line.
@@ -65,6 +68,9 @@ public:
     std::string received() const;
     long bytesSent() const;
     std::vector<std::string> writtenBlocks() const;
+    // The live record of sample `sampleNumber`, and how many live records have gone out.
+    std::string pitRecord(int sampleNumber) const;
+    int pitRecordsSent() const;
     // The run the logger holds (index 1..n) and its settings.
     std::vector<WireSample> run() const;
     LoggerSettingsBlock settings() const;
