@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <limits>
 
 namespace tez {
 
@@ -20,6 +21,9 @@ constexpr int PassMicroseconds = 2000;
 // sends faster than records are shown (a logger or an adapter streaming unpaced) would otherwise
 // fill memory without end; beyond this the oldest whole records are dropped unread.
 constexpr int MostWaitingBytes = 64 * 1024;
+// Two places whose numbers have run in step this long are both taken for the number: the first
+// is read (a reading climbing by one a record that long is not met in practice).
+constexpr int AmbiguousNumbers = 16;
 
 unsigned byteAt(const QByteArray& r, int position) {
     return static_cast<unsigned char>(r.at(position - 1));
@@ -154,36 +158,72 @@ void PitRecordFinder::add(const QByteArray& bytes) {
 }
 
 PitRecordFinder::Boundary PitRecordFinder::align() {
-    // A boundary lies within the first record length (records follow one another unbroken),
-    // or a byte further when the first record gained one.
-    const qsizetype places = qsizetype(length_) + 2;
-    const qsizetype span = 2 * qsizetype(length_) + 2; // three numbers from a candidate
-    const bool everyPlaceTried = pending_.size() >= places - 1 + span;
-    const auto find = [this, places, span](auto&& wanted) -> qsizetype {
-        for (qsizetype at = 0; at < places && at + span <= pending_.size(); ++at) {
-            const unsigned first = numberAt(at);
-            if (numberAt(at + length_) == ((first + 1) & 0xFFFF) &&
-                numberAt(at + 2 * length_) == ((first + 2) & 0xFFFF) && wanted(first))
-                return at;
-        }
-        return -1;
+    const qsizetype n = pending_.size();
+    const qsizetype length = length_;
+    // How many numbers in a row run in step from `at`, and whether they do so up to the last
+    // number waiting.
+    struct Run {
+        int numbers = 0;
+        bool toTheEnd = false;
     };
-    qsizetype at = -1;
+    const auto runFrom = [this, n, length](qsizetype at) {
+        Run r;
+        const unsigned first = numberAt(at);
+        for (qsizetype p = at; p + 2 <= n; p += length, ++r.numbers)
+            if (numberAt(p) != ((first + unsigned(r.numbers)) & 0xFFFF))
+                return r;
+        r.toTheEnd = true;
+        return r;
+    };
+    const qsizetype span = 2 * length + 2; // three numbers from a place
+    const auto take = [this](qsizetype at) {
+        pending_.remove(0, at);
+        aligned_ = true;
+        expected_ = numberAt(0);
+        return Boundary::Found;
+    };
+    // Within a stream, its numbers go on from the last record taken: the boundary is near the
+    // old one (a byte on, or a record and a byte on when a record gained one), where they do.
+    const bool everyPlaceTried = n >= length - 1 + span;
     if (resuming_) {
-        // Out of step within a stream: its numbers go on from the last record taken, which
-        // tells the boundary from a reading that happens to climb by one a record.
-        at = find([this](unsigned n) { return ((n - expected_) & 0xFFFF) <= 2; });
-        if (at < 0 && !everyPlaceTried)
+        for (qsizetype at = 0; at < length + 2 && at + span <= n; ++at) {
+            if (((numberAt(at) - expected_) & 0xFFFF) <= 2 && runFrom(at).numbers >= 3)
+                return take(at);
+        }
+        if (n < length + 1 + span)
             return Boundary::NeedMore;
     }
-    if (at < 0)
-        at = find([](unsigned) { return true; });
-    if (at < 0)
-        return everyPlaceTried ? Boundary::None : Boundary::NeedMore;
-    pending_.remove(0, at);
-    aligned_ = true;
-    expected_ = numberAt(0);
-    return Boundary::Found;
+    // Else a reading that climbs by one a record would pass for the number for a few records.
+    // The stream begins where it was asked for, its first byte first, unless something was left
+    // ahead of it; else, of the places within one record length, the one whose numbers stay in
+    // step as long as records keep coming is the number, once it is the only one left.
+    if (!everyPlaceTried)
+        return Boundary::NeedMore;
+    if (runFrom(0).toTheEnd && runFrom(0).numbers >= 3)
+        return take(0);
+    qsizetype best = -1, alive = 0, firstAlive = -1;
+    int bestNumbers = 0, fewestAlive = std::numeric_limits<int>::max();
+    for (qsizetype at = 0; at < length; ++at) {
+        const Run r = runFrom(at);
+        if (r.numbers < 3)
+            continue;
+        if (r.toTheEnd) {
+            ++alive;
+            if (firstAlive < 0)
+                firstAlive = at;
+            fewestAlive = std::min(fewestAlive, r.numbers);
+        }
+        if (r.numbers > bestNumbers) {
+            best = at;
+            bestNumbers = r.numbers;
+        }
+    }
+    if (alive == 1 || (alive > 1 && fewestAlive >= AmbiguousNumbers))
+        return take(firstAlive);
+    if (alive > 1)
+        return Boundary::NeedMore;
+    // None in step to the end: a byte lost or added further on broke the longest run.
+    return best >= 0 ? take(best) : Boundary::None;
 }
 
 std::optional<QByteArray> PitRecordFinder::next() {

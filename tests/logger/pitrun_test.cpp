@@ -66,7 +66,8 @@ protected:
         r[1] = char(sample & 0xFF);
         r[2] = char(15000 >> 8); // engine period: 1000 rpm
         r[3] = char(15000 & 0xFF);
-        r[11] = char(sample); // analog 1
+        r[10] = char(sample * 37); // not used: whatever the logger leaves there
+        r[11] = char(sample);      // analog 1
         return r;
     }
 
@@ -137,7 +138,8 @@ TEST_F(PitRunWindow, StartShowsTheStreamAndStopEndsIt) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!fed && port->written.endsWith('P')) {
-            port->incoming += record(7, 46) + record(8, 46) + record(9, 46); // the first shown
+            // The first is shown once the numbers of those after it tell where records begin.
+            port->incoming += record(7, 46) + record(8, 46) + record(9, 46) + record(10, 46);
             fed = true;
         }
         if (text("LineNumber").trimmed().isEmpty() || !seen.isEmpty())
@@ -200,7 +202,7 @@ TEST_F(PitRunWindow, LongMappedValueKeepsItsLeadingDigits) {
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!fed) {
             if (port->written.endsWith('P')) {
-                port->incoming += record(7, 46) + record(8, 46) + record(9, 46);
+                port->incoming += record(7, 46) + record(8, 46) + record(9, 46) + record(10, 46);
                 fed = true;
             }
             return;
@@ -260,7 +262,8 @@ TEST_F(PitRunWindow, StartDropsWhatAStoppedStreamLeftInTheLine) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!fed && port->written.endsWith('P')) {
-            port->arriveAt(port->clock + 3000, record(60, 28) + record(61, 28) + record(62, 28));
+            port->arriveAt(port->clock + 3000,
+                           record(60, 28) + record(61, 28) + record(62, 28) + record(63, 28));
             fed = true;
         }
         if (!first.isEmpty() || text("LineNumber").isEmpty())

@@ -302,6 +302,33 @@ TEST(PitRecords, BytesAStoppedStreamLeftCostNoRecordOfTheNewOne) {
     }
 }
 
+TEST(PitRecords, AReadingThatClimbsByOneARecordIsNotTakenForTheNumber) {
+    // Analog 1 climbs by one a record behind a steady byte, as a warming sensor can, through
+    // records 100 to 104; 27 bytes of record 100 come ahead of the stream.
+    const auto climbing = [](int first, int last) {
+        QByteArray bytes;
+        for (int n = first; n <= last; ++n) {
+            QByteArray r = liveRecord(12, n, static_cast<unsigned>(n));
+            r[10] = char(0x40);
+            if (n <= 104)
+                r[11] = char(n);
+            bytes += r;
+        }
+        return bytes;
+    };
+    const auto shown = shownByteByByte(28, climbing(100, 100).right(27) + climbing(101, 112));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GE(numberOf(shown.front()), 101);
+    for (const QByteArray& r : shown)
+        EXPECT_EQ(r, climbing(numberOf(r), numberOf(r))) << numberOf(r);
+    EXPECT_EQ(numberOf(shown.back()), 111);
+
+    // With nothing ahead of the stream, it begins at its first byte.
+    const auto fromTheStart = shownByteByByte(28, climbing(101, 106));
+    ASSERT_FALSE(fromTheStart.empty());
+    EXPECT_EQ(fromTheStart.front(), climbing(101, 101));
+}
+
 TEST(PitRecords, AByteLostOrAddedOnTheLineCostsAtMostItsRecord) {
     // Every place in a record, for both record lengths: a byte lost there, or one added before it.
     for (const int dataType : {12, 43}) {

@@ -57,10 +57,13 @@ protected:
         if (simulator)
             simulator->stop();
     }
-    sim::LoggerSimulator& startLogger(int dataType, bool paced, int burst = 1) {
+    sim::LoggerSimulator& startLogger(int dataType, bool paced, int burst = 1,
+                                      sim::Misbehaviour faults = {}, bool flood = false) {
         sim::SimulatorOptions o;
         o.paced = paced;
         o.pitBurst = burst;
+        o.pitFlood = flood;
+        o.faults = faults;
         o.settings.dataType = static_cast<std::uint8_t>(dataType);
         simulator = std::make_unique<sim::LoggerSimulator>(o);
         std::string error;
@@ -70,7 +73,8 @@ protected:
         return *simulator;
     }
     // Runs a pit run of `dataType`, noting the sample shown every 20 ms, and stops it once
-    // `enough` different samples have been shown, however long the machine takes to show them;
+    // `enough` different samples have been shown (and `look`, when set, given the window at
+    // every note, says it has seen enough), however long the machine takes to show them;
     // `meanwhile` runs once when `meanwhileAt` have. The minute's bound only keeps a broken
     // stream from hanging the test.
     std::vector<QString> pitRun(int dataType, std::size_t enough, std::size_t meanwhileAt = 0,
@@ -94,7 +98,8 @@ protected:
                 metMeanwhile = true;
                 meanwhile();
             }
-            if ((shown >= enough || bound.elapsed() > 60000) && now->running())
+            const bool looked = !look || look(*now);
+            if (((shown >= enough && looked) || bound.elapsed() > 60000) && now->running())
                 kit::Find<QPushButton>(now, "Command1")->click();
         });
         every.start(20);
@@ -106,7 +111,34 @@ protected:
     QTemporaryDir dir;
     platform::FakeServices fakes;
     std::unique_ptr<sim::LoggerSimulator> simulator;
+    std::function<bool(PitRun&)> look;
 };
+
+QString label(PitRun& w, const char* name, int index = -1) {
+    return kit::Find<QLabel>(&w, name, index)->text();
+}
+
+// Every readout the window shows is what the logger's record of the sample shown gives.
+void expectShowsTheLoggersRecord(PitRun& w, const sim::LoggerSimulator& logger) {
+    const QString sample = label(w, "LineNumber");
+    if (sample.isEmpty())
+        return;
+    const QByteArray record = QByteArray::fromStdString(logger.pitRecord(sample.trimmed().toInt()));
+    const PitReadout r = ReadPitRecord(record);
+    SCOPED_TRACE(sample.toStdString());
+    EXPECT_EQ(label(w, "ERpm"), r.engine);
+    EXPECT_EQ(label(w, "CRpm"), r.clutch);
+    EXPECT_EQ(label(w, "PRpm"), r.pinion);
+    EXPECT_EQ(label(w, "Mph"), r.mph);
+    for (int i = 1; i <= 8; ++i) {
+        if (const auto& a = r.analog[static_cast<size_t>(i)]) {
+            EXPECT_EQ(label(w, "Analog", i), *a) << "analog " << i;
+        }
+        if (const auto& t = r.exhaust[static_cast<size_t>(i)]) {
+            EXPECT_EQ(label(w, "T", i), *t) << "exhaust " << i;
+        }
+    }
+}
 
 } // namespace
 
@@ -195,4 +227,59 @@ TEST_F(LoggerWindowsEndToEnd, DeviceGoneMidStreamClosesThePortAndSaysSo) {
     EXPECT_TRUE(fakes.messageBox->shown[0].text.startsWith(
         QStringLiteral("The On Board Computer is no longer connected.")));
     EXPECT_FALSE(kit::Single<PitRun>::current()->running());
+}
+
+TEST_F(LoggerWindowsEndToEnd, PitRunStartedAgainFindsItsRecordsWhateverTheStoppedStreamLeft) {
+    // The tail of the record a stream was cut in reaches the program after "P", ahead of the
+    // new stream: every readout shown, from the first, is the logger's record.
+    for (const int type : {12, 43}) {
+        for (const int left : {1, 10, 27}) {
+            SCOPED_TRACE(testing::Message() << "data type " << type << ", " << left << " left");
+            sim::Misbehaviour f;
+            f.pitStale = left;
+            auto& logger = startLogger(type, true, 1, f);
+            look = [&logger](PitRun& w) {
+                expectShowsTheLoggersRecord(w, logger);
+                return true;
+            };
+            for (int run = 1; run <= 2; ++run) { // started, stopped and started again
+                const auto samples = samplesOf(pitRun(type, 4));
+                ASSERT_GE(samples.size(), 4u) << "run " << run;
+                for (size_t k = 1; k < samples.size(); ++k)
+                    EXPECT_GT(samples[k], samples[k - 1]);
+            }
+            look = nullptr;
+            EXPECT_EQ(fakes.messageBox->shown.size(), 2u); // the two notes, nothing else
+            fakes.messageBox->shown.clear();
+            kit::Single<PitRun>::current()->close();
+            simulator->stop();
+        }
+    }
+}
+
+TEST_F(LoggerWindowsEndToEnd, UnpacedStreamIsNoLostDeviceAndStaysCurrent) {
+    // Records back to back as fast as the pseudo-terminal takes them.
+    constexpr int records = 200000; // 5.6 MB
+    auto& logger = startLogger(12, false, 64, {}, true);
+    qsizetype mostWaiting = 0;
+    int behind = 0;
+    look = [&](PitRun& w) {
+        mostWaiting = std::max<qsizetype>(mostWaiting, CommPort().bytesWaiting());
+        const QString shown = label(w, "LineNumber");
+        if (logger.pitRecordsSent() < records || shown.isEmpty())
+            return false;
+        behind = (logger.pitRecordsSent() - shown.trimmed().toInt()) & 0xFFFF;
+        return true;
+    };
+    pitRun(12, 2);
+    look = nullptr;
+    EXPECT_GE(logger.pitRecordsSent(), records);
+    // Stopped by the test: the note, and no word of a lost device.
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_TRUE(fakes.messageBox->shown[0].text.startsWith(QStringLiteral("NOTE:")))
+        << fakes.messageBox->shown[0].text.toStdString();
+    // What waits stays within the loop's bound and the terminal's buffer, and the readouts
+    // stay within that much of the newest record.
+    EXPECT_LE(mostWaiting, 256 * 1024);
+    EXPECT_LE(behind, (64 * 1024 + 256 * 1024) / 28);
 }
