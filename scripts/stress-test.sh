@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Runs the whole suite again and again while the machine is saturated: beside ctest, one busy
-# process per processor. A test that passes only on an idle machine depends on timing, and shows
-# up here. At the end it lists every test that ever failed, with how often, and the total.
+# Runs the whole suite again and again while the machine is saturated: beside ctest, two busy
+# processes per processor. A test that passes only on an idle machine depends on timing, and
+# shows up here. At the end it lists every test that ever failed, with how often, and the total.
 #
 #   stress-test.sh [-n RUNS] [-d BUILD_DIR] [-b BUSY]
 #     -n RUNS       how many times the suite runs (default 20)
-#     -d BUILD_DIR  the build to test (default build; it is brought up to date first)
-#     -b BUSY       how many busy processes (default: one per processor)
+#     -d BUILD_DIR  the build to test (default build; it is brought up to date first). A
+#                   sanitizer build (build-asan, or any folder configured with --sanitize) runs
+#                   with the sanitizers' settings of scripts/sanitizer-env.sh.
+#     -b BUSY       how many busy processes (default: two per processor)
 #
 # The output of each failed run is kept in BUILD_DIR/stress-logs/.
 set -euo pipefail
@@ -14,20 +16,30 @@ cd "$(dirname "$0")/.."
 
 runs=20
 dir=build
-busy=$(nproc)
+busy=$((2 * $(nproc)))
 while getopts "n:d:b:h" opt; do
   case "$opt" in
     n) runs=$OPTARG ;;
     d) dir=$OPTARG ;;
     b) busy=$OPTARG ;;
-    *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 case "$runs$busy" in
   *[!0-9]*) echo "RUNS and BUSY are whole numbers" >&2; exit 2 ;;
 esac
 
-bash scripts/build.sh "$dir"
+# A sanitizer build needs its settings to build (the build runs each test program to list its
+# tests) and to run; it also runs slower, so ctest gives each test longer, as test.sh does.
+timeout=300
+if [ "$(basename -- "$dir")" = build-asan ] ||
+   grep -qs '^TEZ_SANITIZE:BOOL=ON$' "$dir/CMakeCache.txt"; then
+  source scripts/sanitizer-env.sh
+  bash scripts/build.sh --sanitize "$dir"
+  timeout=600
+else
+  bash scripts/build.sh "$dir"
+fi
 export QT_QPA_PLATFORM=offscreen
 logs="$dir/stress-logs"
 rm -rf -- "$logs"
@@ -59,7 +71,7 @@ total_start=$SECONDS
 for run in $(seq "$runs"); do
   start=$SECONDS
   log="$logs/run-$run.log"
-  if ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout 300 >"$log" 2>&1; then
+  if ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout "$timeout" >"$log" 2>&1; then
     echo "run $run/$runs: passed ($((SECONDS - start)) s)"
     rm -f -- "$log"
   else

@@ -249,7 +249,10 @@ TEST_F(MainWindowTest, HelpItemsAndMenuHelpTopics) {
     QTest::keyPress(&w, Qt::Key_Alt);
     QTest::keyRelease(&w, Qt::Key_Alt);
     for (QMenu* m : {menu(w, "Mnu_Setup"), menu(w, "QenTools")}) {
-        while (w.menuBar()->activeAction() && w.menuBar()->activeAction() != m->menuAction())
+        // Once round the bar at most: a menu never reached is a failure, not an endless loop.
+        for (qsizetype k = 0; k < w.menuBar()->actions().size() && w.menuBar()->activeAction() &&
+                              w.menuBar()->activeAction() != m->menuAction();
+             ++k)
             QTest::keyClick(w.menuBar(), Qt::Key_Right);
         ASSERT_EQ(w.menuBar()->activeAction(), m->menuAction());
         EXPECT_FALSE(m->isVisible());

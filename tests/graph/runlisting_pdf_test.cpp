@@ -34,14 +34,22 @@ int PdfPageCount(const QString& path) {
     return int(pdf.count(page));
 }
 
-// The text of one page as pdftotext lays it out; empty when that tool is missing.
+// The text of one page as pdftotext lays it out. Its result is waited for: it takes well under
+// a second, and the bound only turns a tool that never ends into a failure.
 QString PdfPageText(const QString& path, int page) {
+    constexpr int HungToolMilliseconds = 240000;
     QProcess p;
     p.start(QStringLiteral("pdftotext"),
             {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
              QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
+    if (!p.waitForFinished(HungToolMilliseconds)) {
+        ADD_FAILURE() << "pdftotext did not finish: " << p.errorString().toStdString();
+        p.kill();
+        p.waitForFinished(HungToolMilliseconds);
         return QString();
+    }
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -542,11 +542,15 @@ TEST_F(LoggerEndToEnd, ByteTimeOutLastsItsTimeAsleep) {
     SendByte(1);
     auto& clock = *linktest::Clock();
     const qint64 start = clock.now;
-    const int sleeps = clock.sleeps;
+    // Only the sleeps the link's clock counted: until the logger's thread has taken the
+    // trigger, the clock stands still, for as many sleeps as the machine keeps that thread
+    // waiting.
+    const auto counted = [&clock] { return clock.sleeps - clock.sleepsNotCounted; };
+    const int sleeps = counted();
     ReceiveByte();
     EXPECT_TRUE(OperationCancelled);
     EXPECT_EQ(clock.now - start, TimeLimit(PollsPerByte));
-    EXPECT_LE(clock.sleeps - sleeps, TimeLimit(PollsPerByte) / ServeMicroseconds + 1)
+    EXPECT_LE(counted() - sleeps, TimeLimit(PollsPerByte) / ServeMicroseconds + 1)
         << "the wait kept waking up";
 }
 
@@ -660,9 +664,14 @@ TEST_F(LoggerEndToEnd, EventLoopIsServedWhileTheLinkWaits) {
     ASSERT_TRUE(ProbeLogger());
     ReadLoggerSettings();
     EXPECT_FALSE(OperationCancelled);
-    // The logger has told everything it was asked: one more receive waits out its time.
-    while (logger.busy())
+    // The logger has told everything it was asked: one more receive waits out its time. Its
+    // thread may still be finishing the last reply (the bound only keeps a logger that never
+    // does from hanging the test).
+    QElapsedTimer t;
+    t.start();
+    while (logger.busy() && t.elapsed() < 60000)
         QThread::msleep(1);
+    ASSERT_FALSE(logger.busy());
     ReceiveByte();
     EXPECT_TRUE(OperationCancelled);
     timer.stop();

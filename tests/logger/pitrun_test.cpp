@@ -38,8 +38,19 @@ protected:
             tez::Setup.AFactor[static_cast<size_t>(i)] = 1;
             tez::Setup.AnalogName[static_cast<size_t>(i)].set(QStringLiteral("Chan %1").arg(i));
         }
+        // A stream the test never stops is a failure, not a test that never ends: a minute of
+        // the loop's own waits on the port's clock.
+        QObject::connect(&guard, &QTimer::timeout, [this] {
+            PitRun* w = kit::Single<PitRun>::current();
+            if (!w || !w->running() || port->clock < 60000000)
+                return;
+            ADD_FAILURE() << "the stream ran on: the test never stopped it";
+            button(*w, "Command1")->click();
+        });
+        guard.start(0);
     }
     void TearDown() override {
+        guard.stop();
         kit::Single<PitRun>::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetCommPort(nullptr);
@@ -73,6 +84,7 @@ protected:
 
     QWidget opener;
     std::shared_ptr<platform::FakeSerialPort> port = std::make_shared<platform::FakeSerialPort>();
+    QTimer guard;
 };
 
 } // namespace

@@ -22,11 +22,16 @@ public:
             now += std::clamp<qint64>(lasted, 0, requested);
         else if (!(peerBusy && peerBusy()))
             now += std::max<qint64>(requested, 0);
+        else
+            ++sleepsNotCounted;
     }
     void advance(qint64 us) { now += us; }
 
     qint64 now = 0;
     int sleeps = 0; // sleeps reported
+    // Of those, the sleeps that brought nothing while the far end was behind: how many there
+    // are depends on when its thread ran, which nothing a test checks may depend on.
+    int sleepsNotCounted = 0;
     std::function<bool()> peerBusy;
 };
 
