@@ -21,8 +21,9 @@ constexpr int PassMicroseconds = 2000;
 // sends faster than records are shown (a logger or an adapter streaming unpaced) would otherwise
 // fill memory without end; beyond this the oldest whole records are dropped unread.
 constexpr int MostWaitingBytes = 64 * 1024;
-// Two places whose numbers have run in step this long are both taken for the number: the first
-// is read (a reading climbing by one a record that long is not met in practice).
+// When the numbers at two places within a record have both run in step this long, the first
+// place is taken for the record's start (a reading climbing by exactly one a record for that
+// long is not met in practice).
 constexpr int AmbiguousNumbers = 16;
 
 unsigned byteAt(const QByteArray& r, int position) {
