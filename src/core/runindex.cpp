@@ -41,6 +41,9 @@ RunIndexRecord RunIndexRecordFromBytes(const QByteArray& bytes, qsizetype offset
 
 bool ReadRunIndexBytes(QByteArray* bytes) {
     bytes->clear();
+    // A set of changes under way (an import cut short) renames the index before its run: it is
+    // finished before the index is read, so nothing is made of an index it is about to replace.
+    FinishPendingChanges();
     QFile f(RunIndexPath());
     if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly))
         return false;
@@ -234,6 +237,7 @@ bool ExchangeSortByDateKey(std::vector<RunIndexRecord>& records) {
 }
 
 bool AddToDataIndex() {
+    FinishPendingChanges(); // as ReadRunIndexBytes does: the index is read below
     const QString path = RunIndexPath();
     const QFileInfo info(path);
     if (GraphOpenedWithRun && info.isFile() && info.size() % RunIndexRecordSize == 0) {
