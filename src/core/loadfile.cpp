@@ -57,7 +57,9 @@ bool RemoveRunFile(const QString& path, QString* reason) {
     if (QFileInfo(fi.absolutePath()).canonicalFilePath() !=
         QFileInfo(DataFolder()).canonicalFilePath())
         return true;
-    if (fi.isFile() || (fi.isSymLink() && !fi.isDir()))
+    // A file that is not there is removed all the same: a set of changes still to be finished
+    // may be about to put it in place, and the removal stops that.
+    if (fi.isFile() || (fi.isSymLink() && !fi.isDir()) || !fi.exists())
         return RemoveFile(path, reason);
     return true;
 }

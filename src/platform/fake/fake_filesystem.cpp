@@ -32,6 +32,8 @@ bool FakeFileSystem::fail(int error, QString* reason) {
         return refuse(reason, "Disk quota exceeded");
     case EBUSY:
         return refuse(reason, "Device or resource busy");
+    case EIO:
+        return refuse(reason, "Input/output error");
     default:
         return false;
     }
@@ -107,6 +109,10 @@ bool FakeFileSystem::renameFile(const QString& from, const QString& to, QString*
         return false;
     if (readOnly(from) || readOnly(to) || unwritable.contains(to))
         return fail(EACCES, reason);
+    if (auto failing = failingRenames.find(to); failing != failingRenames.end() && *failing > 0) {
+        --*failing;
+        return fail(EIO, reason);
+    }
     const qint64 replaced = LookAt(to).size;
     if (!host_.renameFile(from, to, reason))
         return hostFailed();

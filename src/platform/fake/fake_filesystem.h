@@ -5,6 +5,7 @@
 
 #include "platform/filesystem.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -32,6 +33,9 @@ public:
     QSet<QString> unremovable;
     // Files that cannot be replaced or appended to, by full path (a rename onto one fails).
     QSet<QString> unwritable;
+    // Renames onto these files (by full path) fail this many more times, as a passing
+    // input/output error on a stick or a share does; writing aside for them still works.
+    QHash<QString, int> failingRenames;
     // The program is killed after this many changes; -1 for never. The change it was making
     // then does not happen, except that a file being written aside stays behind with half of
     // its bytes; every change after it fails and leaves the disk as it is.
