@@ -272,9 +272,10 @@ void SupersedePendingRename(const QString& path) {
     const QString relative = RelativeToAppFolder(path);
     const auto named = std::find_if(renames.begin(), renames.end(),
                                     [&](const PendingRename& r) { return r.to == relative; });
-    if (named == renames.end())
-        return;
     const QDir app(AppFolder);
+    // A rename made already stays in the list: it shows the set is under way.
+    if (named == renames.end() || !OwnAsideFile(app.filePath(named->from)))
+        return;
     if (OwnAsideFile(app.filePath(renames.front().from))) {
         DropPendingList(renames);
         return;
