@@ -27,14 +27,16 @@ protected:
     QStringList hiddenFiles(const QString& folder) const {
         return QDir(folder)
             .entryList(QDir::Files | QDir::Hidden | QDir::System)
-            .filter(QRegularExpression("^\\..*tez-"));
+            .filter(QRegularExpression("^\\."));
     }
     QStringList leftBehind() const {
         return hiddenFiles(AppFolder) + hiddenFiles(AppFolder + "/Data");
     }
-    // A file written aside as a save does, under a name of the program's own.
-    QString aside(const QString& target, const char* ending) const {
-        return SaveTemporaryPath(target) + "." + ending;
+    // A file written aside for `target` as a save writes it, under a name of the program's own.
+    static QString writeAside(const QString& target, const QByteArray& bytes) {
+        QString created;
+        EXPECT_TRUE(platform::fileSystem().writeAside(target, bytes, &created, nullptr));
+        return created;
     }
     // A list of renames as a set cut short leaves it.
     void plantList(const std::vector<std::pair<QString, QString>>& renames) {
@@ -92,9 +94,9 @@ TEST_F(PendingChangesTest, APlainChangeBeforeTheSetsFirstRenameUndoesTheWholeSet
     const QString index = dataPath("TezData.Ini");
     const QString run = dataPath("09071014.05d");
     writeAll(index, "old index");
-    writeAll(aside(index, "Aa11Bb"), "index with the run");
-    writeAll(aside(run, "Cc22Dd"), "new run");
-    plantList({{aside(index, "Aa11Bb"), index}, {aside(run, "Cc22Dd"), run}});
+    const QString newIndex = writeAside(index, "index with the run");
+    const QString newRun = writeAside(run, "new run");
+    plantList({{newIndex, index}, {newRun, run}});
 
     ASSERT_TRUE(RemoveFile(run)); // the run deleted: the set must not bring it back
     RepairCutShortSaves();
@@ -126,7 +128,6 @@ TEST_F(PendingChangesTest, ASetWhoseFirstRenameFailsIsUndone) {
 TEST_F(PendingChangesTest, ARenameCountsAsMadeOnlyWhenItsTargetIsThere) {
     const QString run = dataPath("09071014.05d");
     const QString index = dataPath("TezData.Ini");
-    const QString cfgLeftover = aside(AppFolder + "/Tez.Cfg", "Zz99Yy");
     struct Case {
         const char* what;
         bool link; // Data a link to a share not mounted yet, or not there at all
@@ -137,11 +138,13 @@ TEST_F(PendingChangesTest, ARenameCountsAsMadeOnlyWhenItsTargetIsThere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The run renamed already, then the program stopped before the index.
-        writeAll(run, "new run");
+        QFile::remove(run);
         writeAll(index, "old index");
-        writeAll(aside(index, "Aa11Bb"), "new index");
-        plantList({{aside(run, "Cc22Dd"), run}, {aside(index, "Aa11Bb"), index}});
-        writeAll(cfgLeftover, "a save cut short");
+        // The file the run was written aside as, renamed already, by the name it had.
+        const QString renamedRun = writeAside(run, "new run");
+        ASSERT_TRUE(QFile::rename(renamedRun, run));
+        plantList({{renamedRun, run}, {writeAside(index, "new index"), index}});
+        const QString cfgLeftover = writeAside(AppFolder + "/Tez.Cfg", "a save cut short");
 
         const QString away = AppFolder + "/away";
         ASSERT_TRUE(QDir().rename(AppFolder + "/Data", away));
@@ -166,7 +169,6 @@ TEST_F(PendingChangesTest, OnlyTheUsersOwnListAndFilesAreFollowed) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "files of another user are made by root only";
     const QString cfg = AppFolder + "/Tez.Cfg";
-    const QString planted = aside(cfg, "AAAAAA");
     const auto chown = [](const QString& path) {
         ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), Nobody, Nobody), 0);
     };
@@ -183,7 +185,7 @@ TEST_F(PendingChangesTest, OnlyTheUsersOwnListAndFilesAreFollowed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeAll(cfg, "the user's setup");
-        writeAll(planted, "another user's setup");
+        const QString planted = writeAside(cfg, "another user's setup");
         plantList({{planted, cfg}});
         if (c.listOfAnother)
             chown(PendingChangesPath());
@@ -284,8 +286,7 @@ TEST_F(PendingNotesTest, AListThatCannotBeFinishedIsToldOnceAndStopsNothing) {
     }
     ASSERT_TRUE(QFile::remove(TimesListPath()));
     ASSERT_TRUE(QDir().mkpath(TimesListPath()));
-    const QString leftover = aside(AppFolder + "/Tez.Cfg", "Zz99Yy");
-    writeAll(leftover, "a save cut short");
+    const QString leftover = writeAside(AppFolder + "/Tez.Cfg", "a save cut short");
 
     RepairCutShortSaves();
     EXPECT_TRUE(QFile::exists(PendingChangesPath()));

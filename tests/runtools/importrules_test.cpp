@@ -611,8 +611,9 @@ TEST_F(ImportAsOneStepTest, AChangeThatCannotBeFinishedIsToldOnceAndStopsNoImpor
     }
     QFile::remove(TimesListPath());
     ASSERT_TRUE(QDir().mkpath(TimesListPath()));
-    const QString leftover = AppFolder + "/Data/.09070801.23d.tez-save.Zz99Yy";
-    writeAll(leftover, "a save cut short");
+    QString leftover; // a save of another run cut short
+    ASSERT_TRUE(platform::fileSystem().writeAside(dataPath("09070801.23d"), "a save cut short",
+                                                  &leftover, nullptr));
     RepairCutShortSaves();
     EXPECT_FALSE(QFile::exists(leftover));
     ASSERT_TRUE(QFile::exists(PendingChangesPath()));
