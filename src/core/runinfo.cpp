@@ -243,10 +243,11 @@ bool SaveRunInfo(const RunInfoTexts& form, QString* told) {
     case ChangeResult::Done:
         return answer(true);
     case ChangeResult::Unfinished:
-        tell << QStringLiteral("The times list ") + failed +
+        // The notes are renamed first: they are saved, the times list is still to come.
+        tell << QStringLiteral("The run information has been saved, but the times list ") + failed +
                     QStringLiteral(" could not be written:\r\n") + why +
                     QStringLiteral("\r\nIt will be written when the program starts next.");
-        return answer(false);
+        return answer(true);
     case ChangeResult::NothingChanged:
         break;
     }

@@ -250,8 +250,8 @@ TEST_F(PendingNotesTest, ANotesSaveTellsWheneverTheNotesAndTheTimesListDiffer) {
          "The run information has been saved, but its times could not be entered in the times "
          "list "},
         {"the times list's rename fails for good: said so",
-         [](auto& fs) { fs.failingRenames[TimesListPath()] = 1000; }, false, "second", 950,
-         "The times list "},
+         [](auto& fs) { fs.failingRenames[TimesListPath()] = 1000; }, true, "second", 950,
+         "The run information has been saved, but the times list "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,7 +282,7 @@ TEST_F(PendingNotesTest, AListThatCannotBeFinishedIsToldOnceAndStopsNothing) {
     {
         platform::FakeFileSystemScope fs;
         fs->failingRenames[TimesListPath()] = 1000;
-        EXPECT_FALSE(SaveRunInfo(withTimes("second", "8.25")));
+        EXPECT_TRUE(SaveRunInfo(withTimes("second", "8.25")));
     }
     ASSERT_TRUE(QFile::remove(TimesListPath()));
     ASSERT_TRUE(QDir().mkpath(TimesListPath()));
