@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace tez {
@@ -16,32 +15,23 @@ using platform::LookAt;
 
 namespace {
 
-QString& lastError() {
-    static QString text;
-    return text;
+// What the last failed write, append or removal came to.
+platform::FileResult& lastFailure() {
+    static platform::FileResult result;
+    return result;
 }
 
-int& lastErrorCode() {
-    static int code = 0;
-    return code;
-}
-
-// `code`: the system's error number, when the failure had one.
-bool fail(QString* reason, const QString& why, int code = 0) {
-    lastError() = why;
-    lastErrorCode() = code;
+// Keeps a failure for LastFileError() and hands its words to `reason`.
+bool fail(QString* reason, const platform::FileResult& why) {
+    lastFailure() = why;
     if (reason)
-        *reason = why;
+        *reason = why.text;
     return false;
 }
 
-// A name of the program's own temporary files: the old fixed one, or one with its unique ending.
-const QRegularExpression& SaveLeftoverName() {
-    static const QRegularExpression name(
-        QStringLiteral("^\\..+%1(\\.[A-Za-z0-9]{%2})?$")
-            .arg(QRegularExpression::escape(QLatin1String(platform::SaveMark)))
-            .arg(platform::SaveSuffixLength));
-    return name;
+// A failure of the program's own, in its words.
+bool fail(QString* reason, const QString& why) {
+    return fail(reason, platform::FileResult::failed(0, why));
 }
 
 // Removes a temporary file of the program's own by that name, never another user's file.
@@ -49,31 +39,17 @@ bool RemoveOwnLeftover(const QString& path) {
     const platform::FileEntry e = LookAt(path);
     if (!e.ours || (e.kind != FileKind::Regular && e.kind != FileKind::Link))
         return false;
-    return platform::fileSystem().removeFile(path, nullptr);
+    return bool(platform::fileSystem().removeFile(path));
 }
 
 } // namespace
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes) {
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    return bool(platform::BoundedRead(path, -1, bytes));
 }
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes, qint64 maxSize) {
-    const QFileInfo fi(path);
-    if (!fi.isFile() || fi.size() > maxSize)
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    // The file may have grown since it was looked at: no more than the bound is read.
-    *bytes = f.read(maxSize + 1);
-    return f.error() == QFileDevice::NoError && bytes->size() <= maxSize;
+    return bool(platform::BoundedRead(path, maxSize, bytes));
 }
 
 bool ReadOrCreateFile(const QString& path, QByteArray* bytes) {
@@ -87,42 +63,38 @@ QString SaveTemporaryPath(const QString& path) {
     return fi.path() + QStringLiteral("/.") + fi.fileName() + QLatin1String(platform::SaveMark);
 }
 
-bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
-    auto& fs = platform::fileSystem();
-    // A leftover under the name every save of this file once used goes with the next save.
+namespace {
+
+// The safe replace of a file of the program's: a leftover under the name every save of this
+// file once used goes with the next save.
+platform::FileResult Replace(const QString& path, const QByteArray& bytes) {
     RemoveOwnLeftover(SaveTemporaryPath(path));
-    QString temporary;
-    QString why;
-    if (!fs.writeAside(path, bytes, &temporary, &why))
-        return fail(reason, why, fs.lastError());
-    if (!fs.renameFile(temporary, path, &why)) {
-        const int code = fs.lastError();
-        fs.removeFile(temporary, nullptr);
-        return fail(reason, why, code);
-    }
-    return true;
+    return platform::SafeReplace(path, bytes);
+}
+
+} // namespace
+
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
+    const platform::FileResult result = Replace(path, bytes);
+    return result ? true : fail(reason, result);
 }
 
 bool AppendToFile(const QString& path, qint64 at, const QByteArray& bytes, QString* reason) {
-    QString why;
-    if (!platform::fileSystem().appendFile(path, at, bytes, &why))
-        return fail(reason, why, platform::fileSystem().lastError());
-    return true;
+    const platform::FileResult result = platform::fileSystem().appendFile(path, at, bytes);
+    return result ? true : fail(reason, result);
 }
 
 bool RemoveFile(const QString& path, QString* reason) {
-    QString why;
-    if (!platform::fileSystem().removeFile(path, &why))
-        return fail(reason, why, platform::fileSystem().lastError());
-    return true;
+    const platform::FileResult result = platform::fileSystem().removeFile(path);
+    return result ? true : fail(reason, result);
 }
 
 QString LastFileError() {
-    return lastError();
+    return lastFailure().text;
 }
 
 bool LastFileErrorIsNoRoom() {
-    return platform::IsOutOfRoom(lastErrorCode());
+    return lastFailure().outOfRoom();
 }
 
 // The list of pending renames is a text file of lines "<file written aside> <its target>",
@@ -145,17 +117,11 @@ bool PendingTargetAllowed(const QString& relative) {
            !name.contains(QChar(0));
 }
 
-// The temporary file may only be one written aside for that very target.
+// The temporary file may only be one written aside for that very target, beside it.
 bool PendingTemporaryAllowed(const QString& temporary, const QString& target) {
     const QFileInfo t(target);
-    const QString folder = t.path() == QStringLiteral(".") ? QString() : t.path() + '/';
-    const QString stem = folder + '.' + t.fileName() + QLatin1String(platform::SaveMark) + '.';
-    if (!temporary.startsWith(stem) || temporary.size() != stem.size() + platform::SaveSuffixLength)
-        return false;
-    for (const QChar c : temporary.mid(stem.size()))
-        if (!(c.isLetterOrNumber() && c.unicode() < 128))
-            return false;
-    return true;
+    const QFileInfo f(temporary);
+    return f.path() == t.path() && platform::IsAsideNameFor(f.fileName(), t.fileName());
 }
 
 struct PendingRename {
@@ -210,18 +176,17 @@ bool FinishPendingChanges() {
     for (const PendingRename& r : renames) {
         // A file already renamed is not there any more; the rename after it may still be due.
         const QString from = app.filePath(r.from);
-        if (LookAt(from).kind == FileKind::Regular &&
-            !fs.renameFile(from, app.filePath(r.to), nullptr))
+        if (LookAt(from).kind == FileKind::Regular && !fs.renameFile(from, app.filePath(r.to)))
             return false;
     }
-    fs.removeFile(list, nullptr);
+    fs.removeFile(list);
     return true;
 }
 
 ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QString* failedPath,
                                   QString* reason) {
     auto& fs = platform::fileSystem();
-    const auto failed = [&](const QString& path, const QString& why, ChangeResult result) {
+    const auto failed = [&](const QString& path, const auto& why, ChangeResult result) {
         if (failedPath)
             *failedPath = path;
         fail(reason, why);
@@ -241,12 +206,12 @@ ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QStrin
     std::vector<QString> temporaries;
     const auto dropTemporaries = [&] {
         for (const QString& t : temporaries)
-            fs.removeFile(t, nullptr);
+            fs.removeFile(t);
     };
-    QString why;
+    platform::FileResult why;
     for (const FileChange& c : changes) {
         QString temporary;
-        if (!fs.writeAside(c.path, c.bytes, &temporary, &why)) {
+        if (!(why = fs.writeAside(c.path, c.bytes, &temporary))) {
             dropTemporaries();
             return failed(c.path, why, ChangeResult::NothingChanged);
         }
@@ -257,20 +222,20 @@ ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QStrin
     for (std::size_t i = 0; i < changes.size(); ++i)
         list += RelativeToAppFolder(temporaries[i]).toUtf8().toPercentEncoding("/.-") + ' ' +
                 RelativeToAppFolder(changes[i].path).toUtf8().toPercentEncoding("/.-") + '\n';
-    if (!ReplaceFile(PendingChangesPath(), list, &why)) {
+    if (!(why = Replace(PendingChangesPath(), list))) {
         dropTemporaries();
         return failed(PendingChangesPath(), why, ChangeResult::NothingChanged);
     }
 
     // From here on the change is made: now, or by the next start if the program stops.
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (!fs.renameFile(temporaries[i], changes[i].path, &why)) {
+        if (!(why = fs.renameFile(temporaries[i], changes[i].path))) {
             if (FinishPendingChanges())
                 return ChangeResult::Done;
             return failed(changes[i].path, why, ChangeResult::Unfinished);
         }
     }
-    fs.removeFile(PendingChangesPath(), nullptr);
+    fs.removeFile(PendingChangesPath());
     return ChangeResult::Done;
 }
 
@@ -281,7 +246,7 @@ int RemoveSaveLeftovers(const QString& folder) {
                       QDir::Files | QDir::Hidden | QDir::System);
     int removed = 0;
     for (const QString& name : names) {
-        if (SaveLeftoverName().match(name).hasMatch() && RemoveOwnLeftover(dir.filePath(name)))
+        if (platform::IsAsideName(name) && RemoveOwnLeftover(dir.filePath(name)))
             ++removed;
     }
     return removed;
