@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -18,32 +17,23 @@ using platform::LookAt;
 
 namespace {
 
-QString& lastError() {
-    static QString text;
-    return text;
+// What the last failed write, append or removal came to.
+platform::FileResult& lastFailure() {
+    static platform::FileResult result;
+    return result;
 }
 
-int& lastErrorCode() {
-    static int code = 0;
-    return code;
-}
-
-// `code`: the system's error number, when the failure had one.
-bool fail(QString* reason, const QString& why, int code = 0) {
-    lastError() = why;
-    lastErrorCode() = code;
+// Keeps a failure for LastFileError() and hands its words to `reason`.
+bool fail(QString* reason, const platform::FileResult& why) {
+    lastFailure() = why;
     if (reason)
-        *reason = why;
+        *reason = why.text;
     return false;
 }
 
-// A name of the program's own temporary files: the old fixed one, or one with its unique ending.
-const QRegularExpression& SaveLeftoverName() {
-    static const QRegularExpression name(
-        QStringLiteral("^\\..+%1(\\.[A-Za-z0-9]{%2})?$")
-            .arg(QRegularExpression::escape(QLatin1String(platform::SaveMark)))
-            .arg(platform::SaveSuffixLength));
-    return name;
+// A failure of the program's own, in its words.
+bool fail(QString* reason, const QString& why) {
+    return fail(reason, platform::FileResult::failed(0, why));
 }
 
 // Removes a temporary file of the program's own by that name, never another user's file.
@@ -51,7 +41,7 @@ bool RemoveOwnLeftover(const QString& path) {
     const platform::FileEntry e = LookAt(path);
     if (!e.ours || (e.kind != FileKind::Regular && e.kind != FileKind::Link))
         return false;
-    return platform::fileSystem().removeFile(path, nullptr);
+    return bool(platform::fileSystem().removeFile(path));
 }
 
 // Keeps a set of changes under way from renaming its older file over what a plain change of
@@ -61,25 +51,11 @@ void SupersedePendingRename(const QString& path);
 } // namespace
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes) {
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    return bool(platform::BoundedRead(path, -1, bytes));
 }
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes, qint64 maxSize) {
-    const QFileInfo fi(path);
-    if (!fi.isFile() || fi.size() > maxSize)
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    // The file may have grown since it was looked at: no more than the bound is read.
-    *bytes = f.read(maxSize + 1);
-    return f.error() == QFileDevice::NoError && bytes->size() <= maxSize;
+    return bool(platform::BoundedRead(path, maxSize, bytes));
 }
 
 bool ReadOrCreateFile(const QString& path, QByteArray* bytes) {
@@ -97,45 +73,41 @@ QString SaveTemporaryPath(const QString& path) {
     return fi.path() + QStringLiteral("/.") + fi.fileName() + QLatin1String(platform::SaveMark);
 }
 
+namespace {
+
+// The safe replace of a file of the program's: a leftover under the name every save of this
+// file once used goes with the next save.
+platform::FileResult Replace(const QString& path, const QByteArray& bytes) {
+    RemoveOwnLeftover(SaveTemporaryPath(path));
+    return platform::SafeReplace(path, bytes);
+}
+
+} // namespace
+
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
     SupersedePendingRename(path);
-    auto& fs = platform::fileSystem();
-    // A leftover under the name every save of this file once used goes with the next save.
-    RemoveOwnLeftover(SaveTemporaryPath(path));
-    QString temporary;
-    QString why;
-    if (!fs.writeAside(path, bytes, &temporary, &why))
-        return fail(reason, why, fs.lastError());
-    if (!fs.renameFile(temporary, path, &why)) {
-        const int code = fs.lastError();
-        fs.removeFile(temporary, nullptr);
-        return fail(reason, why, code);
-    }
-    return true;
+    const platform::FileResult result = Replace(path, bytes);
+    return result ? true : fail(reason, result);
 }
 
 bool AppendToFile(const QString& path, qint64 at, const QByteArray& bytes, QString* reason) {
     SupersedePendingRename(path);
-    QString why;
-    if (!platform::fileSystem().appendFile(path, at, bytes, &why))
-        return fail(reason, why, platform::fileSystem().lastError());
-    return true;
+    const platform::FileResult result = platform::fileSystem().appendFile(path, at, bytes);
+    return result ? true : fail(reason, result);
 }
 
 bool RemoveFile(const QString& path, QString* reason) {
     SupersedePendingRename(path);
-    QString why;
-    if (!platform::fileSystem().removeFile(path, &why))
-        return fail(reason, why, platform::fileSystem().lastError());
-    return true;
+    const platform::FileResult result = platform::fileSystem().removeFile(path);
+    return result ? true : fail(reason, result);
 }
 
 QString LastFileError() {
-    return lastError();
+    return lastFailure().text;
 }
 
 bool LastFileErrorIsNoRoom() {
-    return platform::IsOutOfRoom(lastErrorCode());
+    return lastFailure().outOfRoom();
 }
 
 // The list of pending renames is a text file of lines "<file written aside> <its target>",
@@ -158,17 +130,11 @@ bool PendingTargetAllowed(const QString& relative) {
            !name.contains(QChar(0));
 }
 
-// The temporary file may only be one written aside for that very target.
+// The temporary file may only be one written aside for that very target, beside it.
 bool PendingTemporaryAllowed(const QString& temporary, const QString& target) {
     const QFileInfo t(target);
-    const QString folder = t.path() == QStringLiteral(".") ? QString() : t.path() + '/';
-    const QString stem = folder + '.' + t.fileName() + QLatin1String(platform::SaveMark) + '.';
-    if (!temporary.startsWith(stem) || temporary.size() != stem.size() + platform::SaveSuffixLength)
-        return false;
-    for (const QChar c : temporary.mid(stem.size()))
-        if (!(c.isLetterOrNumber() && c.unicode() < 128))
-            return false;
-    return true;
+    const QFileInfo f(temporary);
+    return f.path() == t.path() && platform::IsAsideNameFor(f.fileName(), t.fileName());
 }
 
 struct PendingRename {
@@ -251,7 +217,7 @@ bool WritePendingList(const std::vector<PendingRename>& renames, QString* reason
 // Removes the list, then the files it had written aside: the set is given up.
 void DropPendingList(const std::vector<PendingRename>& renames) {
     auto& fs = platform::fileSystem();
-    if (!fs.removeFile(PendingChangesPath(), nullptr))
+    if (!fs.removeFile(PendingChangesPath()))
         return; // still named by a list: they are not leftovers yet
     const QDir app(AppFolder);
     for (const PendingRename& r : renames)
@@ -282,7 +248,7 @@ void SupersedePendingRename(const QString& path) {
     }
     const QString aside = app.filePath(named->from);
     renames.erase(named);
-    if (renames.empty() ? platform::fileSystem().removeFile(PendingChangesPath(), nullptr)
+    if (renames.empty() ? bool(platform::fileSystem().removeFile(PendingChangesPath()))
                         : WritePendingList(renames, nullptr))
         RemoveOwnLeftover(aside);
 }
@@ -313,10 +279,9 @@ bool FinishPendingChanges(QString* standing, QString* reason) {
     for (const PendingRename& r : renames) {
         const QString from = app.filePath(r.from);
         const QString to = app.filePath(r.to);
-        QString why;
         if (OwnAsideFile(from)) {
-            if (!fs.renameFile(from, to, &why))
-                return remains(to, why);
+            if (const platform::FileResult renamed = fs.renameFile(from, to); !renamed)
+                return remains(to, renamed.text);
             continue;
         }
         // A file renamed before is no longer there, but so is every file of a folder that is
@@ -330,7 +295,7 @@ bool FinishPendingChanges(QString* standing, QString* reason) {
                                                     "there."));
         }
     }
-    fs.removeFile(PendingChangesPath(), nullptr);
+    fs.removeFile(PendingChangesPath());
     return true;
 }
 
@@ -350,7 +315,7 @@ QString SettlePendingChanges() {
 ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QString* failedPath,
                                   QString* reason, QString* told) {
     auto& fs = platform::fileSystem();
-    const auto failed = [&](const QString& path, const QString& why, ChangeResult result) {
+    const auto failed = [&](const QString& path, const auto& why, ChangeResult result) {
         if (failedPath)
             *failedPath = path;
         fail(reason, why);
@@ -370,12 +335,12 @@ ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QStrin
     std::vector<QString> temporaries;
     const auto dropTemporaries = [&] {
         for (const QString& t : temporaries)
-            fs.removeFile(t, nullptr);
+            fs.removeFile(t);
     };
-    QString why;
+    platform::FileResult why;
     for (const FileChange& c : changes) {
         QString temporary;
-        if (!fs.writeAside(c.path, c.bytes, &temporary, &why)) {
+        if (!(why = fs.writeAside(c.path, c.bytes, &temporary))) {
             dropTemporaries();
             return failed(c.path, why, ChangeResult::NothingChanged);
         }
@@ -386,29 +351,26 @@ ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QStrin
     for (std::size_t i = 0; i < changes.size(); ++i)
         renames.push_back(
             {RelativeToAppFolder(temporaries[i]), RelativeToAppFolder(changes[i].path)});
-    if (!WritePendingList(renames, &why)) {
+    if (!WritePendingList(renames, nullptr)) {
+        why = lastFailure();
         dropTemporaries();
         return failed(PendingChangesPath(), why, ChangeResult::NothingChanged);
     }
 
     // From here on the change is made: now, or by the next start if the program stops.
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (fs.renameFile(temporaries[i], changes[i].path, &why))
+        if ((why = fs.renameFile(temporaries[i], changes[i].path)))
             continue;
-        const int code = fs.lastError();
         // Nothing has changed yet: the set is undone, and every file is as it was.
-        if (i == 0 && fs.removeFile(PendingChangesPath(), nullptr)) {
+        if (i == 0 && fs.removeFile(PendingChangesPath())) {
             dropTemporaries();
-            fail(reason, why, code);
-            if (failedPath)
-                *failedPath = changes[i].path;
-            return ChangeResult::NothingChanged;
+            return failed(changes[i].path, why, ChangeResult::NothingChanged);
         }
         if (FinishPendingChanges())
             return ChangeResult::Done;
         return failed(changes[i].path, why, ChangeResult::Unfinished);
     }
-    fs.removeFile(PendingChangesPath(), nullptr);
+    fs.removeFile(PendingChangesPath());
     return ChangeResult::Done;
 }
 
@@ -421,8 +383,7 @@ int RemoveSaveLeftoversBut(const QString& folder, const QStringList& kept) {
                       QDir::Files | QDir::Hidden | QDir::System);
     int removed = 0;
     for (const QString& name : names) {
-        if (SaveLeftoverName().match(name).hasMatch() &&
-            !kept.contains(QDir::cleanPath(dir.filePath(name))) &&
+        if (platform::IsAsideName(name) && !kept.contains(QDir::cleanPath(dir.filePath(name))) &&
             RemoveOwnLeftover(dir.filePath(name)))
             ++removed;
     }

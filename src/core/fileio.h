@@ -1,7 +1,7 @@
 #pragma once
-// Whole-file reading, the safe replacement and append of a file that every writer of the
-// program uses, the replacement of several files as one step, the removal of files, and the
-// repair of saves cut short.
+// The program's own files through the platform file layer: whole-file reading, the safe
+// replacement and append of a file that every writer of the program uses, the replacement of
+// several files as one step, the removal of files, and the repair of saves cut short.
 
 #include <QByteArray>
 #include <QString>

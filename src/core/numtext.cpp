@@ -113,25 +113,36 @@ QString PlainTextSingle(float x) {
 }
 QString PlainTextFitting(double x, const std::function<bool(const QString&)>& fits) {
     QString text = PlainText(x);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    if (fits(text) || point < 0 || text.contains(QLatin1Char('E')))
+    if (fits(text))
         return text;
-    for (qsizetype decimals = text.size() - point - 2; decimals >= 0; --decimals) {
-        text = FormatNumber(x, decimals > 0
-                                   ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
-                                   : QStringLiteral("0"));
-        if (text.contains(QLatin1Char('.'))) {
-            while (text.endsWith(QLatin1Char('0')))
-                text.chop(1);
-            if (text.endsWith(QLatin1Char('.')))
-                text.chop(1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0 && !text.contains(QLatin1Char('E'))) {
+        for (qsizetype decimals = text.size() - point - 2; decimals >= 0; --decimals) {
+            text = FormatNumber(x, decimals > 0
+                                       ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
+                                       : QStringLiteral("0"));
+            if (text.contains(QLatin1Char('.'))) {
+                while (text.endsWith(QLatin1Char('0')))
+                    text.chop(1);
+                if (text.endsWith(QLatin1Char('.')))
+                    text.chop(1);
+            }
+            if (text == QLatin1String("-0"))
+                text = QStringLiteral("0");
+            if (fits(text))
+                return text;
         }
-        if (text == QLatin1String("-0"))
-            text = QStringLiteral("0");
-        if (fits(text))
-            break;
     }
-    return text;
+    // Too wide even whole: fewer digits, which past the units place means an exponent (never a
+    // number that reads smaller than it is), and at last a mark that the value does not fit.
+    if (std::isfinite(x))
+        for (int digits = 15; digits >= 1; --digits)
+            if (text = shortText(x, digits); fits(text))
+                return text;
+    QString marks = QStringLiteral("#");
+    while (marks.size() < 64 && fits(marks + QLatin1Char('#')))
+        marks += QLatin1Char('#');
+    return marks;
 }
 
 QString SignText(double x) {

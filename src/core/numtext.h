@@ -37,8 +37,9 @@ QString PlainText(double x);
 // Plain text of a single-precision value (7 significant digits).
 QString PlainTextSingle(float x);
 // PlainText of x in the room `fits` allows: the digits after the point rounded off one at a
-// time (halves away from zero) until the text fits; digits before the point are never dropped,
-// so a whole number too wide for the room comes back whole. Exponent texts come back as they are.
+// time (halves away from zero) until the text fits. Digits before the point are never dropped
+// from a plain text: a number too wide even whole comes back with fewer significant digits in
+// exponent form ("1.2E+11"), and one too wide for that as "#" marks filling the room.
 QString PlainTextFitting(double x, const std::function<bool(const QString&)>& fits);
 // Text with a sign position: a blank before a number that is not negative (" 159", "-20").
 QString SignText(double x);

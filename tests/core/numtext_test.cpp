@@ -143,12 +143,20 @@ TEST(NumText, PlainTextFittingRoundsOffDecimalsNeverLeadingDigits) {
         {200.0 + 1.0 / 3, 7, "200.333"},
         {200.0 + 2.0 / 3, 7, "200.667"}, // rounded, not cut
         {-200.0 - 2.0 / 3, 7, "-200.67"},
-        {1.999999, 4, "2"},          // trailing zeros go with the point
-        {200.0 + 1.0 / 3, 2, "200"}, // too wide even whole: still whole
+        {1.999999, 4, "2"}, // trailing zeros go with the point
+        {200.0 + 1.0 / 3, 3, "200"},
         {-0.0004, 3, "0"},
         {12.25, 5, "12.25"},
-        {123456789.5, 5, "123456790"},
-        {1e16, 2, "1E+16"}, // an exponent text as it is
+        {123456789.5, 9, "123456790"},
+        // Too wide even whole: fewer digits, as an exponent, never a smaller number.
+        {123456789.5, 7, "1.2E+08"},
+        {123456789.5, 5, "1E+08"},
+        {-123456789013.0, 9, "-1.23E+11"},
+        {1e16, 5, "1E+16"}, // an exponent text as it is
+        // Too wide for any digits: a mark that the value does not fit.
+        {200.0 + 1.0 / 3, 2, "##"},
+        {1e16, 2, "##"},
+        {123456789.5, 1, "#"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlainTextFitting(c.x, [&c](const QString& t) { return t.size() <= c.room; }),

@@ -35,7 +35,7 @@ protected:
     // A file written aside for `target` as a save writes it, under a name of the program's own.
     static QString writeAside(const QString& target, const QByteArray& bytes) {
         QString created;
-        EXPECT_TRUE(platform::fileSystem().writeAside(target, bytes, &created, nullptr));
+        EXPECT_TRUE(platform::fileSystem().writeAside(target, bytes, &created));
         return created;
     }
     // A list of renames as a set cut short leaves it.

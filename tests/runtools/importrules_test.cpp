@@ -612,8 +612,8 @@ TEST_F(ImportAsOneStepTest, AChangeThatCannotBeFinishedIsToldOnceAndStopsNoImpor
     QFile::remove(TimesListPath());
     ASSERT_TRUE(QDir().mkpath(TimesListPath()));
     QString leftover; // a save of another run cut short
-    ASSERT_TRUE(platform::fileSystem().writeAside(dataPath("09070801.23d"), "a save cut short",
-                                                  &leftover, nullptr));
+    ASSERT_TRUE(
+        platform::fileSystem().writeAside(dataPath("09070801.23d"), "a save cut short", &leftover));
     RepairCutShortSaves();
     EXPECT_FALSE(QFile::exists(leftover));
     ASSERT_TRUE(QFile::exists(PendingChangesPath()));

@@ -14,12 +14,11 @@ namespace tez::platform {
 class FakeFileSystem : public FileSystem {
 public:
     FakeFileSystem();
-    bool writeAside(const QString& target, const QByteArray& bytes, QString* created,
-                    QString* reason) override;
-    bool appendFile(const QString& path, qint64 at, const QByteArray& bytes,
-                    QString* reason) override;
-    bool renameFile(const QString& from, const QString& to, QString* reason) override;
-    bool removeFile(const QString& path, QString* reason) override;
+    FileResult writeAside(const QString& target, const QByteArray& bytes,
+                          QString* created) override;
+    FileResult appendFile(const QString& path, qint64 at, const QByteArray& bytes) override;
+    FileResult renameFile(const QString& from, const QString& to) override;
+    FileResult removeFile(const QString& path) override;
 
     // Folders in which nothing may be created, written, renamed or removed.
     QStringList readOnlyFolders;
@@ -45,13 +44,11 @@ public:
     QStringList log;
 
 private:
-    // Fails with the system's error `error` and its English words.
-    bool fail(int error, QString* reason);
-    // Fails as the host did.
-    bool hostFailed();
+    // A failure with the system's error `error` and its English words.
+    static FileResult fail(int error);
     bool readOnly(const QString& path) const;
     // True when the program is to be stopped before this change; counts the change otherwise.
-    bool stopped(QString* reason);
+    bool stopped();
     HostFileSystem host_;
     int changes_ = 0;
 };
