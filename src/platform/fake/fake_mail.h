@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tez::platform {
@@ -55,25 +56,34 @@ public:
         if (!QFileInfo(path).isDir())
             return std::nullopt;
         const QString p = QDir::cleanPath(QDir(path).absolutePath()) + QLatin1Char('/');
-        std::optional<std::size_t> best;
+        quint64 device = baseDevice;
         qsizetype bestLength = -1;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            QString root = QDir::cleanPath(list[i].root);
+        const auto consider = [&](QString root, quint64 rootDevice) {
+            root = QDir::cleanPath(root);
             if (!root.endsWith(QLatin1Char('/')))
                 root += QLatin1Char('/');
-            if (list[i].ready && p.startsWith(root) && root.size() > bestLength) {
-                best = i;
+            if (p.startsWith(root) && root.size() > bestLength) {
+                device = rootDevice;
                 bestLength = root.size();
             }
-        }
-        return best ? deviceAt(*best) : baseDevice;
+        };
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].ready)
+                consider(list[i].root, deviceAt(i));
+        for (const auto& [root, rootDevice] : unlisted)
+            consider(root, rootDevice);
+        return device;
     }
     std::vector<Volume> list;
     quint64 baseDevice = 1;
+    // Folders on a device of their own that the list does not show (a subvolume, a system
+    // mount), with their devices.
+    std::vector<std::pair<QString, quint64>> unlisted;
 
 private:
     quint64 deviceAt(std::size_t i) const {
-        return list[i].device ? list[i].device : 100 + qHash(QDir::cleanPath(list[i].root)) % 1000000;
+        return list[i].device ? list[i].device
+                              : 100 + qHash(QDir::cleanPath(list[i].root)) % 1000000;
     }
 };
 
