@@ -201,6 +201,9 @@ int CopyRuns(const QStringList& indexNames, const std::vector<int>& rows, QStrin
         // A run without notes has no info file: nothing to copy, nothing to say.
         const CopyFailure info = CopyOnVolume(infoSource, InfoPathFor(folder + name), volumes);
         if (info == CopyFailure::NotReady) {
+            // The run is done with, as after any other failure of its info file.
+            if (ui.copied)
+                ui.copied(row);
             TellNotReady();
             ended = true;
             break;

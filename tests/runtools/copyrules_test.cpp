@@ -154,10 +154,10 @@ TEST_F(CopyTest, ARealFullDiskIsToldAsNoRoom) {
 }
 
 // A stick pulled leaves its mount point behind as an empty folder of the disk below. Whether it
-// goes before Copy, while the missing folder question is on screen or between two runs, nothing
-// lands in that folder and no folder is made there.
+// goes before Copy, while the missing folder question is on screen, between a run and its notes
+// or between two runs, nothing lands in that folder and no folder is made there.
 TEST_F(CopyTest, ACopyToAVolumeThatHasGoneWritesNothingThere) {
-    enum class Pulled { Never, BeforeCopy, DuringQuestion, AfterFirstRun };
+    enum class Pulled { Never, BeforeCopy, DuringQuestion, BeforeNotes, AfterFirstRun };
     struct Case {
         const char* what;
         const char* chosen; // the folder picked in the browser, under the stick's parent
@@ -225,8 +225,12 @@ TEST_F(CopyTest, ACopyToAVolumeThatHasGoneWritesNothingThere) {
             if (c.pulled == Pulled::AfterFirstRun && done.size() == 1)
                 pull();
         };
+        const auto label = [&](const QString& text) {
+            if (c.pulled == Pulled::BeforeNotes && text.contains("09070801.23I"))
+                pull();
+        };
         const QString destination = target.path() + "/" + c.destination;
-        EXPECT_EQ(CopyRuns(names, {0, 1}, destination, {{}, copiedRow}, where), c.copied);
+        EXPECT_EQ(CopyRuns(names, {0, 1}, destination, {label, copiedRow}, where), c.copied);
         fakes.messageBox->whileShown = nullptr;
 
         QStringList told;
