@@ -157,7 +157,8 @@ TEST_F(CopyTest, ARealFullDiskIsToldAsNoRoom) {
 // goes before Copy, while the missing folder question is on screen, between a run and its notes
 // or between two runs, nothing lands in that folder and no folder is made there.
 TEST_F(CopyTest, ACopyToAVolumeThatHasGoneWritesNothingThere) {
-    enum class Pulled { Never, BeforeCopy, DuringQuestion, BeforeNotes, AfterFirstRun };
+    enum class Pulled { Never, BeforeCopy, WhileAsked, BeforeNotes, AfterFirstRun };
+    using enum Pulled;
     struct Case {
         const char* what;
         const char* chosen; // the folder picked in the browser, under the stick's parent
@@ -167,33 +168,16 @@ TEST_F(CopyTest, ACopyToAVolumeThatHasGoneWritesNothingThere) {
         std::vector<const char*> told; // "?" stands for the missing folder question
     };
     const char* notReady = "       Disk Not Ready      ";
+    const char* one = " 1        Files Copyed to Disk        ";
+    const char* two = " 2        Files Copyed to Disk        ";
     const Case cases[] = {
-        {"still there",
-         "usb/runs",
-         "usb/runs/2009",
-         Pulled::Never,
-         2,
-         {"?", " 2        Files Copyed to Disk        "}},
-        {"the stick's root", "usb", "usb", Pulled::BeforeCopy, -1, {notReady}},
-        {"a folder of the stick", "usb/runs", "usb/runs", Pulled::BeforeCopy, -1, {notReady}},
-        {"a folder to be made on it",
-         "usb/runs",
-         "usb/runs/2009",
-         Pulled::BeforeCopy,
-         -1,
-         {notReady}},
-        {"pulled while asked",
-         "usb/runs",
-         "usb/runs/2009",
-         Pulled::DuringQuestion,
-         -1,
-         {"?", notReady}},
-        {"pulled between two runs",
-         "usb",
-         "usb",
-         Pulled::AfterFirstRun,
-         1,
-         {notReady, " 1        Files Copyed to Disk        "}},
+        {"still there", "usb/runs", "usb/runs/2009", Never, 2, {"?", two}},
+        {"the stick's root", "usb", "usb", BeforeCopy, -1, {notReady}},
+        {"a folder of the stick", "usb/runs", "usb/runs", BeforeCopy, -1, {notReady}},
+        {"a folder to be made on it", "usb/runs", "usb/runs/2009", BeforeCopy, -1, {notReady}},
+        {"pulled while asked", "usb/runs", "usb/runs/2009", WhileAsked, -1, {"?", notReady}},
+        {"pulled before a run's notes", "usb/runs", "usb/runs", BeforeNotes, 1, {notReady, one}},
+        {"pulled between two runs", "usb", "usb", AfterFirstRun, 1, {notReady, one}},
     };
     platform::FakeVolumeScope volumes;
     const QString usb = target.path() + "/usb";
@@ -213,20 +197,20 @@ TEST_F(CopyTest, ACopyToAVolumeThatHasGoneWritesNothingThere) {
         DestinationVolumes where;
         where.saw(platform::volumeList().volumes());
         where.chose(target.path() + "/" + c.chosen, platform::volumeList().volumes());
-        if (c.pulled == Pulled::BeforeCopy)
+        if (c.pulled == BeforeCopy)
             pull();
         fakes.messageBox->whileShown = [&](const platform::MsgBoxRequest& box) {
-            if (c.pulled == Pulled::DuringQuestion && box.title == "Path Not Found")
+            if (c.pulled == WhileAsked && box.title == "Path Not Found")
                 pull();
         };
         std::vector<int> done;
         const auto copiedRow = [&](int row) {
             done.push_back(row);
-            if (c.pulled == Pulled::AfterFirstRun && done.size() == 1)
+            if (c.pulled == AfterFirstRun && done.size() == 1)
                 pull();
         };
         const auto label = [&](const QString& text) {
-            if (c.pulled == Pulled::BeforeNotes && text.contains("09070801.23I"))
+            if (c.pulled == BeforeNotes && text.contains("09070801.23I"))
                 pull();
         };
         const QString destination = target.path() + "/" + c.destination;
@@ -246,7 +230,7 @@ TEST_F(CopyTest, ACopyToAVolumeThatHasGoneWritesNothingThere) {
                 EXPECT_EQ(box.icon, platform::MsgIcon::None);
                 EXPECT_EQ(box.title, ProgramTitle);
             }
-        if (c.pulled == Pulled::Never) {
+        if (c.pulled == Never) {
             EXPECT_EQ(readAll(destination + "/09070801.23i"), "notes one");
             EXPECT_EQ(readAll(destination + "/09070902.00d"), "run two");
         } else {
