@@ -251,3 +251,28 @@ TEST(LoggerSettingsBlock, ABoxStillShowingTheLoggersValueSendsTheLoggersOwnWord)
     EXPECT_EQ(b[29], 0x94); // 1428
     EXPECT_EQ(b[27], 28);
 }
+
+TEST(LoggerSettingsBlock, EveryPeriodAndEveryStageTimeShownAsReadPassesAndGoesBackAsItCame) {
+    const LoggerIdentity id{32, 5, 3, 2, 300};
+    LoggerSettingsRecord s;
+    s.CrankTeeth = 40;
+    s.ClutchTeeth = 64;
+    ReportedWords w;
+    for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
+        const auto v = static_cast<std::uint16_t>(word);
+        w.recordOnPeriod = v;
+        w.shiftPeriod[4] = static_cast<std::uint16_t>(0xFFFF - v);
+        w.shiftTime[2] = v;
+        w.shiftTime[4] = static_cast<std::uint16_t>(0xFFFF - v);
+        const ObcFills fills = ObcLoadFills(s, w, 5);
+        ObcTexts shown;
+        for (int k = 0; k < ObcBoxCount; ++k)
+            shown[size_t(k)] = fills[size_t(k)].text;
+        ASSERT_TRUE(RefusedBoxes(shown, fills).empty()) << word;
+        const auto b = SettingsBlockOf(id, {0, 0, 0, 0}, shown, fills);
+        ASSERT_EQ(b[10] * 256 + b[11], v) << word;
+        ASSERT_EQ(b[28] * 256 + b[29], 0xFFFF - v) << word;
+        ASSERT_EQ(b[22] * 256 + b[23], v) << word;
+        ASSERT_EQ(b[30] * 256 + b[31], 0xFFFF - v) << word;
+    }
+}
