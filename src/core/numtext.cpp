@@ -316,7 +316,11 @@ double Val(const QString& text) {
     return ok ? v : 0.0;
 }
 
-double LeadingNumber(const QString& text) {
+namespace {
+
+// The longest leading part of the text that forms a decimal number, blanks before it passed
+// over, without a point that ends it; empty when there is none.
+QString leadingNumberText(const QString& text) {
     // Blanks before the number are passed over: the program writes whole numbers into its
     // boxes with a leading blank.
     int i = 0;
@@ -339,10 +343,17 @@ double LeadingNumber(const QString& text) {
         }
     }
     if (!digit)
-        return 0.0;
+        return {};
     if (s.endsWith(QLatin1Char('.')))
         s.chop(1);
-    return s.toDouble();
+    return s;
+}
+
+} // namespace
+
+double LeadingNumber(const QString& text) {
+    const QString s = leadingNumberText(text);
+    return s.isEmpty() ? 0.0 : s.toDouble();
 }
 
 bool IsStrictNumber(const QString& text, double* value) {
@@ -500,6 +511,29 @@ QString RTrim(const QString& s) {
     while (n > 0 && s[n - 1] == QLatin1Char(' '))
         --n;
     return s.left(n);
+}
+
+// --- Number boxes filled from a stored value ---------------------------------------------------
+
+bool IsOrdinaryNumber(double x) {
+    return x == 0 || std::isnormal(x);
+}
+
+bool IsOrdinaryNumber(float x) {
+    return x == 0 || std::isnormal(x);
+}
+
+bool BoxStandsFor(const QString& text, const QString& filledText, double shown) {
+    if (text != filledText || !IsOrdinaryNumber(shown))
+        return false;
+    // A text without a number reads as 0, as a box is read.
+    const QString number = leadingNumberText(text);
+    // Half a unit of the text's last digit: the most a value and the text it shows can differ.
+    // The slack covers the binary value the decimal text reads as.
+    const qsizetype point = number.indexOf(QLatin1Char('.'));
+    const qsizetype decimals = point < 0 ? 0 : number.size() - point - 1;
+    const double halfUnit = 0.5 * std::pow(10.0, -double(decimals));
+    return std::abs(LeadingNumber(number) - shown) <= halfUnit * (1 + 1e-6);
 }
 
 } // namespace tez

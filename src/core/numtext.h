@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 namespace tez {
 
@@ -63,6 +64,38 @@ double Val(const QString& text);
 double LeadingNumber(const QString& text);
 // True when the whole text (blanks around it aside) is one decimal number.
 bool IsStrictNumber(const QString& text, double* value = nullptr);
+
+// --- Number boxes filled from a stored value -------------------------------------------------
+//
+// A box shows fewer digits than a stored value holds, so reading an unchanged box back would
+// move the value a little on every Save. A box that still stands for its stored value keeps
+// it to the last bit; any other box is read for what it shows.
+
+// True for a finite number that is not denormal (0 included).
+bool IsOrdinaryNumber(double x);
+bool IsOrdinaryNumber(float x);
+// True while a number box still stands for the value it was filled with: its text is the one it
+// was filled with, `shown` (the value that text was made of) is an ordinary number, and the
+// text, read by the number rule, comes back to `shown` within half a unit of its last digit.
+// "NaN", "Inf" and exponent texts ("9.536743E-06" reads as 9.536743) stand for nothing.
+bool BoxStandsFor(const QString& text, const QString& filledText, double shown);
+
+// The value a number box gives: `stored` while the box stands for it (and `stored` is itself an
+// ordinary number), else `fromText()`. `shown` is the value the box was filled with, when that
+// is not `stored` itself (a box showing 255 times the stored value, say).
+template <class T, class FromText>
+T BoxValue(const QString& text, const QString& filledText, T stored, double shown,
+           FromText fromText) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!IsOrdinaryNumber(stored))
+            return fromText();
+    }
+    return BoxStandsFor(text, filledText, shown) ? stored : fromText();
+}
+template <class T, class FromText>
+T BoxValue(const QString& text, const QString& filledText, T stored, FromText fromText) {
+    return BoxValue(text, filledText, stored, double(stored), fromText);
+}
 
 // --- Dates ----------------------------------------------------------------------------------
 

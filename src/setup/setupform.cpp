@@ -382,22 +382,20 @@ SaveResult SaveForm(const SetupForm& f, const SetupRecord& current) {
     s.DisableWheelPrompt = Byte(f.SpeedWheel_Prompt);
     s.PasswordOnStart = Byte(f.Check_Password);
 
-    // A number box left as it was loaded keeps the stored value to the last bit: a box shows
-    // fewer digits than its value holds (the flow range shows 255 times the value in seven
-    // digits), so reading the text back would move the value a little on every Save. A box
-    // the user changed is read as typed.
+    // A number box that still stands for the stored value keeps it to the last bit: a box
+    // shows fewer digits than its value holds (the flow range shows 255 times the value in
+    // seven digits), so reading the text back would move the value a little on every Save. A
+    // box the user changed, or one that shows no number the value is ("NaN"), is read as shown.
     const SetupForm loaded = LoadForm(current);
-    const auto number = [](const QString& box, const QString& loadedBox, auto stored,
-                           auto fromText) { return box == loadedBox ? stored : fromText(); };
     const auto single = [&](const QString& box, const QString& loadedBox, float stored,
-                            double divisor = 1.0) {
-        return number(box, loadedBox, stored,
-                      [&] { return toSingle(LeadingNumber(box) / divisor); });
+                            float scale = 1.0f) {
+        return BoxValue(box, loadedBox, stored, double(stored * scale),
+                        [&] { return toSingle(LeadingNumber(box) / double(scale)); });
     };
     const auto dbl = [&](const QString& box, const QString& loadedBox, double stored) {
-        return number(box, loadedBox, stored, [&] { return LeadingNumber(box); });
+        return BoxValue(box, loadedBox, stored, [&] { return LeadingNumber(box); });
     };
-    s.FlowRange = single(f.FlowRange, loaded.FlowRange, current.FlowRange, 255.0);
+    s.FlowRange = single(f.FlowRange, loaded.FlowRange, current.FlowRange, 255.0f);
     s.Weight = single(f.Weight_F, loaded.Weight_F, current.Weight);
     s.WheelDiameter = single(f.Wheel, loaded.Wheel, current.WheelDiameter);
     s.PinionTeeth = single(f.Pinion_F, loaded.Pinion_F, current.PinionTeeth);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace tez;
@@ -270,3 +271,54 @@ TEST(NumText, WindowsCodePageFixedTexts) {
 }
 
 } // namespace
+
+TEST(NumText, ABoxKeepsItsStoredValueOnlyWhileItsTextStandsForIt) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        float stored;
+        const char* typed; // nullptr: the box as it was filled
+        bool kept;
+    };
+    const Case cases[] = {
+        {"seven digits of a longer value", 8701.2783f, nullptr, true},
+        {"a whole number", 375.0f, nullptr, true},
+        {"a value below one", 0.1234567f, nullptr, true},
+        {"zero", 0.0f, nullptr, true},
+        {"a negative value", -2.5f, nullptr, true},
+        {"edited", 8701.2783f, "8701.28", false},
+        {"an exponent text", 9.536743e-06f, nullptr, false}, // reads as 9.536743
+        {"a large exponent text", 1.234568e+20f, nullptr, false},
+        {"NaN", nan, nullptr, false},
+        {"Inf", inf, nullptr, false},
+        {"-Inf", -inf, nullptr, false},
+        {"a denormal", 1e-40f, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        const QString filled = PlainTextSingle(c.stored);
+        const QString text = c.typed ? QString::fromLatin1(c.typed) : filled;
+        const float value =
+            BoxValue(text, filled, c.stored, [&] { return float(LeadingNumber(text)); });
+        if (c.kept)
+            EXPECT_EQ(std::memcmp(&value, &c.stored, sizeof value), 0) << c.what;
+        else
+            EXPECT_EQ(value, float(LeadingNumber(text))) << c.what << " " << text.toStdString();
+    }
+
+    // Within half a unit of the text's last digit, whatever the picture: two decimals shown.
+    EXPECT_TRUE(BoxStandsFor("1.00", "1.00", 1.00499));
+    EXPECT_TRUE(BoxStandsFor("2.86", "2.86", 2.857));
+    EXPECT_FALSE(BoxStandsFor("1.00", "1.00", 1.006));
+    // A box showing something other than the value it was filled from stands for nothing.
+    EXPECT_FALSE(BoxStandsFor("65000", "65000", 65217));
+    EXPECT_TRUE(BoxStandsFor("", "", 0)); // no number reads as 0
+    EXPECT_FALSE(BoxStandsFor("", "", 1));
+    // The stored value itself must be ordinary, even where the box shows a sound number.
+    EXPECT_EQ(
+        BoxValue(QStringLiteral("-8"), QStringLiteral("-8"), 1e-38f, -8.0, [] { return 2.0f; }),
+        2.0f);
+    EXPECT_TRUE(IsOrdinaryNumber(0.0f));
+    EXPECT_FALSE(IsOrdinaryNumber(1e-38f));
+    EXPECT_TRUE(IsOrdinaryNumber(1e-38)); // a double holds it in full
+}

@@ -1,6 +1,7 @@
 // Saving the setup dialog: control texts to stored fields with their rounding and cutting,
 // the password rules, the battery rule, unchanged round trips byte for byte, and the write.
 
+#include "core/numtext.h"
 #include "core/state.h"
 #include "platform/fake/fakes.h"
 #include "setup_fixture.h"
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace tez;
 using namespace tez::setupform;
@@ -473,4 +476,26 @@ TEST(SetupFormSave, AStoredValueTheBoxCannotShowExactlyIsKeptUntilEdited) {
     EXPECT_EQ(edited.FlowRange, 2.0f);
     EXPECT_EQ(edited.Weight, s.Weight);
     EXPECT_EQ(edited.RearWheelDiameter, s.RearWheelDiameter);
+}
+
+TEST(SetupFormSave, AStoredValueThatIsNoOrdinaryNumberIsReadForWhatItsBoxShows) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float bad : {nan, inf, -inf, 1e-40f}) {
+        SCOPED_TRACE(bad);
+        SetupRecord s = CarSetup();
+        s.Weight = bad;
+        s.FlowRange = bad;
+        s.EngineCorrection = bad;
+        s.RearWheelDiameter = double(bad);
+        const SetupForm f = LoadForm(s);
+        const SetupRecord saved = SaveOk(f, s);
+        EXPECT_EQ(saved.Weight, float(LeadingNumber(f.Weight_F))) << f.Weight_F.toStdString();
+        EXPECT_EQ(saved.FlowRange, float(LeadingNumber(f.FlowRange) / 255.0));
+        EXPECT_EQ(saved.EngineCorrection, float(LeadingNumber(f.Engine_Correction)));
+        EXPECT_EQ(saved.RearWheelDiameter, LeadingNumber(f.RWheel)); // "1E-40" reads as 1
+        // From then on an unchanged Save is byte for byte.
+        const QByteArray once = SetupToBytes(saved);
+        EXPECT_EQ(SetupToBytes(SaveOk(LoadForm(saved), saved)), once);
+    }
 }
