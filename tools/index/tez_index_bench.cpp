@@ -50,7 +50,7 @@ namespace {
 // Where the goals were set: the safe replace of the index took this long, and the processor's
 // floor (sorting ProcessorFloor::Count numbers) this long, processor and wall time alike.
 constexpr double ReferenceRewriteMs = 4.0;
-constexpr double ReferenceProcessorMs = 15.0;
+constexpr double ReferenceProcessorMs = 20.0;
 
 struct Measure {
     const char* what;
