@@ -280,22 +280,47 @@ void LoadFile::Data_File() {
     Files_List->clear();
     Path_List->clear();
     Discription->setText(QString());
-    ReadRunIndexBytes(&indexBytes_);
-    std::vector<RunIndexRecord> records;
-    RunIndexFromBytes(indexBytes_, &records);
+    indexBytes_ = QByteArray();
+    indexBytesHeld_ = false;
     QStringList descriptions, names;
-    descriptions.reserve(qsizetype(records.size()));
-    names.reserve(qsizetype(records.size()));
-    for (const RunIndexRecord& r : records) {
-        descriptions << RTrim(r.Description.text());
-        names << r.FileName.text();
-    }
-    if (!records.empty())
-        DataIndex[1] = records.back();
+    {
+        QByteArray bytes;
+        ReadRunIndexBytes(&bytes);
+        RunIndexListTexts(bytes, &descriptions, &names);
+        if (const qsizetype count = bytes.size() / RunIndexRecordSize; count > 0)
+            DataIndex[1] = RunIndexRecordFromBytes(bytes, (count - 1) * RunIndexRecordSize);
+    } // the index's bytes are let go before the entries are made
     // Added in one go: one insertion for the list, not one per run.
     Files_List->addItems(descriptions);
     Path_List->addItems(names);
     SelectLast();
+}
+
+void LoadFile::HoldIndexBytes() {
+    if (indexBytesHeld_)
+        return;
+    const int count = Files_List->count();
+    QByteArray bytes;
+    // The index file read again, when it holds exactly the runs listed (it always does unless
+    // something outside the program changed it since the lists were filled).
+    bool same = ReadRunIndexBytes(&bytes) && Path_List->count() == count &&
+                bytes.size() == qsizetype(count) * RunIndexRecordSize;
+    if (same) {
+        QStringList descriptions, names;
+        RunIndexListTexts(bytes, &descriptions, &names);
+        for (int k = 0; same && k < count; ++k)
+            same = Files_List->item(k)->text() == descriptions[k] &&
+                   Path_List->item(k)->text() == names[k];
+    }
+    if (!same) {
+        // Else the index is what the lists show, as the racer sees it.
+        bytes.clear();
+        bytes.reserve(qsizetype(count) * RunIndexRecordSize);
+        for (int k = 0; k < count && k < Path_List->count(); ++k)
+            bytes += RunIndexRecordToBytes(RecordOfRow(Files_List, Path_List, k));
+    }
+    indexBytes_ = std::move(bytes);
+    indexBytesHeld_ = true;
 }
 
 void LoadFile::Files_List_Click() {
@@ -342,8 +367,10 @@ void LoadFile::BTN_Cancel_Click() {
 
 void LoadFile::DeleteFile() {
     const int row = Files_List->currentRow();
-    if (row < 0 || row >= Path_List->count() ||
-        qsizetype(row + 1) * RunIndexRecordSize > indexBytes_.size())
+    if (row < 0 || row >= Path_List->count())
+        return;
+    HoldIndexBytes();
+    if (qsizetype(row + 1) * RunIndexRecordSize > indexBytes_.size())
         return;
     const QString name = RunFileNameAt(row);
 
@@ -422,6 +449,7 @@ void LoadFile::Files_List_MouseDown(int button, int shift, double x, double y) {
 
     const QString name = RunFileNameAt(row);
     const QString runPath = DataFolder() + QLatin1Char('/') + name;
+    HoldIndexBytes(); // the index as it was, before the entry changes
     Files_List->item(row)->setText(RTrim(entry.left(colon + 1) + QLatin1Char(' ') + answer));
     QString why;
     if (!RewriteIndexRow(row, &why)) {

@@ -4,7 +4,9 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace tez {
@@ -497,11 +499,28 @@ QByteArray ToCp1252(const QString& s) {
 }
 
 QString FromCp1252(const QByteArray& b) {
-    QString out(b.size(), Qt::Uninitialized);
-    QChar* o = out.data();
+    // Windows-1252 is Latin-1 but for the bytes 0x80 to 0x9F: the whole text is turned as
+    // Latin-1 (many characters at a time), and only a text holding one of those bytes is
+    // looked over again. The look for them takes eight bytes at a time: a byte is one of them
+    // when its top three bits are 100, that is when it is zero after masking and flipping.
+    QString out = QString::fromLatin1(b);
     const char* p = b.constData();
-    for (qsizetype i = 0; i < b.size(); ++i) {
-        o[i] = QChar(platform::Cp1252Char(static_cast<unsigned char>(p[i])));
+    const qsizetype n = b.size();
+    constexpr std::uint64_t ones = 0x0101010101010101, tops = 0x8080808080808080;
+    std::uint64_t found = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        const std::uint64_t t = (w & 0xE0E0E0E0E0E0E0E0) ^ tops;
+        found |= (t - ones) & ~t & tops;
+    }
+    for (; i < n; ++i)
+        found |= unsigned(static_cast<unsigned char>(p[i]) - 0x80) < 0x20;
+    if (found) {
+        QChar* o = out.data();
+        for (qsizetype k = 0; k < n; ++k)
+            o[k] = QChar(platform::Cp1252Char(static_cast<unsigned char>(p[k])));
     }
     return out;
 }

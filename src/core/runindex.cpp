@@ -60,6 +60,28 @@ void RunIndexFromBytes(const QByteArray& bytes, std::vector<RunIndexRecord>* rec
         records->push_back(RunIndexRecordFromBytes(bytes, at));
 }
 
+void RunIndexListTexts(const QByteArray& bytes, QStringList* descriptions, QStringList* fileNames) {
+    constexpr qsizetype nameBytes = qsizetype(decltype(RunIndexRecord::FileName)::size());
+    constexpr qsizetype descriptionBytes = qsizetype(decltype(RunIndexRecord::Description)::size());
+    static_assert(nameBytes + descriptionBytes == RunIndexRecordSize);
+    const qsizetype count = bytes.size() / RunIndexRecordSize;
+    descriptions->clear();
+    fileNames->clear();
+    descriptions->reserve(count);
+    fileNames->reserve(count);
+    // Each text is made once, at its final length, from the bytes where they lie: the chooser
+    // lists ten thousand runs, and copies of every field on the way cost as much as the list.
+    for (qsizetype k = 0; k < count; ++k) {
+        const char* record = bytes.constData() + k * RunIndexRecordSize;
+        *fileNames << FromCp1252(QByteArray::fromRawData(record, nameBytes));
+        const char* description = record + nameBytes;
+        qsizetype n = descriptionBytes;
+        while (n > 0 && description[n - 1] == ' ')
+            --n;
+        *descriptions << FromCp1252(QByteArray::fromRawData(description, n));
+    }
+}
+
 bool ReadRunIndex(std::vector<RunIndexRecord>* records) {
     QByteArray bytes;
     const bool read = ReadRunIndexBytes(&bytes);

@@ -320,7 +320,11 @@ bool OldPasswordMatches(const QString& typed, const QByteArray& stored) {
 }
 
 void OPassword_Change(SetupForm& f, const QByteArray& storedPassword) {
-    if (OldPasswordMatches(f.OPassword, storedPassword)) {
+    ShowOldPasswordMatch(f, OldPasswordMatches(f.OPassword, storedPassword));
+}
+
+void ShowOldPasswordMatch(SetupForm& f, bool matches) {
+    if (matches) {
         f.NPassword.clear();
         f.nPasswordEnabled = f.vPasswordEnabled = true;
         f.nPasswordVisible = f.vPasswordVisible = true;
@@ -328,6 +332,19 @@ void OPassword_Change(SetupForm& f, const QByteArray& storedPassword) {
     } else {
         f.nPasswordEnabled = f.vPasswordEnabled = false;
     }
+}
+
+void OldPasswordCheck::settle(SetupForm& f, const QByteArray& storedPassword) {
+    if (!due_)
+        return;
+    due_ = false;
+    if (!lastText_ || *lastText_ != f.OPassword || lastStored_ != storedPassword) {
+        lastMatched_ = OldPasswordMatches(f.OPassword, storedPassword);
+        lastText_ = f.OPassword;
+        lastStored_ = storedPassword;
+        ++checks_;
+    }
+    ShowOldPasswordMatch(f, lastMatched_);
 }
 
 // --- Save

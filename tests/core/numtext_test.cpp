@@ -265,6 +265,19 @@ TEST(NumText, WindowsCodePageFixedTexts) {
         all += char(b);
     EXPECT_EQ(ToCp1252(FromCp1252(all)), all);
     EXPECT_EQ(FromCp1252("\x80\x8A\x9F"), QString::fromUtf8("\xE2\x82\xAC\xC5\xA0\xC5\xB8"));
+    // A byte of its own anywhere in a longer text (texts are looked over many bytes at a time),
+    // beside the bytes just outside 0x80..0x9F.
+    for (qsizetype at = 0; at < 20; ++at) {
+        for (const char b : {'\x80', '\x9F', '\x7F', '\xA0'}) {
+            QByteArray text(20, 'a');
+            text[at] = b;
+            QString expected(20, QLatin1Char('a'));
+            expected[at] = b == '\x80'   ? QChar(0x20AC)
+                           : b == '\x9F' ? QChar(0x0178)
+                                         : QChar(uchar(b));
+            EXPECT_EQ(FromCp1252(text), expected) << at << " " << int(uchar(b));
+        }
+    }
     // A stray half of a surrogate pair has no code either.
     EXPECT_EQ(ToCp1252(QString(QChar(0xD800)) + "x" + QChar(0xDC00)), QByteArray("?x?"));
     EXPECT_EQ(RTrim("  a b  "), "  a b");

@@ -23,6 +23,44 @@ TEST(RunIndexRecordBytes, FileNameAndDescriptionPadded) {
     EXPECT_EQ(back.Description, r.Description);
 }
 
+// The chooser's texts read straight off an index's bytes are those of its records.
+TEST(RunIndexRecordBytes, ListTextsAreTheRecordsTexts) {
+    struct Case {
+        const char* what;
+        QByteArray name, description; // the fields' bytes, padded to their widths below
+        char pad;
+    };
+    QByteArray everyByte;
+    for (int b = 1; b < 256; ++b)
+        everyByte += char(b);
+    const Case cases[] = {
+        {"plain", "09071014.05d", "Fri 10 Jul 2009 Run: 5 Test", ' '},
+        {"every byte but 0", everyByte.left(80), everyByte.mid(80, 160), ' '},
+        {"high bytes only", "\x80\x81\x9F", "Run: 5 \x80\x8D\x9D\x9F\xA0\xFF", ' '},
+        {"blanks inside, trailing blanks dropped", "a b", "  a  b", ' '},
+        {"all blanks", "", "", ' '},
+        {"code-0 filler stays", "x", "Run: 1", '\0'},
+        {"blanks after code 0", "x", QByteArray("Run: 1\0\0", 8), ' '},
+    };
+    QByteArray bytes;
+    std::vector<RunIndexRecord> records;
+    for (const Case& c : cases) {
+        const QByteArray name = c.name.leftJustified(80, c.pad, true);
+        const QByteArray description = c.description.leftJustified(160, c.pad, true);
+        bytes += name + description;
+        records.push_back(RunIndexRecordFromBytes(name + description));
+    }
+    QStringList descriptions, names;
+    RunIndexListTexts(bytes + QByteArray(100, 'x'), &descriptions, &names); // a cut record: none
+    ASSERT_EQ(descriptions.size(), qsizetype(std::size(cases)));
+    ASSERT_EQ(names.size(), qsizetype(std::size(cases)));
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        EXPECT_EQ(descriptions[qsizetype(k)], RTrim(records[k].Description.text()))
+            << cases[k].what;
+        EXPECT_EQ(names[qsizetype(k)], records[k].FileName.text()) << cases[k].what;
+    }
+}
+
 TEST(RunDateKeyTest, KeysOfDescriptions) {
     struct Case {
         const char* description;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string_view>
 
 using namespace tez;
 using namespace tez::setupform;
@@ -382,6 +383,56 @@ TEST(SetupFormSave, OldPasswordUnlocksOnlyWhenTypedExactly) {
     OPassword_Change(f, s.Password);
     EXPECT_FALSE(f.nPasswordEnabled);
     EXPECT_TRUE(f.checkPasswordEnabled);
+}
+
+// The old password is digested when the racer is done with the box, once for each text: not
+// while typing, not again for the text last checked.
+TEST(SetupFormPassword, OldPasswordIsCheckedOnceATextWhenSettled) {
+    const SetupRecord s = BikeSetup(); // "Secret1" in force
+    SetupForm f = LoadForm(s);
+    OldPasswordCheck check;
+    const auto type = [&](const QString& text) {
+        for (qsizetype n = 1; n <= text.size(); ++n) {
+            f.OPassword = text.left(n);
+            check.changed();
+        }
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int checks;
+        bool unlocked;
+        bool due = false; // typed since the last check
+    };
+    const Step steps[] = {
+        {"typed, key by key", [&] { type("Secret1"); }, 0, false, true},
+        {"left", [&] { check.settle(f, s.Password); }, 1, true},
+        {"left again, nothing typed", [&] { check.settle(f, s.Password); }, 1, true},
+        {"a new password typed meanwhile", [&] { f.NPassword = "Pit2Win"; }, 1, true},
+        {"changed and changed back, left",
+         [&] {
+             type("Secret12");
+             type("Secret1");
+             check.settle(f, s.Password);
+         },
+         1, true},
+        {"another text, left",
+         [&] {
+             type("Secret12");
+             check.settle(f, s.Password);
+         },
+         2, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(check.checks(), step.checks) << step.what;
+        EXPECT_EQ(f.nPasswordEnabled && f.vPasswordEnabled, step.unlocked) << step.what;
+        EXPECT_EQ(check.due(), step.due) << step.what;
+        if (std::string_view(step.what) == "changed and changed back, left") {
+            EXPECT_TRUE(f.NPassword.isEmpty()) << "the unlock empties the new box, as before";
+        }
+    }
+    EXPECT_TRUE(f.checkPasswordEnabled); // a wrong text locks only the new boxes
 }
 
 // --- Writing
