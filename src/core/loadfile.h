@@ -86,6 +86,8 @@ private:
     // The index as listed, one whole record a row of the lists: a delete takes one record out
     // of it in place and writes it, instead of putting ten thousand records together anew.
     QByteArray indexBytes_;
+    // The chooser has been shown: its window has been handed to the window manager.
+    bool shownBefore_ = false;
 
     QListWidget* Files_List = nullptr;
     QListWidget* Path_List = nullptr; // not shown; parallel to Files_List
