@@ -308,6 +308,9 @@ int main(int argc, char** argv) {
     const Answer pickRun{chooser, KeyReturn,
                          [](QWidget* m) { return kit::Find<QPushButton>(m, "BTN_Ok"); },
                          [](QWidget*) { LoadFile::instance().BTN_Ok_Click(); }};
+    const Answer cancelChooser{chooser, KeyEscape,
+                               [](QWidget* m) { return kit::Find<QPushButton>(m, "BTN_Cancel"); },
+                               [](QWidget*) { LoadFile::instance().BTN_Cancel_Click(); }};
     const auto statistics = []() -> QWidget* {
         QWidget* m = QApplication::activeModalWidget();
         return m && m->inherits("tez::Statistics") ? m : nullptr;
@@ -393,6 +396,13 @@ int main(int argc, char** argv) {
                 x, by, closeStatistics, [&] { action("Mnu_Statistics")->trigger(); }, false);
             if (by == By::Keys)
                 UntilQuiet(x, place);
+            if (by == By::Accessibility) {
+                // The chooser shown and cancelled at once, and opened again a tool's request
+                // later, before the window manager has seen it go.
+                RunAnswering(
+                    x, by, cancelChooser, [&] { action("Mnu_LoadData")->trigger(); }, false);
+                Serve(1 + r % 4);
+            }
             if (!RunAnswering(x, by, pickRun, [&] { action("Mnu_LoadData")->trigger(); }))
                 ++notShown;
             if (trace)
