@@ -176,6 +176,14 @@ LoadFile::LoadFile() : QDialog(nullptr) {
 }
 
 void LoadFile::ShowModal(QWidget* over) {
+    // The window manager withdraws a hidden window in its own time. Mapped again before it has
+    // (an overlay chosen, a dialog opened and closed, the chooser opened again, all quicker than
+    // the manager goes), the request to show it can be dropped as one for a window being
+    // withdrawn: the chooser stays off the screen while its opener waits on it. A window once
+    // shown is not used again; each showing gets a new one, which no manager has seen.
+    if (shownBefore_)
+        destroy();
+    shownBefore_ = true;
     // The chooser belongs to no window, as the main window and the graph share it: left so, a
     // window manager takes it for a dialog of the program's hidden leader window, and may keep
     // it unmapped while it holds every window modally. It stands in front of its opener.
