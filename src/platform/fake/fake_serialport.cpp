@@ -63,6 +63,8 @@ void FakeSerialPort::waitForActivity(int microseconds) {
         ++waits;
         if (sendWhileWaiting)
             incoming += sendWhileWaiting();
+        if (clockStandsStill)
+            return;
         const qint64 end = clock + microseconds;
         if (onTheLine_.empty() || onTheLine_.front().at >= end) {
             clock = end + lateWakeMicroseconds;
@@ -77,7 +79,8 @@ void FakeSerialPort::waitForActivity(int microseconds) {
 
 void FakeSerialPort::sleepThrough(int microseconds) {
     ++sleeps;
-    clock += microseconds > 0 ? microseconds : 0;
+    if (!clockStandsStill && microseconds > 0)
+        clock += microseconds + lateSleepMicroseconds;
     if (sendWhileWaiting)
         incoming += sendWhileWaiting();
     deliverDue();
