@@ -38,6 +38,12 @@ qint64 paceMicroseconds = ByteLineMicroseconds;
 // come, up to a byte time once bytes flow and the last one's time is less sure), so that it
 // still ends before the last byte is there on a machine that wakes its sleepers late.
 qint64 sleepLateness = 0;
+// How long after `n` byte times the last byte of a block asked for has lately come, from the
+// start of a wait for `n` bytes of which none had come: a byte time on a line whose logger
+// replies when a trigger has crossed it (the trigger's own time), less on a logger that answers
+// sooner. Learnt from each block, so the sleep ends before the last byte whatever the logger's
+// timing.
+qint64 lastByteLag = ByteLineMicroseconds;
 
 void eventLoopTurn() {
     if (QCoreApplication::instance())
@@ -55,6 +61,23 @@ qint64 serveAfter(platform::SerialPort& port, qint64 after) {
         return lastServe;
     }
     return now;
+}
+
+// Learns from a block waited for from its first byte: its last byte came `lag` after the
+// block's byte times (when the wait on the port took it), or before `lag` (when a sleep found the
+// block whole). A sleep that found it whole without ending late ended too late for this logger:
+// the lag drops to half a byte time before that sleep's end. Once the lag is 0 and a sleep still
+// finds its block whole, the line is faster than the logger's (as a test's logger on a
+// pseudo-terminal is): the pace halves.
+void learnLastByte(qint64 lag, bool foundBySleep, bool sleptOnTime) {
+    if (!foundBySleep)
+        lastByteLag += (std::clamp<qint64>(lag, 0, 2 * ByteLineMicroseconds) - lastByteLag) / 4;
+    else if (!sleptOnTime)
+        return;
+    else if (lastByteLag <= 0)
+        paceMicroseconds /= 2;
+    else
+        lastByteLag = std::clamp<qint64>(lag - paceMicroseconds / 2, 0, lastByteLag);
 }
 
 // Waits until `done` holds or the link has waited `limit` microseconds, serving the event loop
@@ -83,6 +106,10 @@ bool waitUntil(qint64 limit, Done done, Missing missing) {
     // the line's pace.
     bool flowing = port.bytesWaiting() > 0;
     int still = 0; // sleeps in a row that brought nothing and left the clock where it was
+    // A block waited for from its first byte, timed to learn when its last one comes.
+    const qint64 start = port.clockMicroseconds();
+    const int startMissing = flowing ? 0 : missing();
+    const qint64 startPace = paceMicroseconds;
     for (;;) {
         if (!port.isOpen() || port.failed())
             return false;
@@ -100,15 +127,21 @@ bool waitUntil(qint64 limit, Done done, Missing missing) {
             return done();
         }
         const qint64 serveAt = lastServe + ServeMicroseconds;
-        // Sleep until the last byte but one has come and the last has not: when bytes are
-        // flowing the next is on its way already, and the last comes less than `more` byte
-        // times from now; otherwise the trigger of the first still has to cross the line, and
-        // the last comes `more` + 1 byte times from now, the one before it a byte time earlier.
-        const qint64 lineTime = more <= 1 ? 0
-                                : flowing ? qint64(more - 1) * paceMicroseconds -
-                                                std::min(sleepLateness, paceMicroseconds)
-                                          : (2 * qint64(more) + 1) * paceMicroseconds / 2 -
-                                                std::min(sleepLateness, paceMicroseconds / 2);
+        // Sleep until the last byte but one has come and the last has not. Before the first
+        // byte has come, the last is due lastByteLag after the block's byte times from the
+        // wait's start, and the sleep ends half a byte time before that; once bytes flow (or
+        // that time has passed) the next is on its way, and the last comes less than `more`
+        // byte times from now.
+        qint64 lineTime = 0;
+        if (more > 1) {
+            if (!flowing && startMissing > 1)
+                lineTime = start + startMissing * startPace + lastByteLag - paceMicroseconds / 2 -
+                           std::min(sleepLateness, paceMicroseconds / 2) - now;
+            if (lineTime <= 0)
+                lineTime = std::max<qint64>(qint64(more - 1) * paceMicroseconds -
+                                                std::min(sleepLateness, paceMicroseconds),
+                                            0);
+        }
         // A sleep that would end shortly after the event loop's turn is not cut for it: the
         // turn comes at the wake-up, at most one more interval late. Nor is a wait on the port
         // cut just before a reply on its way can be there: that would be a wake-up of its own.
@@ -136,10 +169,9 @@ bool waitUntil(qint64 limit, Done done, Missing missing) {
         flowing = port.bytesWaiting() > had;
         still = lasted != 0 || flowing || port.bytesToWrite() != hadToWrite ? 0 : still + 1;
         if (done()) {
-            // Every byte was there before the sleep's end, and not because the sleep ended
-            // late: the line is faster than the logger's, and the next sleep half as long.
-            if (lineTime > 0 && lasted < length + paceMicroseconds / 2)
-                paceMicroseconds /= 2;
+            if (startMissing > 1)
+                learnLastByte(port.clockMicroseconds() - start - startMissing * startPace,
+                              lineTime > 0, lasted < length + paceMicroseconds / 2);
             return true;
         }
         if (flowing)
@@ -161,6 +193,7 @@ void SetCommPort(std::shared_ptr<platform::SerialPort> port) {
     lastServe = 0;
     paceMicroseconds = ByteLineMicroseconds;
     sleepLateness = 0;
+    lastByteLag = ByteLineMicroseconds;
 }
 
 void SetPollLength(int microseconds) {
@@ -235,6 +268,7 @@ QString OpenErrorText(int portNumber, platform::PortOpenError error, const QStri
 void OpenComPort() {
     auto& port = CommPort();
     paceMicroseconds = ByteLineMicroseconds;
+    lastByteLag = ByteLineMicroseconds;
     if (auto* qt = dynamic_cast<platform::QtSerialPort*>(&port))
         qt->setMapFolder(AppFolder);
     port.setPortNumber(Setup.CommPort);

@@ -245,13 +245,21 @@ TEST_F(SerialLink, BlockIsWaitedForWithAWakeUpOrTwoNotOneAByte) {
     port->lineByteMicroseconds = ByteLineMicroseconds;
     port->device = [](unsigned char c) { return QByteArray(1, static_cast<char>(c)); };
     TxByte = 'D';
-    // A machine that wakes its sleepers on time, and one that wakes them 0.7 byte times late:
-    // the link learns how late and still wakes before the block's last byte.
-    for (int late : {0, 730}) {
+    // A machine that wakes its sleepers on time, one that wakes them 0.7 byte times late, and a
+    // logger that answers each trigger 0.9 byte times before it has wholly crossed the line: the
+    // link learns when the last byte comes and still wakes before it.
+    struct Row {
+        int late;
+        int lead;
+    };
+    for (const Row& r : {Row{0, 0}, Row{730, 0}, Row{0, 940}, Row{730, 940}}) {
+        const int late = r.late;
         port->lateSleepMicroseconds = late;
+        port->replyLeadMicroseconds = r.lead;
         // The blocks of the fast sample read: two records of each data type's length.
         for (int bytes : {26, 32, 38, 54, 64, 88}) {
-            SCOPED_TRACE(testing::Message() << bytes << " bytes, sleeps " << late << " us late");
+            SCOPED_TRACE(testing::Message() << bytes << " bytes, sleeps " << late
+                                            << " us late, replies " << r.lead << " us early");
             port->waits = port->sleeps = 0;
             const int blocks = 12;
             for (int block = 1; block <= blocks; ++block) {
@@ -261,14 +269,15 @@ TEST_F(SerialLink, BlockIsWaitedForWithAWakeUpOrTwoNotOneAByte) {
                 EXPECT_EQ(port->read(), QByteArray(bytes, 'D'));
                 // Taken the moment the last byte came: the trigger's and the replies' line
                 // time (once the link knows how late this machine's sleeps end).
-                if (late == 0 || block > 4) {
-                    EXPECT_EQ(port->clock - start, (bytes + 1) * ByteLineMicroseconds) << block;
+                if ((late == 0 && r.lead == 0) || block > 6) {
+                    EXPECT_EQ(port->clock - start, (bytes + 1) * ByteLineMicroseconds - r.lead)
+                        << block;
                 }
             }
             EXPECT_LT(port->waits + port->sleeps, blocks * bytes / 10.0);
         }
     }
-    port->lateSleepMicroseconds = 0;
+    port->lateSleepMicroseconds = port->replyLeadMicroseconds = 0;
     // The byte reader: one trigger ahead, one wait for each reply and no other.
     port->setInputLength(1);
     SendByte(1);

@@ -3,10 +3,11 @@
 // side by side, the wall time against the time the bytes need on the line, the floor this
 // machine allows measured just before each download (the pseudo-terminal's round trip, and the
 // wall over the line time of the barest client making the same exchanges with a simulator),
-// the program's processor time against the wall time and its wake-ups a byte, each with the
-// machine's load. --check makes it fail when the program is slow: off its floor, over its
-// processor share or its wake-ups; a goal missed only because the machine is slow is told as a
-// busy machine.
+// the program's processor time against the wall time and, a byte, against the barest client's,
+// and its main thread's wake-ups a byte, each with the machine's load. --check makes it fail
+// when the program is slow: off its floor, over the barest client's processor time a byte (by
+// the mode's factor) or over its wake-ups, at any load; a goal missed only because the machine
+// is slow is told as a busy machine.
 //
 // The simulator runs in a child process, so the processor time measured (getrusage of this
 // process) is the program's own. A pseudo-terminal cannot be put in low-latency mode, so the

@@ -44,7 +44,8 @@ bool FakeSerialPort::write(const QByteArray& bytes) {
         }
         inboundFree_ = std::max(clock, inboundFree_) + lineByteMicroseconds;
         for (char r : reply) {
-            outboundFree_ = std::max(inboundFree_, outboundFree_) + lineByteMicroseconds;
+            outboundFree_ = std::max(inboundFree_ - replyLeadMicroseconds, outboundFree_) +
+                            lineByteMicroseconds;
             onTheLine_.push_back({outboundFree_, r});
         }
     }

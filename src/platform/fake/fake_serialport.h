@@ -55,6 +55,8 @@ public:
     // line: a trigger reaches the device one byte time after it was written (triggers written
     // together follow one another), and its reply needs another byte time to come back.
     int lineByteMicroseconds = 0;
+    // A device that answers this much before a trigger has wholly crossed the line.
+    int replyLeadMicroseconds = 0;
     // A wait that brings nothing ends this much later than it asked (the process was kept from
     // running), and bytes that came meanwhile stay in the device until the port looks again.
     int lateWakeMicroseconds = 0;
