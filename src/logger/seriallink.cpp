@@ -133,10 +133,13 @@ bool waitUntil(qint64 limit, Done done, Missing missing) {
         // that time has passed) the next is on its way, and the last comes less than `more`
         // byte times from now.
         qint64 lineTime = 0;
+        bool toLastByte = false; // the sleep is timed on when the block's last byte is due
         if (more > 1) {
-            if (!flowing && startMissing > 1)
+            if (!flowing && startMissing > 1) {
                 lineTime = start + startMissing * startPace + lastByteLag - paceMicroseconds / 2 -
                            std::min(sleepLateness, paceMicroseconds / 2) - now;
+                toLastByte = lineTime > 0;
+            }
             if (lineTime <= 0)
                 lineTime = std::max<qint64>(qint64(more - 1) * paceMicroseconds -
                                                 std::min(sleepLateness, paceMicroseconds),
@@ -169,7 +172,9 @@ bool waitUntil(qint64 limit, Done done, Missing missing) {
         flowing = port.bytesWaiting() > had;
         still = lasted != 0 || flowing || port.bytesToWrite() != hadToWrite ? 0 : still + 1;
         if (done()) {
-            if (startMissing > 1)
+            // Only a sleep timed on the last byte's due time, or the wait on the port that took
+            // that byte, tells when it came.
+            if (startMissing > 1 && (lineTime == 0 || toLastByte))
                 learnLastByte(port.clockMicroseconds() - start - startMissing * startPace,
                               lineTime > 0, lasted < length + paceMicroseconds / 2);
             return true;
