@@ -2,11 +2,12 @@
 # Installs the Debian packages the build, the tests, the demo and the program at run time (xdg-email)
 # need; does nothing when they are there. clang, its sanitizer runtime (libclang-rt-14-dev) and
 # llvm-14 (whose llvm-symbolizer names the lines in a sanitizer's report) are for the sanitizer
-# build of scripts/test.sh.
+# build of scripts/test.sh. openbox, x11-utils and the X extensions' headers (damage, XTest) are for
+# the graph window's screen check, which runs on a display of its own under a window manager.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev llvm-14 pkg-config qt6-base-dev
       qt6-base-dev-tools qt6-serialport-dev libssl-dev libgl-dev libgtest-dev xvfb xauth
-      poppler-utils fonts-liberation2
+      poppler-utils fonts-liberation2 openbox x11-utils libxcb-damage0-dev libxcb-xtest0-dev
       xdg-utils)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,7 +1,6 @@
 // The program: installs the platform services and the window openers, then starts.
 #include "calc/calcform.h"
 #include "calc/conversions.h"
-#include "core/fileio.h"
 #include "core/launchers.h"
 #include "core/qenwin32.h"
 #include "core/startup.h"
@@ -25,10 +24,7 @@ int main(int argc, char** argv) {
     // The program ends only when the main window closes, never because the last window
     // (the start-up window, or one that stands in for the hidden main window) went away.
     QApplication::setQuitOnLastWindowClosed(false);
-    tez::platform::installQtServices(
-        [](const QString& path, const QByteArray& bytes, QString* reason) {
-            return tez::ReplaceFile(path, bytes, reason);
-        });
+    tez::platform::installQtServices();
     tez::launchers().dataGraph = [] { tez::graph::DataGraph::Open(tez::QenWin32::instance()); };
     tez::launchers().dataGraphWithRun = [](const QString& runFile) {
         tez::graph::DataGraph::OpenWithRun(tez::QenWin32::instance(), runFile);

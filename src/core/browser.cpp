@@ -70,6 +70,90 @@ Message DriveNotReadyMessage() {
             QStringLiteral("Error")};
 }
 
+// --- Where a window may write ---------------------------------------------------------------
+
+namespace {
+
+// `volumes`, then those of `more` whose roots it lacks.
+std::vector<platform::Volume> Merged(std::vector<platform::Volume> volumes,
+                                     const std::vector<platform::Volume>& more) {
+    for (const platform::Volume& v : more)
+        if (std::none_of(volumes.begin(), volumes.end(),
+                         [&v](const platform::Volume& w) { return w.root == v.root; }))
+            volumes.push_back(v);
+    return volumes;
+}
+
+// The device of `path`'s nearest folder that exists: where a file written there, or a folder
+// made on the way to it, would land.
+std::optional<quint64> DeviceBelow(const QString& path) {
+    for (QString p = path;;) {
+        if (const std::optional<quint64> device = platform::volumeList().deviceOf(p))
+            return device;
+        const QString up = QFileInfo(p).path();
+        if (up == p)
+            return std::nullopt;
+        p = up;
+    }
+}
+
+} // namespace
+
+void DestinationVolumes::saw(const std::vector<platform::Volume>& volumes) {
+    for (const platform::Volume& v : volumes)
+        if (v.ready && std::find(seen_.begin(), seen_.end(), v.root) == seen_.end())
+            seen_.push_back(v.root);
+}
+
+void DestinationVolumes::chose(const QString& folder, const std::vector<platform::Volume>& shown) {
+    // The list as it is now knows a volume mounted since the browser read its own; the list on
+    // screen still knows one pulled while it was shown, which must keep its mount point.
+    const std::vector<platform::Volume> known = Merged(platform::volumeList().volumes(), shown);
+    saw(known);
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    const int at = VolumeOf(clean, known);
+    if (at < 0) {
+        root_.clear();
+        return;
+    }
+    root_ = known[std::size_t(at)].root;
+    rootDevice_ = known[std::size_t(at)].device;
+    folderDevice_ = platform::volumeList().deviceOf(clean).value_or(0);
+}
+
+bool DestinationVolumes::holds(const QString& destination) const {
+    const std::vector<platform::Volume> now = platform::volumeList().volumes();
+    // Every root known claims the folders under it, so a volume that has gone still owns its
+    // mount point and what was under it.
+    std::vector<QString> roots = seen_;
+    if (!root_.isEmpty())
+        roots.push_back(root_);
+    std::vector<platform::Volume> claims(roots.size());
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        claims[i].root = roots[i];
+    const std::vector<platform::Volume> known = Merged(now, claims);
+    const QString clean = QDir::cleanPath(QDir(destination).absolutePath());
+    const int at = VolumeOf(clean, known);
+    if (at < 0)
+        return true;
+    const QString root = known[std::size_t(at)].root;
+    const auto mounted = std::find_if(now.begin(), now.end(), [&root](const platform::Volume& v) {
+        return v.root == root && v.ready;
+    });
+    if (root == root_) {
+        if (mounted == now.end())
+            return false;
+        if (rootDevice_ == 0) // not known when chosen: nothing to compare
+            return true;
+        const std::optional<quint64> below = DeviceBelow(clean);
+        return mounted->device == rootDevice_ && below &&
+               (*below == rootDevice_ || *below == folderDevice_);
+    }
+    if (std::find(seen_.begin(), seen_.end(), root) != seen_.end())
+        return mounted != now.end();
+    return true;
+}
+
 // --- The three lists ----------------------------------------------------------------------
 
 FolderPicker::FolderPicker(QObject* parent, QComboBox* drives, QListWidget* folders,
@@ -219,10 +303,16 @@ void Browser::Cancel_Click() {
     reject();
 }
 
-bool BrowseForFolder(QWidget* parent, const QString& start, QString* folder) {
+bool BrowseForFolder(QWidget* parent, const QString& start, QString* folder,
+                     DestinationVolumes* volumes) {
     Browser browser(parent, start);
     OperationCancelled = true; // closing the window is a Cancel
     browser.exec();
+    if (volumes) {
+        volumes->saw(browser.picker()->volumes());
+        if (!OperationCancelled)
+            volumes->chose(browser.folder(), browser.picker()->volumes());
+    }
     if (!OperationCancelled && folder)
         *folder = browser.folder();
     return !OperationCancelled;

@@ -35,6 +35,28 @@ int VolumeOf(const QString& folder, const std::vector<platform::Volume>& volumes
 // The message for a volume that is not ready.
 Message DriveNotReadyMessage();
 
+// Where a window may write: the volumes it has seen mounted and the one its folder was chosen
+// on, with the device that volume's root lay on then. A volume pulled leaves its mount point
+// behind as an empty folder of the disk below; a destination there is not where the user meant
+// the files to go, though the folder still exists.
+class DestinationVolumes {
+public:
+    // Notes `volumes` as seen mounted.
+    void saw(const std::vector<platform::Volume>& volumes);
+    // The user chose `folder` while `shown` was the drive list on screen.
+    void chose(const QString& folder, const std::vector<platform::Volume>& shown);
+    // Whether `destination` still lies on the volume it lay on when it was seen or chosen: that
+    // volume still mounted and, for the chosen one, the same device at its root and under
+    // the destination's nearest existing folder.
+    bool holds(const QString& destination) const;
+
+private:
+    std::vector<QString> seen_; // roots of the volumes seen mounted
+    QString root_;              // the chosen folder's volume; empty when none was chosen
+    quint64 rootDevice_ = 0;
+    quint64 folderDevice_ = 0; // the chosen folder's own device (a subvolume may differ)
+};
+
 // A drive list, folder list, file list and path label that follow one another. The folder is
 // kept as a real path; the label may show it otherwise (in capitals) without changing it.
 class FolderPicker : public QObject {
@@ -43,6 +65,8 @@ public:
                  QLabel* path, QStringList patterns, bool capitals = false);
 
     QString folder() const { return folder_; }
+    // The volumes of the drive list as last read.
+    const std::vector<platform::Volume>& volumes() const { return volumes_; }
     // Shows `folder` in every list.
     void setFolder(const QString& folder);
     // The drive list's entry `index` was chosen: its root, or the not-ready message.
@@ -83,7 +107,9 @@ private:
 };
 
 // Shows the browser modally at `start`; true, with the folder, when it was closed with Ok.
-// OperationCancelled tells the same. The process's current folder is never changed.
-bool BrowseForFolder(QWidget* parent, const QString& start, QString* folder);
+// OperationCancelled tells the same. The process's current folder is never changed. `volumes`,
+// when given, notes the volumes the browser showed and the one the folder was chosen on.
+bool BrowseForFolder(QWidget* parent, const QString& start, QString* folder,
+                     DestinationVolumes* volumes = nullptr);
 
 } // namespace tez

@@ -6,8 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace tez {
 
@@ -16,32 +17,23 @@ using platform::LookAt;
 
 namespace {
 
-QString& lastError() {
-    static QString text;
-    return text;
+// What the last failed write, append or removal came to.
+platform::FileResult& lastFailure() {
+    static platform::FileResult result;
+    return result;
 }
 
-int& lastErrorCode() {
-    static int code = 0;
-    return code;
-}
-
-// `code`: the system's error number, when the failure had one.
-bool fail(QString* reason, const QString& why, int code = 0) {
-    lastError() = why;
-    lastErrorCode() = code;
+// Keeps a failure for LastFileError() and hands its words to `reason`.
+bool fail(QString* reason, const platform::FileResult& why) {
+    lastFailure() = why;
     if (reason)
-        *reason = why;
+        *reason = why.text;
     return false;
 }
 
-// A name of the program's own temporary files: the old fixed one, or one with its unique ending.
-const QRegularExpression& SaveLeftoverName() {
-    static const QRegularExpression name(
-        QStringLiteral("^\\..+%1(\\.[A-Za-z0-9]{%2})?$")
-            .arg(QRegularExpression::escape(QLatin1String(platform::SaveMark)))
-            .arg(platform::SaveSuffixLength));
-    return name;
+// A failure of the program's own, in its words.
+bool fail(QString* reason, const QString& why) {
+    return fail(reason, platform::FileResult::failed(0, why));
 }
 
 // Removes a temporary file of the program's own by that name, never another user's file.
@@ -49,34 +41,28 @@ bool RemoveOwnLeftover(const QString& path) {
     const platform::FileEntry e = LookAt(path);
     if (!e.ours || (e.kind != FileKind::Regular && e.kind != FileKind::Link))
         return false;
-    return platform::fileSystem().removeFile(path, nullptr);
+    return bool(platform::fileSystem().removeFile(path));
 }
+
+// Keeps a set of changes under way from renaming its older file over what a plain change of
+// `path` is about to make of it (defined with the list of renames below).
+void SupersedePendingRename(const QString& path);
 
 } // namespace
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes) {
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    return bool(platform::BoundedRead(path, -1, bytes));
 }
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes, qint64 maxSize) {
-    const QFileInfo fi(path);
-    if (!fi.isFile() || fi.size() > maxSize)
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    // The file may have grown since it was looked at: no more than the bound is read.
-    *bytes = f.read(maxSize + 1);
-    return f.error() == QFileDevice::NoError && bytes->size() <= maxSize;
+    return bool(platform::BoundedRead(path, maxSize, bytes));
 }
 
 bool ReadOrCreateFile(const QString& path, QByteArray* bytes) {
+    // A file a set of changes under way has still to put in place is missing only until then:
+    // the set is finished first, before an empty file could take its place.
+    if (LookAt(path).kind == FileKind::Missing)
+        FinishPendingChanges();
     if (LookAt(path).kind == FileKind::Missing && !ReplaceFile(path, QByteArray()))
         return false;
     return ReadWholeFile(path, bytes);
@@ -87,42 +73,41 @@ QString SaveTemporaryPath(const QString& path) {
     return fi.path() + QStringLiteral("/.") + fi.fileName() + QLatin1String(platform::SaveMark);
 }
 
-bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
-    auto& fs = platform::fileSystem();
-    // A leftover under the name every save of this file once used goes with the next save.
+namespace {
+
+// The safe replace of a file of the program's: a leftover under the name every save of this
+// file once used goes with the next save.
+platform::FileResult Replace(const QString& path, const QByteArray& bytes) {
     RemoveOwnLeftover(SaveTemporaryPath(path));
-    QString temporary;
-    QString why;
-    if (!fs.writeAside(path, bytes, &temporary, &why))
-        return fail(reason, why, fs.lastError());
-    if (!fs.renameFile(temporary, path, &why)) {
-        const int code = fs.lastError();
-        fs.removeFile(temporary, nullptr);
-        return fail(reason, why, code);
-    }
-    return true;
+    return platform::SafeReplace(path, bytes);
+}
+
+} // namespace
+
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
+    SupersedePendingRename(path);
+    const platform::FileResult result = Replace(path, bytes);
+    return result ? true : fail(reason, result);
 }
 
 bool AppendToFile(const QString& path, qint64 at, const QByteArray& bytes, QString* reason) {
-    QString why;
-    if (!platform::fileSystem().appendFile(path, at, bytes, &why))
-        return fail(reason, why, platform::fileSystem().lastError());
-    return true;
+    SupersedePendingRename(path);
+    const platform::FileResult result = platform::fileSystem().appendFile(path, at, bytes);
+    return result ? true : fail(reason, result);
 }
 
 bool RemoveFile(const QString& path, QString* reason) {
-    QString why;
-    if (!platform::fileSystem().removeFile(path, &why))
-        return fail(reason, why, platform::fileSystem().lastError());
-    return true;
+    SupersedePendingRename(path);
+    const platform::FileResult result = platform::fileSystem().removeFile(path);
+    return result ? true : fail(reason, result);
 }
 
 QString LastFileError() {
-    return lastError();
+    return lastFailure().text;
 }
 
 bool LastFileErrorIsNoRoom() {
-    return platform::IsOutOfRoom(lastErrorCode());
+    return lastFailure().outOfRoom();
 }
 
 // The list of pending renames is a text file of lines "<file written aside> <its target>",
@@ -145,17 +130,11 @@ bool PendingTargetAllowed(const QString& relative) {
            !name.contains(QChar(0));
 }
 
-// The temporary file may only be one written aside for that very target.
+// The temporary file may only be one written aside for that very target, beside it.
 bool PendingTemporaryAllowed(const QString& temporary, const QString& target) {
     const QFileInfo t(target);
-    const QString folder = t.path() == QStringLiteral(".") ? QString() : t.path() + '/';
-    const QString stem = folder + '.' + t.fileName() + QLatin1String(platform::SaveMark) + '.';
-    if (!temporary.startsWith(stem) || temporary.size() != stem.size() + platform::SaveSuffixLength)
-        return false;
-    for (const QChar c : temporary.mid(stem.size()))
-        if (!(c.isLetterOrNumber() && c.unicode() < 128))
-            return false;
-    return true;
+    const QFileInfo f(temporary);
+    return f.path() == t.path() && platform::IsAsideNameFor(f.fileName(), t.fileName());
 }
 
 struct PendingRename {
@@ -191,37 +170,152 @@ QString PendingChangesPath() {
     return AppFolder + QStringLiteral("/.tez-pending");
 }
 
-bool FinishPendingChanges() {
+namespace {
+
+enum class ListState {
+    None,    // no list
+    Foreign, // a list of another user: left where it is, never followed
+    Damaged, // not a list the program wrote
+    Read,
+};
+
+// Reads the list of renames; only a plain file of the user's own is read.
+ListState ReadPendingList(std::vector<PendingRename>* renames) {
+    renames->clear();
     if (AppFolder.isEmpty())
-        return true;
+        return ListState::None;
     const QString list = PendingChangesPath();
     const platform::FileEntry entry = LookAt(list);
     if (entry.kind == FileKind::Missing)
-        return true;
-    auto& fs = platform::fileSystem();
+        return ListState::None;
+    if (!entry.ours)
+        return ListState::Foreign;
     QByteArray text;
-    std::vector<PendingRename> renames;
     if (entry.kind != FileKind::Regular || !ReadWholeFile(list, &text, MaxPendingSize) ||
-        !ReadPendingRenames(text, &renames)) {
-        RemoveOwnLeftover(list); // not ours to follow; what it named is cleared as leftovers
-        return true;
+        !ReadPendingRenames(text, renames)) {
+        renames->clear();
+        return ListState::Damaged;
     }
+    return ListState::Read;
+}
+
+// A file written aside that the list may rename: a plain file of the user's own. Anything else
+// at that name (another user's file, a link) is not followed and counts as not there.
+bool OwnAsideFile(const QString& path) {
+    const platform::FileEntry e = LookAt(path);
+    return e.kind == FileKind::Regular && e.ours;
+}
+
+bool WritePendingList(const std::vector<PendingRename>& renames, QString* reason) {
+    QByteArray list = PendingHeader + '\n';
+    for (const PendingRename& r : renames)
+        list += r.from.toUtf8().toPercentEncoding("/.-") + ' ' +
+                r.to.toUtf8().toPercentEncoding("/.-") + '\n';
+    return ReplaceFile(PendingChangesPath(), list, reason);
+}
+
+// Removes the list, then the files it had written aside: the set is given up.
+void DropPendingList(const std::vector<PendingRename>& renames) {
+    auto& fs = platform::fileSystem();
+    if (!fs.removeFile(PendingChangesPath()))
+        return; // still named by a list: they are not leftovers yet
     const QDir app(AppFolder);
-    for (const PendingRename& r : renames) {
-        // A file already renamed is not there any more; the rename after it may still be due.
-        const QString from = app.filePath(r.from);
-        if (LookAt(from).kind == FileKind::Regular &&
-            !fs.renameFile(from, app.filePath(r.to), nullptr))
-            return false;
+    for (const PendingRename& r : renames)
+        RemoveOwnLeftover(app.filePath(r.from));
+}
+
+// A plain save, append or removal of `path` is made from the file as it stands, so it is newer
+// than what a set under way wrote aside for it: that rename must never happen after it. When
+// the set has made no rename yet, the whole set goes (nothing of it has changed, and its run
+// index is always renamed first); otherwise only the rename of `path` goes.
+void SupersedePendingRename(const QString& path) {
+    if (AppFolder.isEmpty() || path == PendingChangesPath() ||
+        LookAt(PendingChangesPath()).kind == FileKind::Missing)
+        return;
+    std::vector<PendingRename> renames;
+    if (ReadPendingList(&renames) != ListState::Read)
+        return;
+    const QString relative = RelativeToAppFolder(path);
+    const auto named = std::find_if(renames.begin(), renames.end(),
+                                    [&](const PendingRename& r) { return r.to == relative; });
+    const QDir app(AppFolder);
+    // A rename made already stays in the list: it shows the set is under way.
+    if (named == renames.end() || !OwnAsideFile(app.filePath(named->from)))
+        return;
+    if (OwnAsideFile(app.filePath(renames.front().from))) {
+        DropPendingList(renames);
+        return;
     }
-    fs.removeFile(list, nullptr);
+    const QString aside = app.filePath(named->from);
+    renames.erase(named);
+    if (renames.empty() ? bool(platform::fileSystem().removeFile(PendingChangesPath()))
+                        : WritePendingList(renames, nullptr))
+        RemoveOwnLeftover(aside);
+}
+
+} // namespace
+
+bool FinishPendingChanges(QString* standing, QString* reason) {
+    std::vector<PendingRename> renames;
+    switch (ReadPendingList(&renames)) {
+    case ListState::None:
+    case ListState::Foreign:
+        return true;
+    case ListState::Damaged:
+        RemoveOwnLeftover(PendingChangesPath()); // what it named is cleared as leftovers
+        return true;
+    case ListState::Read:
+        break;
+    }
+    auto& fs = platform::fileSystem();
+    const QDir app(AppFolder);
+    const auto remains = [&](const QString& path, const QString& why) {
+        if (standing)
+            *standing = path;
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    for (const PendingRename& r : renames) {
+        const QString from = app.filePath(r.from);
+        const QString to = app.filePath(r.to);
+        if (OwnAsideFile(from)) {
+            if (const platform::FileResult renamed = fs.renameFile(from, to); !renamed)
+                return remains(to, renamed.text);
+            continue;
+        }
+        // A file renamed before is no longer there, but so is every file of a folder that is
+        // not there now (a stick or a share not mounted yet): only a target that is there
+        // shows the rename was made.
+        if (LookAt(to).kind == FileKind::Missing) {
+            const QString folder = QFileInfo(to).path();
+            return remains(to, LookAt(folder).kind == FileKind::Missing
+                                   ? QStringLiteral("The folder %1 is not there.").arg(folder)
+                                   : QStringLiteral("Neither the file nor its new version is "
+                                                    "there."));
+        }
+    }
+    fs.removeFile(PendingChangesPath());
     return true;
 }
 
+QString SettlePendingChanges() {
+    QString standing;
+    QString why;
+    if (FinishPendingChanges(&standing, &why))
+        return {};
+    std::vector<PendingRename> renames;
+    if (ReadPendingList(&renames) == ListState::Read)
+        DropPendingList(renames);
+    return QStringLiteral("An earlier change of the program's files could not be finished:\r\n") +
+           standing + QStringLiteral("\r\n") + why +
+           QStringLiteral("\r\nThat change has been given up.");
+}
+
 ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QString* failedPath,
-                                  QString* reason) {
+                                  QString* reason, QString* told) {
     auto& fs = platform::fileSystem();
-    const auto failed = [&](const QString& path, const QString& why, ChangeResult result) {
+    const auto failed = [&](const QString& path, const auto& why, ChangeResult result) {
         if (failedPath)
             *failedPath = path;
         fail(reason, why);
@@ -233,67 +327,89 @@ ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QStrin
                           ChangeResult::NothingChanged);
 
     // A set an earlier call could not finish goes first: its list must not be written over.
-    if (!FinishPendingChanges())
-        return failed(PendingChangesPath(),
-                      QStringLiteral("An earlier change of the program's files is unfinished."),
-                      ChangeResult::NothingChanged);
+    // One that cannot be finished is given up, so that it does not stop every later change.
+    const QString earlier = SettlePendingChanges();
+    if (told)
+        *told = earlier;
 
     std::vector<QString> temporaries;
     const auto dropTemporaries = [&] {
         for (const QString& t : temporaries)
-            fs.removeFile(t, nullptr);
+            fs.removeFile(t);
     };
-    QString why;
+    platform::FileResult why;
     for (const FileChange& c : changes) {
         QString temporary;
-        if (!fs.writeAside(c.path, c.bytes, &temporary, &why)) {
+        if (!(why = fs.writeAside(c.path, c.bytes, &temporary))) {
             dropTemporaries();
             return failed(c.path, why, ChangeResult::NothingChanged);
         }
         temporaries.push_back(temporary);
     }
 
-    QByteArray list = PendingHeader + '\n';
+    std::vector<PendingRename> renames;
     for (std::size_t i = 0; i < changes.size(); ++i)
-        list += RelativeToAppFolder(temporaries[i]).toUtf8().toPercentEncoding("/.-") + ' ' +
-                RelativeToAppFolder(changes[i].path).toUtf8().toPercentEncoding("/.-") + '\n';
-    if (!ReplaceFile(PendingChangesPath(), list, &why)) {
+        renames.push_back(
+            {RelativeToAppFolder(temporaries[i]), RelativeToAppFolder(changes[i].path)});
+    if (!WritePendingList(renames, nullptr)) {
+        why = lastFailure();
         dropTemporaries();
         return failed(PendingChangesPath(), why, ChangeResult::NothingChanged);
     }
 
     // From here on the change is made: now, or by the next start if the program stops.
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (!fs.renameFile(temporaries[i], changes[i].path, &why)) {
-            if (FinishPendingChanges())
-                return ChangeResult::Done;
-            return failed(changes[i].path, why, ChangeResult::Unfinished);
+        if ((why = fs.renameFile(temporaries[i], changes[i].path)))
+            continue;
+        // Nothing has changed yet: the set is undone, and every file is as it was.
+        if (i == 0 && fs.removeFile(PendingChangesPath())) {
+            dropTemporaries();
+            return failed(changes[i].path, why, ChangeResult::NothingChanged);
         }
+        if (FinishPendingChanges())
+            return ChangeResult::Done;
+        return failed(changes[i].path, why, ChangeResult::Unfinished);
     }
-    fs.removeFile(PendingChangesPath(), nullptr);
+    fs.removeFile(PendingChangesPath());
     return ChangeResult::Done;
 }
 
-int RemoveSaveLeftovers(const QString& folder) {
+namespace {
+
+int RemoveSaveLeftoversBut(const QString& folder, const QStringList& kept) {
     const QDir dir(folder);
     const QStringList names =
         dir.entryList({QStringLiteral(".*") + QLatin1String(platform::SaveMark) + '*'},
                       QDir::Files | QDir::Hidden | QDir::System);
     int removed = 0;
     for (const QString& name : names) {
-        if (SaveLeftoverName().match(name).hasMatch() && RemoveOwnLeftover(dir.filePath(name)))
+        if (platform::IsAsideName(name) && !kept.contains(QDir::cleanPath(dir.filePath(name))) &&
+            RemoveOwnLeftover(dir.filePath(name)))
             ++removed;
     }
     return removed;
 }
 
+} // namespace
+
+int RemoveSaveLeftovers(const QString& folder) {
+    return RemoveSaveLeftoversBut(folder, {});
+}
+
 void RepairCutShortSaves() {
     // The files a set of changes cut short still has to rename are leftovers only once the
-    // set is finished.
-    if (!FinishPendingChanges())
-        return;
-    RemoveSaveLeftovers(AppFolder);
-    RemoveSaveLeftovers(AppFolder + QStringLiteral("/Data"));
+    // set is finished. One that cannot be finished now (its folder not there yet, a file in
+    // the way) keeps them for the next try; every other leftover goes all the same.
+    QStringList kept;
+    if (!FinishPendingChanges()) {
+        std::vector<PendingRename> renames;
+        ReadPendingList(&renames);
+        const QDir app(AppFolder);
+        for (const PendingRename& r : renames)
+            kept << QDir::cleanPath(app.filePath(r.from));
+    }
+    RemoveSaveLeftoversBut(AppFolder, kept);
+    RemoveSaveLeftoversBut(AppFolder + QStringLiteral("/Data"), kept);
 }
 
 } // namespace tez

@@ -1,7 +1,7 @@
 #pragma once
-// Whole-file reading, the safe replacement and append of a file that every writer of the
-// program uses, the replacement of several files as one step, the removal of files, and the
-// repair of saves cut short.
+// The program's own files through the platform file layer: whole-file reading, the safe
+// replacement and append of a file that every writer of the program uses, the replacement of
+// several files as one step, the removal of files, and the repair of saves cut short.
 
 #include <QByteArray>
 #include <QString>
@@ -49,14 +49,28 @@ enum class ChangeResult {
 // Replaces every file of `changes` so that, whenever the program is stopped, the files are
 // either all old or (after the next start's FinishPendingChanges) all new: every new file is
 // written aside first, then a list of the renames still to do is saved, then the renames are
-// made. On failure `failedPath` names the file that failed and `reason` says why.
+// made in the order of `changes`. When the first rename fails nothing has changed: the set is
+// undone (NothingChanged). On failure `failedPath` names the file that failed and `reason` says
+// why. A set an earlier call left that cannot be finished is given up first, and `told` gets
+// what the user is to be told of it (empty when there was none).
 ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes,
-                                  QString* failedPath = nullptr, QString* reason = nullptr);
+                                  QString* failedPath = nullptr, QString* reason = nullptr,
+                                  QString* told = nullptr);
 // The list of renames a ReplaceFilesTogether still has to make: hidden, in AppFolder.
 QString PendingChangesPath();
-// Makes the renames a ReplaceFilesTogether cut short left to do. False when some remain (the
-// list is kept for the next try); a list that is not one the program wrote is dropped.
-bool FinishPendingChanges();
+// Makes the renames a ReplaceFilesTogether cut short left to do. A rename counts as made only
+// when the file written aside is gone and its target is there; only a list and files written
+// aside that are the user's own are followed. False when some remain (the list is kept for the
+// next try), with the file that stands in the way in `standing` and why in `reason`; a list
+// that is not one the program wrote is dropped, one of another user left where it is.
+// A plain ReplaceFile, AppendToFile or RemoveFile of a file the list names drops its rename (the
+// whole set when none was made yet), so a set finished later never overwrites a newer file.
+bool FinishPendingChanges(QString* standing = nullptr, QString* reason = nullptr);
+// Before a change reads files that a set under way may name: finishes that set, or, when it
+// cannot be finished, gives it up (removes its list and the files it wrote aside) so that it
+// does not stop this change nor any later one. Returns what to tell the user, once: the file
+// that stands in the way and why; empty when there is nothing to tell.
+QString SettlePendingChanges();
 
 // The name through which saves of `path` were written before each got a name of its own
 // (".<name>.tez-save", beside it); the temporary files of saves now add a unique ending to it.
@@ -66,7 +80,8 @@ QString SaveTemporaryPath(const QString& path);
 // program runs as. Returns how many were removed.
 int RemoveSaveLeftovers(const QString& folder);
 // The start-up's repair of saves cut short: finishes a set of changes under way, then removes
-// the leftovers of saves in AppFolder and its Data folder.
+// the leftovers of saves in AppFolder and its Data folder (but those a set it could not finish
+// still needs).
 void RepairCutShortSaves();
 
 } // namespace tez

@@ -57,7 +57,9 @@ bool RemoveRunFile(const QString& path, QString* reason) {
     if (QFileInfo(fi.absolutePath()).canonicalFilePath() !=
         QFileInfo(DataFolder()).canonicalFilePath())
         return true;
-    if (fi.isFile() || (fi.isSymLink() && !fi.isDir()))
+    // A file that is not there is removed all the same: a set of changes still to be finished
+    // may be about to put it in place, and the removal stops that.
+    if (fi.isFile() || (fi.isSymLink() && !fi.isDir()) || !fi.exists())
         return RemoveFile(path, reason);
     return true;
 }
@@ -174,6 +176,14 @@ LoadFile::LoadFile() : QDialog(nullptr) {
 }
 
 void LoadFile::ShowModal(QWidget* over) {
+    // The window manager withdraws a hidden window in its own time. Mapped again before it has
+    // (an overlay chosen, a dialog opened and closed, the chooser opened again, all quicker than
+    // the manager goes), the request to show it can be dropped as one for a window being
+    // withdrawn: the chooser stays off the screen while its opener waits on it. A window once
+    // shown is not used again; each showing gets a new one, which no manager has seen.
+    if (shownBefore_)
+        destroy();
+    shownBefore_ = true;
     // The chooser belongs to no window, as the main window and the graph share it: left so, a
     // window manager takes it for a dialog of the program's hidden leader window, and may keep
     // it unmapped while it holds every window modally. It stands in front of its opener.
@@ -278,22 +288,47 @@ void LoadFile::Data_File() {
     Files_List->clear();
     Path_List->clear();
     Discription->setText(QString());
-    ReadRunIndexBytes(&indexBytes_);
-    std::vector<RunIndexRecord> records;
-    RunIndexFromBytes(indexBytes_, &records);
+    indexBytes_ = QByteArray();
+    indexBytesHeld_ = false;
     QStringList descriptions, names;
-    descriptions.reserve(qsizetype(records.size()));
-    names.reserve(qsizetype(records.size()));
-    for (const RunIndexRecord& r : records) {
-        descriptions << RTrim(r.Description.text());
-        names << r.FileName.text();
-    }
-    if (!records.empty())
-        DataIndex[1] = records.back();
+    {
+        QByteArray bytes;
+        ReadRunIndexBytes(&bytes);
+        RunIndexListTexts(bytes, &descriptions, &names);
+        if (const qsizetype count = bytes.size() / RunIndexRecordSize; count > 0)
+            DataIndex[1] = RunIndexRecordFromBytes(bytes, (count - 1) * RunIndexRecordSize);
+    } // the index's bytes are let go before the entries are made
     // Added in one go: one insertion for the list, not one per run.
     Files_List->addItems(descriptions);
     Path_List->addItems(names);
     SelectLast();
+}
+
+void LoadFile::HoldIndexBytes() {
+    if (indexBytesHeld_)
+        return;
+    const int count = Files_List->count();
+    QByteArray bytes;
+    // The index file read again, when it holds exactly the runs listed (it always does unless
+    // something outside the program changed it since the lists were filled).
+    bool same = ReadRunIndexBytes(&bytes) && Path_List->count() == count &&
+                bytes.size() == qsizetype(count) * RunIndexRecordSize;
+    if (same) {
+        QStringList descriptions, names;
+        RunIndexListTexts(bytes, &descriptions, &names);
+        for (int k = 0; same && k < count; ++k)
+            same = Files_List->item(k)->text() == descriptions[k] &&
+                   Path_List->item(k)->text() == names[k];
+    }
+    if (!same) {
+        // Else the index is what the lists show, as the racer sees it.
+        bytes.clear();
+        bytes.reserve(qsizetype(count) * RunIndexRecordSize);
+        for (int k = 0; k < count && k < Path_List->count(); ++k)
+            bytes += RunIndexRecordToBytes(RecordOfRow(Files_List, Path_List, k));
+    }
+    indexBytes_ = std::move(bytes);
+    indexBytesHeld_ = true;
 }
 
 void LoadFile::Files_List_Click() {
@@ -340,8 +375,10 @@ void LoadFile::BTN_Cancel_Click() {
 
 void LoadFile::DeleteFile() {
     const int row = Files_List->currentRow();
-    if (row < 0 || row >= Path_List->count() ||
-        qsizetype(row + 1) * RunIndexRecordSize > indexBytes_.size())
+    if (row < 0 || row >= Path_List->count())
+        return;
+    HoldIndexBytes();
+    if (qsizetype(row + 1) * RunIndexRecordSize > indexBytes_.size())
         return;
     const QString name = RunFileNameAt(row);
 
@@ -420,6 +457,7 @@ void LoadFile::Files_List_MouseDown(int button, int shift, double x, double y) {
 
     const QString name = RunFileNameAt(row);
     const QString runPath = DataFolder() + QLatin1Char('/') + name;
+    HoldIndexBytes(); // the index as it was, before the entry changes
     Files_List->item(row)->setText(RTrim(entry.left(colon + 1) + QLatin1Char(' ') + answer));
     QString why;
     if (!RewriteIndexRow(row, &why)) {

@@ -83,9 +83,18 @@ private:
     bool RewriteIndexRow(int row, QString* reason);
     void SelectLast();
 
-    // The index as listed, one whole record a row of the lists: a delete takes one record out
-    // of it in place and writes it, instead of putting ten thousand records together anew.
+    // Makes indexBytes_ the index as the lists show it, for a delete or a rename.
+    void HoldIndexBytes();
+
+    // The index as listed, one whole record a row of the lists, held from the first delete or
+    // rename after the lists were filled: a delete takes one record out of it in place and
+    // writes it, instead of putting ten thousand records together anew. Not held while the
+    // chooser only lists: the bytes held through the filling of the lists made the filling
+    // dearer than all it saved (fresh memory for every entry).
     QByteArray indexBytes_;
+    bool indexBytesHeld_ = false;
+    // The chooser has been shown: its window has been handed to the window manager.
+    bool shownBefore_ = false;
 
     QListWidget* Files_List = nullptr;
     QListWidget* Path_List = nullptr; // not shown; parallel to Files_List

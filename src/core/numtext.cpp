@@ -4,7 +4,9 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace tez {
@@ -113,25 +115,36 @@ QString PlainTextSingle(float x) {
 }
 QString PlainTextFitting(double x, const std::function<bool(const QString&)>& fits) {
     QString text = PlainText(x);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    if (fits(text) || point < 0 || text.contains(QLatin1Char('E')))
+    if (fits(text))
         return text;
-    for (qsizetype decimals = text.size() - point - 2; decimals >= 0; --decimals) {
-        text = FormatNumber(x, decimals > 0
-                                   ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
-                                   : QStringLiteral("0"));
-        if (text.contains(QLatin1Char('.'))) {
-            while (text.endsWith(QLatin1Char('0')))
-                text.chop(1);
-            if (text.endsWith(QLatin1Char('.')))
-                text.chop(1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0 && !text.contains(QLatin1Char('E'))) {
+        for (qsizetype decimals = text.size() - point - 2; decimals >= 0; --decimals) {
+            text = FormatNumber(x, decimals > 0
+                                       ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
+                                       : QStringLiteral("0"));
+            if (text.contains(QLatin1Char('.'))) {
+                while (text.endsWith(QLatin1Char('0')))
+                    text.chop(1);
+                if (text.endsWith(QLatin1Char('.')))
+                    text.chop(1);
+            }
+            if (text == QLatin1String("-0"))
+                text = QStringLiteral("0");
+            if (fits(text))
+                return text;
         }
-        if (text == QLatin1String("-0"))
-            text = QStringLiteral("0");
-        if (fits(text))
-            break;
     }
-    return text;
+    // Too wide even whole: fewer digits, which past the units place means an exponent (never a
+    // number that reads smaller than it is), and at last a mark that the value does not fit.
+    if (std::isfinite(x))
+        for (int digits = 15; digits >= 1; --digits)
+            if (text = shortText(x, digits); fits(text))
+                return text;
+    QString marks = QStringLiteral("#");
+    while (marks.size() < 64 && fits(marks + QLatin1Char('#')))
+        marks += QLatin1Char('#');
+    return marks;
 }
 
 QString SignText(double x) {
@@ -305,7 +318,11 @@ double Val(const QString& text) {
     return ok ? v : 0.0;
 }
 
-double LeadingNumber(const QString& text) {
+namespace {
+
+// The longest leading part of the text that forms a decimal number, blanks before it passed
+// over, without a point that ends it; empty when there is none.
+QString leadingNumberText(const QString& text) {
     // Blanks before the number are passed over: the program writes whole numbers into its
     // boxes with a leading blank.
     int i = 0;
@@ -328,10 +345,17 @@ double LeadingNumber(const QString& text) {
         }
     }
     if (!digit)
-        return 0.0;
+        return {};
     if (s.endsWith(QLatin1Char('.')))
         s.chop(1);
-    return s.toDouble();
+    return s;
+}
+
+} // namespace
+
+double LeadingNumber(const QString& text) {
+    const QString s = leadingNumberText(text);
+    return s.isEmpty() ? 0.0 : s.toDouble();
 }
 
 bool IsStrictNumber(const QString& text, double* value) {
@@ -475,11 +499,28 @@ QByteArray ToCp1252(const QString& s) {
 }
 
 QString FromCp1252(const QByteArray& b) {
-    QString out(b.size(), Qt::Uninitialized);
-    QChar* o = out.data();
+    // Windows-1252 is Latin-1 but for the bytes 0x80 to 0x9F: the whole text is turned as
+    // Latin-1 (many characters at a time), and only a text holding one of those bytes is
+    // looked over again. The look for them takes eight bytes at a time: a byte is one of them
+    // when its top three bits are 100, that is when it is zero after masking and flipping.
+    QString out = QString::fromLatin1(b);
     const char* p = b.constData();
-    for (qsizetype i = 0; i < b.size(); ++i) {
-        o[i] = QChar(platform::Cp1252Char(static_cast<unsigned char>(p[i])));
+    const qsizetype n = b.size();
+    constexpr std::uint64_t ones = 0x0101010101010101, tops = 0x8080808080808080;
+    std::uint64_t found = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        const std::uint64_t t = (w & 0xE0E0E0E0E0E0E0E0) ^ tops;
+        found |= (t - ones) & ~t & tops;
+    }
+    for (; i < n; ++i)
+        found |= unsigned(static_cast<unsigned char>(p[i]) - 0x80) < 0x20;
+    if (found) {
+        QChar* o = out.data();
+        for (qsizetype k = 0; k < n; ++k)
+            o[k] = QChar(platform::Cp1252Char(static_cast<unsigned char>(p[k])));
     }
     return out;
 }
@@ -489,6 +530,29 @@ QString RTrim(const QString& s) {
     while (n > 0 && s[n - 1] == QLatin1Char(' '))
         --n;
     return s.left(n);
+}
+
+// --- Number boxes filled from a stored value ---------------------------------------------------
+
+bool IsOrdinaryNumber(double x) {
+    return x == 0 || std::isnormal(x);
+}
+
+bool IsOrdinaryNumber(float x) {
+    return x == 0 || std::isnormal(x);
+}
+
+bool BoxStandsFor(const QString& text, const QString& filledText, double shown) {
+    if (text != filledText || !IsOrdinaryNumber(shown))
+        return false;
+    // A text without a number reads as 0, as a box is read.
+    const QString number = leadingNumberText(text);
+    // Half a unit of the text's last digit: the most a value and the text it shows can differ.
+    // The slack covers the binary value the decimal text reads as.
+    const qsizetype point = number.indexOf(QLatin1Char('.'));
+    const qsizetype decimals = point < 0 ? 0 : number.size() - point - 1;
+    const double halfUnit = 0.5 * std::pow(10.0, -double(decimals));
+    return std::abs(LeadingNumber(number) - shown) <= halfUnit * (1 + 1e-6);
 }
 
 } // namespace tez

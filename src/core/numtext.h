@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 namespace tez {
 
@@ -37,8 +38,9 @@ QString PlainText(double x);
 // Plain text of a single-precision value (7 significant digits).
 QString PlainTextSingle(float x);
 // PlainText of x in the room `fits` allows: the digits after the point rounded off one at a
-// time (halves away from zero) until the text fits; digits before the point are never dropped,
-// so a whole number too wide for the room comes back whole. Exponent texts come back as they are.
+// time (halves away from zero) until the text fits. Digits before the point are never dropped
+// from a plain text: a number too wide even whole comes back with fewer significant digits in
+// exponent form ("1.2E+11"), and one too wide for that as "#" marks filling the room.
 QString PlainTextFitting(double x, const std::function<bool(const QString&)>& fits);
 // Text with a sign position: a blank before a number that is not negative (" 159", "-20").
 QString SignText(double x);
@@ -62,6 +64,38 @@ double Val(const QString& text);
 double LeadingNumber(const QString& text);
 // True when the whole text (blanks around it aside) is one decimal number.
 bool IsStrictNumber(const QString& text, double* value = nullptr);
+
+// --- Number boxes filled from a stored value -------------------------------------------------
+//
+// A box shows fewer digits than a stored value holds, so reading an unchanged box back would
+// move the value a little on every Save. A box that still stands for its stored value keeps
+// it to the last bit; any other box is read for what it shows.
+
+// True for a finite number that is not denormal (0 included).
+bool IsOrdinaryNumber(double x);
+bool IsOrdinaryNumber(float x);
+// True while a number box still stands for the value it was filled with: its text is the one it
+// was filled with, `shown` (the value that text was made of) is an ordinary number, and the
+// text, read by the number rule, comes back to `shown` within half a unit of its last digit.
+// "NaN", "Inf" and exponent texts ("9.536743E-06" reads as 9.536743) stand for nothing.
+bool BoxStandsFor(const QString& text, const QString& filledText, double shown);
+
+// The value a number box gives: `stored` while the box stands for it (and `stored` is itself an
+// ordinary number), else `fromText()`. `shown` is the value the box was filled with, when that
+// is not `stored` itself (a box showing 255 times the stored value, say).
+template <class T, class FromText>
+T BoxValue(const QString& text, const QString& filledText, T stored, double shown,
+           FromText fromText) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!IsOrdinaryNumber(stored))
+            return fromText();
+    }
+    return BoxStandsFor(text, filledText, shown) ? stored : fromText();
+}
+template <class T, class FromText>
+T BoxValue(const QString& text, const QString& filledText, T stored, FromText fromText) {
+    return BoxValue(text, filledText, stored, double(stored), fromText);
+}
 
 // --- Dates ----------------------------------------------------------------------------------
 

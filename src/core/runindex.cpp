@@ -41,6 +41,9 @@ RunIndexRecord RunIndexRecordFromBytes(const QByteArray& bytes, qsizetype offset
 
 bool ReadRunIndexBytes(QByteArray* bytes) {
     bytes->clear();
+    // A set of changes under way (an import cut short) renames the index before its run: it is
+    // finished before the index is read, so nothing is made of an index it is about to replace.
+    FinishPendingChanges();
     QFile f(RunIndexPath());
     if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly))
         return false;
@@ -55,6 +58,28 @@ void RunIndexFromBytes(const QByteArray& bytes, std::vector<RunIndexRecord>* rec
     records->reserve(std::size_t(bytes.size() / RunIndexRecordSize) + 1); // room for an append
     for (qsizetype at = 0; at + RunIndexRecordSize <= bytes.size(); at += RunIndexRecordSize)
         records->push_back(RunIndexRecordFromBytes(bytes, at));
+}
+
+void RunIndexListTexts(const QByteArray& bytes, QStringList* descriptions, QStringList* fileNames) {
+    constexpr qsizetype nameBytes = qsizetype(decltype(RunIndexRecord::FileName)::size());
+    constexpr qsizetype descriptionBytes = qsizetype(decltype(RunIndexRecord::Description)::size());
+    static_assert(nameBytes + descriptionBytes == RunIndexRecordSize);
+    const qsizetype count = bytes.size() / RunIndexRecordSize;
+    descriptions->clear();
+    fileNames->clear();
+    descriptions->reserve(count);
+    fileNames->reserve(count);
+    // Each text is made once, at its final length, from the bytes where they lie: the chooser
+    // lists ten thousand runs, and copies of every field on the way cost as much as the list.
+    for (qsizetype k = 0; k < count; ++k) {
+        const char* record = bytes.constData() + k * RunIndexRecordSize;
+        *fileNames << FromCp1252(QByteArray::fromRawData(record, nameBytes));
+        const char* description = record + nameBytes;
+        qsizetype n = descriptionBytes;
+        while (n > 0 && description[n - 1] == ' ')
+            --n;
+        *descriptions << FromCp1252(QByteArray::fromRawData(description, n));
+    }
 }
 
 bool ReadRunIndex(std::vector<RunIndexRecord>* records) {
@@ -234,6 +259,7 @@ bool ExchangeSortByDateKey(std::vector<RunIndexRecord>& records) {
 }
 
 bool AddToDataIndex() {
+    FinishPendingChanges(); // as ReadRunIndexBytes does: the index is read below
     const QString path = RunIndexPath();
     const QFileInfo info(path);
     if (GraphOpenedWithRun && info.isFile() && info.size() % RunIndexRecordSize == 0) {

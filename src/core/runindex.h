@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -24,6 +25,10 @@ bool ReadRunIndex(std::vector<RunIndexRecord>* records);
 // The same as the file's bytes, whole records only, and the records of such bytes.
 bool ReadRunIndexBytes(QByteArray* bytes);
 void RunIndexFromBytes(const QByteArray& bytes, std::vector<RunIndexRecord>* records);
+// The texts the run chooser lists for index bytes of whole records, read straight off the
+// bytes: each record's description without its padding blanks on the right and its whole file
+// name field. (The same texts as RTrim(Description.text()) and FileName.text() of each record.)
+void RunIndexListTexts(const QByteArray& bytes, QStringList* descriptions, QStringList* fileNames);
 // Replaces the index with `records`; written whole to a temporary file that then takes the
 // index's place, so a failed write leaves the old index as it was.
 bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason = nullptr);

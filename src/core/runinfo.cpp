@@ -7,7 +7,6 @@
 #include "core/state.h"
 #include "platform/filesystem.h"
 
-
 #include <cmath>
 
 namespace tez {
@@ -146,8 +145,9 @@ void EnterIntoTimesList(std::vector<TimesRecord>& list, const TimesRecord& run) 
 namespace {
 
 // The times list with the run of the form entered; none when the list is to stay as it is (no
-// ET, a run whose title cannot be read, a list that cannot be read).
-std::optional<QByteArray> UpdatedTimesList(const RunInfoTexts& form) {
+// ET, a run whose title cannot be read) or cannot be read (`unreadable` then set).
+std::optional<QByteArray> UpdatedTimesList(const RunInfoTexts& form, bool* unreadable) {
+    *unreadable = false;
     if (form.fields[RunInfoTexts::ET].isEmpty())
         return std::nullopt;
     // The times list is a convenience: a run whose title cannot be read stays out of it.
@@ -172,8 +172,10 @@ std::optional<QByteArray> UpdatedTimesList(const RunInfoTexts& form) {
 
     QByteArray times;
     if (platform::LookAt(TimesListPath()).kind != platform::FileKind::Missing &&
-        !ReadWholeFile(TimesListPath(), &times))
+        !ReadWholeFile(TimesListPath(), &times)) {
+        *unreadable = true;
         return std::nullopt;
+    }
     std::vector<TimesRecord> list;
     for (qsizetype at = 0; at + TimesRecordSize <= times.size(); at += TimesRecordSize)
         list.push_back(TimesRecordFromBytes(times, at));
@@ -186,13 +188,30 @@ std::optional<QByteArray> UpdatedTimesList(const RunInfoTexts& form) {
     return out;
 }
 
+QString TimesListNotUpdatedText(const QString& why) {
+    return QStringLiteral("The run information has been saved, but its times could not be "
+                          "entered in the times list ") +
+           TimesListPath() + QStringLiteral(":\r\n") + why;
+}
+
 } // namespace
 
-bool SaveRunInfo(const RunInfoTexts& form) {
+bool SaveRunInfo(const RunInfoTexts& form, QString* told) {
+    QStringList tell;
+    const auto answer = [&](bool saved) {
+        if (told)
+            *told = tell.join(QStringLiteral("\r\n\r\n"));
+        return saved;
+    };
+    // A set of changes an earlier save could not finish is settled before the notes and the
+    // times list are read, so this save is made from the files as that set left them.
+    if (const QString earlier = SettlePendingChanges(); !earlier.isEmpty())
+        tell << earlier;
+
     QByteArray file;
     if (platform::LookAt(InfoFilePath).kind != platform::FileKind::Missing &&
         !ReadWholeFile(InfoFilePath, &file))
-        return false;
+        return answer(false);
     QByteArray records;
     for (int k = 1; k <= 11; ++k)
         records.append(InfoRecordBytes(form.fields[std::size_t(k)]));
@@ -203,22 +222,45 @@ bool SaveRunInfo(const RunInfoTexts& form) {
     // Records a longer file holds past the 61st stay as they were.
     records.append(file.mid(qsizetype(InfoRecordCount) * InfoRecordSize));
 
-    const std::optional<QByteArray> times = UpdatedTimesList(form);
-    if (!times)
-        return ReplaceFile(InfoFilePath, records);
+    bool unreadable = false;
+    const std::optional<QByteArray> times = UpdatedTimesList(form, &unreadable);
+    if (!times) {
+        const bool saved = ReplaceFile(InfoFilePath, records);
+        if (saved && unreadable)
+            tell << TimesListNotUpdatedText(QStringLiteral("The list could not be read."));
+        return answer(saved);
+    }
     // The notes and the times list change together, so a save cut short never leaves the list
     // with times the notes do not hold.
-    switch (ReplaceFilesTogether({{InfoFilePath, records}, {TimesListPath(), *times}})) {
+    QString failed;
+    QString why;
+    QString earlier;
+    const ChangeResult result = ReplaceFilesTogether(
+        {{InfoFilePath, records}, {TimesListPath(), *times}}, &failed, &why, &earlier);
+    if (!earlier.isEmpty())
+        tell << earlier;
+    switch (result) {
     case ChangeResult::Done:
-        return true;
+        return answer(true);
     case ChangeResult::Unfinished:
-        return false;
+        // The notes are renamed first: they are saved, the times list is still to come.
+        tell << QStringLiteral("The run information has been saved, but the times list ") + failed +
+                    QStringLiteral(" could not be written:\r\n") + why +
+                    QStringLiteral("\r\nIt will be written when the program starts next.");
+        return answer(true);
     case ChangeResult::NothingChanged:
         break;
     }
-    // A times list that cannot be written is no reason to lose the notes: they are saved alone
-    // and the list keeps what it held.
-    return ReplaceFile(InfoFilePath, records);
+    if (failed == InfoFilePath) {
+        tell << why;
+        return answer(false);
+    }
+    // A times list that cannot be written is no reason to lose the notes: they are saved alone,
+    // the list keeps what it held, and the user is told that the two differ.
+    const bool saved = ReplaceFile(InfoFilePath, records);
+    if (saved)
+        tell << TimesListNotUpdatedText(why);
+    return answer(saved);
 }
 
 void LoadTimesList() {

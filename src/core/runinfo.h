@@ -58,8 +58,10 @@ std::optional<std::array<QString, 6>> ReadInfoLabels(const QString& path);
 // value only when its stored text is not empty. False when the file cannot be read.
 bool LoadRunInfo(RunInfoTexts& form);
 // Writes `form` to the info file at InfoFilePath and, when its ET is filled, enters the run
-// (DataFilePath) into the times list. False when the info file could not be written.
-bool SaveRunInfo(const RunInfoTexts& form);
+// (DataFilePath) into the times list, both as one step. False when the info file could not be
+// written. `told` gets what the user must be told all the same (the times list left as it was
+// while the notes were saved, an earlier change given up); empty when nothing.
+bool SaveRunInfo(const RunInfoTexts& form, QString* told = nullptr);
 // A time typed into a box in hundredths of a second, as the times list stores it: the leading
 // number's hundredths exactly as its decimal text reads (0.29 gives 29, 9.999 gives 999),
 // toward zero, limited to the 16-bit range.

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolBar>
 
@@ -1032,6 +1033,21 @@ void DataGraph::CancelZoom() {
 
 void DataGraph::Mnu_ScaleItem_Click(int index) {
     savedScaleShown_ = false;
+    // The menus go off and on again inside this one handler, which (but for the custom scale's
+    // dialog) never returns to the event loop in between: the menu bar and the toolbar are
+    // painted once, as the command ends, not greyed half-way by the redraw's repaint of its
+    // loading frame and then again.
+    const bool held = index != ScaleMode::Custom;
+    const auto holdBars = [this](bool hold) {
+        for (QWidget* bar : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(toolbar_)})
+            bar->setUpdatesEnabled(!hold);
+    };
+    if (held)
+        holdBars(true);
+    const auto painted = qScopeGuard([&] {
+        if (held)
+            holdBars(false);
+    });
     const auto off = menusOff();
     canvas().setMousePointer(Trend::PointerHourglass);
     canvas().setAutoRedraw(true);

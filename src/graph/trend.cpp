@@ -554,6 +554,17 @@ void Trend::keyPressEvent(QKeyEvent* event) {
     emit keyDown(event->key(), shiftMask(event->modifiers()));
 }
 
+// A widget repaints itself whole when it takes or loses the focus. The graph window takes it
+// back each time a dialog over it closes, a moment after the redraw the dialog asked for, so
+// the whole canvas would reach the screen twice.
+void Trend::focusInEvent(QFocusEvent* event) {
+    event->accept();
+}
+
+void Trend::focusOutEvent(QFocusEvent* event) {
+    event->accept();
+}
+
 void Trend::resizeEvent(QResizeEvent* event) {
     cacheValid_ = false;
     QWidget::resizeEvent(event);

@@ -6,7 +6,11 @@
 
 namespace tez {
 
-ReportedRpm LoggerReportedRpm;
+ReportedWords LoggerReportedWords;
+
+Long RpmOfPeriod(std::uint16_t period) {
+    return period == 0 ? 0 : static_cast<Long>(RoundEven(60.0 / (period * 0.000004)));
+}
 
 namespace {
 
@@ -24,20 +28,20 @@ Byte exchanged(Byte current) {
     return RxByte;
 }
 
-// The record's 16-bit rpm, and the rpm of the period in full beside it.
-Integer periodRpm(Integer current, Long& reported) {
+// The record's 16-bit rpm, and the period itself beside it.
+Integer periodRpm(Integer current, std::uint16_t& reported) {
     if (gaveUp())
         return current;
     ReceiveRpm();
-    const double t = RxWord * 0.000004;
-    reported = t > 0 ? static_cast<Long>(RoundEven(60.0 / t * RpmFactor)) : 0;
+    reported = static_cast<std::uint16_t>(RxWord);
     return static_cast<Integer>(RxRpm);
 }
 
-float hundredths(float current) {
+float hundredths(float current, std::uint16_t& reported) {
     if (gaveUp())
         return current;
     ReceiveWord();
+    reported = static_cast<std::uint16_t>(RxWord);
     return static_cast<float>(RxWord / 100.0);
 }
 
@@ -52,7 +56,7 @@ void ReadLoggerSettings() {
     FirmwareCode = exchanged(FirmwareCode);
     MemoryCode = exchanged(MemoryCode);
     auto& s = LoggerSettings;
-    auto& rpm = LoggerReportedRpm;
+    auto& w = LoggerReportedWords;
     s.EnginePpr = exchanged(s.EnginePpr);
     s.InputPpr = exchanged(s.InputPpr);
     s.OutputPpr = exchanged(s.OutputPpr);
@@ -64,18 +68,18 @@ void ReadLoggerSettings() {
             LoggerSerial = Setup.SerialNo;
     }
     RpmFactor = 1.0;
-    s.RecordOnRpm = periodRpm(s.RecordOnRpm, rpm.recordOn);
+    s.RecordOnRpm = periodRpm(s.RecordOnRpm, w.recordOnPeriod);
     s.CrankTeeth = exchanged(s.CrankTeeth);
     s.ClutchTeeth = exchanged(s.ClutchTeeth);
-    s.PreLaunchRpm = periodRpm(s.PreLaunchRpm, rpm.preLaunch);
-    s.ShiftRpm1 = periodRpm(s.ShiftRpm1, rpm.shift[1]);
-    s.ShiftTime1 = hundredths(s.ShiftTime1);
-    s.ShiftRpm2 = periodRpm(s.ShiftRpm2, rpm.shift[2]);
-    s.ShiftTime2 = hundredths(s.ShiftTime2);
-    s.ShiftRpm3 = periodRpm(s.ShiftRpm3, rpm.shift[3]);
-    s.ShiftTime3 = hundredths(s.ShiftTime3);
-    s.ShiftRpm4 = periodRpm(s.ShiftRpm4, rpm.shift[4]);
-    s.ShiftTime4 = hundredths(s.ShiftTime4);
+    s.PreLaunchRpm = periodRpm(s.PreLaunchRpm, w.preLaunchPeriod);
+    s.ShiftRpm1 = periodRpm(s.ShiftRpm1, w.shiftPeriod[1]);
+    s.ShiftTime1 = hundredths(s.ShiftTime1, w.shiftTime[1]);
+    s.ShiftRpm2 = periodRpm(s.ShiftRpm2, w.shiftPeriod[2]);
+    s.ShiftTime2 = hundredths(s.ShiftTime2, w.shiftTime[2]);
+    s.ShiftRpm3 = periodRpm(s.ShiftRpm3, w.shiftPeriod[3]);
+    s.ShiftTime3 = hundredths(s.ShiftTime3, w.shiftTime[3]);
+    s.ShiftRpm4 = periodRpm(s.ShiftRpm4, w.shiftPeriod[4]);
+    s.ShiftTime4 = hundredths(s.ShiftTime4, w.shiftTime[4]);
 }
 
 } // namespace tez

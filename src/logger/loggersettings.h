@@ -4,22 +4,29 @@
 #include "core/records.h"
 
 #include <array>
+#include <cstdint>
 
 namespace tez {
 
-// The rpm of the settings block's periods as the logger reported them. LoggerSettings keeps rpm
-// in signed 16-bit fields, as every run file stores the record, and holds 32767 for anything
-// faster; the logger's periods reach 65000 rpm and beyond, and the settings dialog shows and
-// writes back these, so that a setting saved unchanged stays what it was.
-struct ReportedRpm {
-    Long recordOn = 0;
-    Long preLaunch = 0;
-    std::array<Long, 5> shift{}; // stages 1..4
+// The settings block's periods and stage times as the logger sent them. LoggerSettings keeps
+// rpm in signed 16-bit fields, as every run file stores the record (32767 for anything faster),
+// and times as seconds; the settings dialog shows the rpm of these periods in full and sends a
+// box the user left alone back as the logger's own word, so that an unchanged setting is
+// written back exactly as it was read.
+struct ReportedWords {
+    std::uint16_t recordOnPeriod = 0;
+    std::uint16_t preLaunchPeriod = 0;
+    std::array<std::uint16_t, 5> shiftPeriod{}; // stages 1..4
+    std::array<std::uint16_t, 5> shiftTime{};   // stages 1..4, hundredths of a second
 };
-extern ReportedRpm LoggerReportedRpm;
+extern ReportedWords LoggerReportedWords;
+
+// The rpm of a period in full: 60 / (period x 0.000004) to the nearest whole number, halves to
+// the even neighbour; 0 for period 0.
+Long RpmOfPeriod(std::uint16_t period);
 
 // Reads the identity (DataType, LoggerModelNo, FirmwareCode, MemoryCode, LoggerSerial) and
-// LoggerSettings (and LoggerReportedRpm) with 33 "D" exchanges; leaves the logger at the start of
+// LoggerSettings (and LoggerReportedWords) with 33 "D" exchanges; leaves the logger at the start of
 // its sample memory. The read stops at its first time-out (the fields not reached keep their
 // values); a time-out after the data type has arrived sets OperationCancelled.
 void ReadLoggerSettings();

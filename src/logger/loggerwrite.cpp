@@ -84,7 +84,9 @@ std::optional<double> boxNumber(ObcBox box, const QString& text) {
     return v;
 }
 
-bool accepted(ObcBox box, const QString& text) {
+bool accepted(ObcBox box, const QString& text, const ObcFill& fill) {
+    if (BoxStandsFor(text, fill.text, fill.shown))
+        return true;
     const std::optional<double> n = boxNumber(box, text);
     if (!n)
         return false;
@@ -117,41 +119,57 @@ QString ObcRangeText(ObcBox box) {
 
 namespace {
 
-// An rpm box's text of a reported rpm. The period that 65000 rpm goes out as reads back above
-// 65000; it shows as 65000, which the range check takes and which writes the same period.
-QString rpmText(Long rpm) {
+// An rpm box's fill of a period the logger reported. The period that 65000 rpm goes out as
+// reads back above 65000; it shows as 65000, which the range check takes and which writes the
+// same period.
+ObcFill rpmFill(std::uint16_t period) {
     constexpr Long Top = 65000;
-    if (rpm > Top && PeriodOfRpm(rpm) == PeriodOfRpm(Top))
+    Long rpm = RpmOfPeriod(period);
+    if (rpm > Top && PeriodOfRpm(double(rpm)) == PeriodOfRpm(double(Top)))
         rpm = Top;
-    return PlainText(rpm);
+    return {PlainText(double(rpm)), double(rpm), period};
+}
+
+ObcFill teethFill(Byte teeth) {
+    return {PlainText(teeth), double(teeth), teeth};
+}
+
+// A stage time's fill: the seconds in single precision, as the settings record holds them.
+ObcFill timeFill(std::uint16_t hundredths) {
+    const auto seconds = static_cast<float>(hundredths / 100.0);
+    return {PlainTextSingle(seconds), double(seconds), hundredths};
+}
+
+bool inShiftLightFrame(ObcBox b) {
+    return b != ObcBox::RecordOnRpm && b != ObcBox::CrankTeeth && b != ObcBox::ClutchTeeth;
 }
 
 } // namespace
 
-QString ObcReportedText(ObcBox box, const LoggerSettingsRecord& s, const ReportedRpm& rpm) {
+ObcFill ObcReportedFill(ObcBox box, const LoggerSettingsRecord& s, const ReportedWords& w) {
     switch (box) {
     case ObcBox::RecordOnRpm:
-        return rpmText(rpm.recordOn);
+        return rpmFill(w.recordOnPeriod);
     case ObcBox::CrankTeeth:
-        return PlainText(s.CrankTeeth);
+        return teethFill(s.CrankTeeth);
     case ObcBox::ClutchTeeth:
-        return PlainText(s.ClutchTeeth);
+        return teethFill(s.ClutchTeeth);
     case ObcBox::PreLaunchRpm:
-        return rpmText(rpm.preLaunch);
+        return rpmFill(w.preLaunchPeriod);
     case ObcBox::ShiftRpm1:
-        return rpmText(rpm.shift[1]);
+        return rpmFill(w.shiftPeriod[1]);
     case ObcBox::ShiftRpm2:
-        return rpmText(rpm.shift[2]);
+        return rpmFill(w.shiftPeriod[2]);
     case ObcBox::ShiftRpm3:
-        return rpmText(rpm.shift[3]);
+        return rpmFill(w.shiftPeriod[3]);
     case ObcBox::ShiftRpm4:
-        return rpmText(rpm.shift[4]);
+        return rpmFill(w.shiftPeriod[4]);
     case ObcBox::ShiftTime2:
-        return PlainTextSingle(s.ShiftTime2);
+        return timeFill(w.shiftTime[2]);
     case ObcBox::ShiftTime3:
-        return PlainTextSingle(s.ShiftTime3);
+        return timeFill(w.shiftTime[3]);
     case ObcBox::ShiftTime4:
-        return PlainTextSingle(s.ShiftTime4);
+        return timeFill(w.shiftTime[4]);
     }
     return {};
 }
@@ -160,11 +178,23 @@ bool ModelWithoutShiftLight(int modelNo) {
     return modelNo == 22 || modelNo > 25;
 }
 
-std::vector<ObcBox> RefusedBoxes(const ObcTexts& boxes) {
+ObcFills ObcLoadFills(const LoggerSettingsRecord& s, const ReportedWords& w, int modelNo) {
+    const bool noShiftLight = ModelWithoutShiftLight(modelNo);
+    ObcFills fills;
+    for (int k = 0; k < ObcBoxCount; ++k) {
+        const auto b = static_cast<ObcBox>(k);
+        fills[static_cast<size_t>(k)] = noShiftLight && inShiftLightFrame(b)
+                                            ? ObcFill{QStringLiteral("0"), 0, 0}
+                                            : ObcReportedFill(b, s, w);
+    }
+    return fills;
+}
+
+std::vector<ObcBox> RefusedBoxes(const ObcTexts& boxes, const ObcFills& fills) {
     std::vector<ObcBox> refused;
     for (int k = 0; k < ObcBoxCount; ++k) {
         const auto box = static_cast<ObcBox>(k);
-        if (!accepted(box, boxes[static_cast<size_t>(k)]))
+        if (!accepted(box, boxes[static_cast<size_t>(k)], fills[static_cast<size_t>(k)]))
             refused.push_back(box);
     }
     return refused;
@@ -176,16 +206,19 @@ LoggerIdentity ReportedIdentity() {
 }
 
 std::array<Byte, 32> SettingsBlockOf(const LoggerIdentity& id,
-                                     const std::array<int, 4>& pprPositions,
-                                     const ObcTexts& boxes) {
-    auto text = [&boxes](ObcBox b) { return boxes[static_cast<size_t>(b)]; };
-    auto period = [&](ObcBox b) {
-        return PeriodOfRpm(boxNumber(b, text(b)).value_or(0)).value_or(0);
+                                     const std::array<int, 4>& pprPositions, const ObcTexts& boxes,
+                                     const ObcFills& fills) {
+    // Each box's wire value: the fill's while the box stands for it, else its number converted.
+    auto wire = [&](ObcBox b, auto convert) {
+        const QString& text = boxes[static_cast<size_t>(b)];
+        const ObcFill& fill = fills[static_cast<size_t>(b)];
+        return BoxValue(text, fill.text, fill.wire, fill.shown, [&] {
+            return static_cast<std::uint16_t>(convert(boxNumber(b, text).value_or(0)).value_or(0));
+        });
     };
-    auto hundredths = [&](ObcBox b) {
-        return HundredthsOf(boxNumber(b, text(b)).value_or(0)).value_or(0);
-    };
-    auto teeth = [&](ObcBox b) { return TeethByte(boxNumber(b, text(b)).value_or(0)).value_or(0); };
+    auto period = [&](ObcBox b) { return wire(b, PeriodOfRpm); };
+    auto hundredths = [&](ObcBox b) { return wire(b, HundredthsOf); };
+    auto teeth = [&](ObcBox b) { return static_cast<Byte>(wire(b, TeethByte)); };
     std::array<Byte, 32> b{};
     b[0] = id.dataType;
     b[1] = id.model;

@@ -51,17 +51,34 @@ using ObcTexts = std::array<QString, ObcBoxCount>; // indexed by ObcBox
 const char* ObcBoxName(ObcBox box);
 // The text a refused box passes to the range message ("Record on RPM. Range 0 to 65000"...).
 QString ObcRangeText(ObcBox box);
-// What a box shows of the logger's settings: on load, and when it is set back. The rpm boxes
-// show the rpm of the logger's periods in full, not the record's 16-bit rpm.
-QString ObcReportedText(ObcBox box, const LoggerSettingsRecord& s, const ReportedRpm& rpm);
+// What a box is filled with from the logger's settings, on load and when it is set back: its
+// text, the number that text shows and the logger's own wire value it stands for (period,
+// hundredths or teeth byte). The rpm boxes show the rpm of the logger's periods in full, not
+// the record's 16-bit rpm.
+struct ObcFill {
+    QString text;
+    double shown = 0;
+    std::uint16_t wire = 0;
+};
+using ObcFills = std::array<ObcFill, ObcBoxCount>; // indexed by ObcBox
+ObcFill ObcReportedFill(ObcBox box, const LoggerSettingsRecord& s, const ReportedWords& words);
+inline QString ObcReportedText(ObcBox box, const LoggerSettingsRecord& s,
+                               const ReportedWords& words) {
+    return ObcReportedFill(box, s, words).text;
+}
 // True when the logger model has no shift light: the frame is hidden and its boxes hold "0".
 bool ModelWithoutShiftLight(int modelNo);
+// The fills of the dialog's eleven boxes: what the logger reported, except that the boxes of the
+// shift-light frame hold "0" (and stand for 0) on a model without a shift light.
+ObcFills ObcLoadFills(const LoggerSettingsRecord& s, const ReportedWords& words, int modelNo);
 
-// The boxes refused by the range check, in check order. A box is refused when its number is
-// out of its range, or when it is in range but its wire value cannot be sent (an rpm below 229
-// whose period exceeds 16 bits, teeth that round to 256). Rpm and time boxes must hold a number
-// and nothing else; teeth boxes are read by their leading number, none counting as 0.
-std::vector<ObcBox> RefusedBoxes(const ObcTexts& boxes);
+// The boxes refused by the range check, in check order. A box that still stands for its fill
+// (the logger's own value, shown as it reported it) is never refused: what the dialog shows
+// can be saved as shown. Any other box is refused when its number is out of its range, or when
+// it is in range but its wire value cannot be sent (an rpm below 229 whose period exceeds 16
+// bits, teeth that round to 256). Rpm and time boxes must hold a number and nothing else; teeth
+// boxes are read by their leading number, none counting as 0.
+std::vector<ObcBox> RefusedBoxes(const ObcTexts& boxes, const ObcFills& fills);
 
 // The identity the logger reported, sent back as it was.
 struct LoggerIdentity {
@@ -76,8 +93,11 @@ LoggerIdentity ReportedIdentity();
 
 // The 32-byte settings block of boxes that passed the range check. `pprPositions` are the
 // selected positions of the four pick-up lists (-1 for none): the codes sent are position + 1.
+// A box that still stands for its fill sends the wire value it was filled with, so a block
+// saved unchanged goes back as it came; an edited box goes out as its number converts.
 std::array<Byte, 32> SettingsBlockOf(const LoggerIdentity& id,
-                                     const std::array<int, 4>& pprPositions, const ObcTexts& boxes);
+                                     const std::array<int, 4>& pprPositions, const ObcTexts& boxes,
+                                     const ObcFills& fills);
 
 // --- The write --------------------------------------------------------------------------------
 

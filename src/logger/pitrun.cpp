@@ -34,16 +34,17 @@ constexpr int FormHeight = 5580;
 const char* const ExhaustCaptions[9] = {"", "1:", "2:", "3:", "4:", "5:", "6:", "7:", "8:"};
 const char* const Lamps[4] = {"Trans Brake", "Wide Open Throttle", "Shift Light", "Dyna Two Step"};
 
-// A readout never loses the leading digits of its number: decimals give way to the label's
-// width (a mapped input's table value has up to 15 digits), and a number too wide even whole
-// widens the label.
+// A readout keeps to its label and never shows a number that reads other than it is: decimals
+// give way to the label's width (a mapped input's table value has up to 15 digits), a number too
+// wide even whole takes an exponent, and at last "#" marks say that it does not fit. A wider
+// label would cover its channel's name.
 void ShowReadout(QLabel* label, const QString& text) {
-    QString shown = text;
     double value = 0;
     const auto fits = [label](const QString& t) { return kit::TextFits(label, t); };
-    if (!fits(text) && IsStrictNumber(text, &value))
-        shown = PlainTextFitting(value, fits);
-    kit::ShowWhole(label, shown);
+    if (fits(text) || !IsStrictNumber(text, &value))
+        label->setText(text);
+    else
+        label->setText(PlainTextFitting(value, fits));
 }
 
 std::vector<kit::Control> controls() {

@@ -33,19 +33,29 @@ qint64 lastServe = 0; // on the port's clock
 // on a pseudo-terminal is): then half as long each time, back to the line's time as soon as
 // bytes trickle in.
 qint64 paceMicroseconds = ByteLineMicroseconds;
+// How late the link's sleeps through a block's line time have lately ended, on the port's clock:
+// the next such sleep asks for that much less (up to half a byte time before the first byte has
+// come, up to a byte time once bytes flow and the last one's time is less sure), so that it
+// still ends before the last byte is there on a machine that wakes its sleepers late.
+qint64 sleepLateness = 0;
+// How long after `n` byte times the last byte of a block asked for has lately come, from the
+// start of a wait for `n` bytes of which none had come: a byte time on a line whose logger
+// replies when a trigger has crossed it (the trigger's own time), less on a logger that answers
+// sooner. Learnt from each block, so the sleep ends before the last byte whatever the logger's
+// timing.
+qint64 lastByteLag = ByteLineMicroseconds;
 
 void eventLoopTurn() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
 
-// Serves the event loop when its time has come (`overdueOnly`: only when it is far behind,
-// for a wait that already has what it waits for and must not delay the reply). Returns the
-// time now.
-qint64 serveIfDue(platform::SerialPort& port, bool overdueOnly) {
+// Serves the event loop when it has waited `after` microseconds or more since its last turn.
+// Returns the time now.
+qint64 serveAfter(platform::SerialPort& port, qint64 after) {
     const qint64 now = port.clockMicroseconds();
     const qint64 since = now - lastServe;
-    if (since < 0 || since >= (overdueOnly ? 10 : 1) * qint64(ServeMicroseconds)) {
+    if (since < 0 || since >= after) {
         eventLoopTurn();
         lastServe = port.clockMicroseconds();
         return lastServe;
@@ -53,40 +63,88 @@ qint64 serveIfDue(platform::SerialPort& port, bool overdueOnly) {
     return now;
 }
 
+// Learns from a block waited for from its first byte: its last byte came `lag` after the
+// block's byte times (when the wait on the port took it), or before `lag` (when a sleep found the
+// block whole). A sleep that found it whole without ending late ended too late for this logger:
+// the lag drops to half a byte time before that sleep's end. Once the lag is 0 and a sleep still
+// finds its block whole, the line is faster than the logger's (as a test's logger on a
+// pseudo-terminal is): the pace halves.
+void learnLastByte(qint64 lag, bool foundBySleep, bool sleptOnTime) {
+    if (!foundBySleep)
+        lastByteLag += (std::clamp<qint64>(lag, 0, 2 * ByteLineMicroseconds) - lastByteLag) / 4;
+    else if (!sleptOnTime)
+        return;
+    else if (lastByteLag <= 0)
+        paceMicroseconds /= 2;
+    else
+        lastByteLag = std::clamp<qint64>(lag - paceMicroseconds / 2, 0, lastByteLag);
+}
+
 // Waits until `done` holds or the link has waited `limit` microseconds, serving the event loop
 // every ServeMicroseconds. `missing` tells how many bytes the wait still needs (0: it waits for
-// something else). While more than one is missing, the link sleeps through the time they need
-// on the line instead of waking for each byte as it comes, and only then waits on the port,
-// which wakes it when the next byte is there: a block costs a wake-up or two, not one a byte.
-// A single reply is waited for on the port at once, so it is taken the moment it comes.
+// something else). While more than one is missing, the link sleeps until the last of them is
+// about to come (the bytes cross the line one after another, a byte time each) and only then
+// waits on the port, which wakes it the moment that byte is there: a block costs two wake-ups,
+// one for the sleep and one for its last byte, not one a byte, and is taken as soon as it is
+// whole. A single reply is waited for on the port at once.
 //
 // Only the time the link slept counts toward the limit, and each sleep at most as long as it
 // asked for: time the process was kept from running (a busy machine) does not use up the time
 // the logger is given, and before giving up the link looks once more at what the device holds.
-// A reply that came while the process could not look is taken, not reported missing.
+// A reply that came while the process could not look is taken, not reported missing. A clock
+// that does not move while nothing comes (a test's clock while its logger is held up) cannot
+// keep a wait going for ever: after StillSleeps such sleeps in a row the wait ends. The
+// system's clock moves through every sleep, so the program itself never meets that bound.
 template <typename Done, typename Missing>
 bool waitUntil(qint64 limit, Done done, Missing missing) {
     auto& port = CommPort();
-    serveIfDue(port, true);
+    serveAfter(port, 10 * qint64(ServeMicroseconds));
     if (done())
         return true;
     qint64 waited = 0;
-    bool flowing = false; // the last sleep brought bytes: the rest follow at the line's pace
+    // The last sleep brought bytes, or some were there when the wait began: the rest follow at
+    // the line's pace.
+    bool flowing = port.bytesWaiting() > 0;
+    int still = 0; // sleeps in a row that brought nothing and left the clock where it was
+    // A block waited for from its first byte, timed to learn when its last one comes.
+    const qint64 start = port.clockMicroseconds();
+    const int startMissing = flowing ? 0 : missing();
+    const qint64 startPace = paceMicroseconds;
     for (;;) {
         if (!port.isOpen() || port.failed())
             return false;
-        const qint64 now = serveIfDue(port, false);
+        const int more = missing();
+        // The event loop's turn is not put between the last byte on its way and the wait on the
+        // port that takes it; it comes after the block, still within twice its interval.
+        const bool lastOnItsWay = flowing && more == 1;
+        const qint64 now =
+            serveAfter(port, lastOnItsWay ? 2 * qint64(ServeMicroseconds - ByteLineMicroseconds)
+                                          : qint64(ServeMicroseconds));
         if (done())
             return true;
-        if (waited >= limit) {
+        if (waited >= limit || still >= StillSleeps) {
             port.waitForActivity(0);
             return done();
         }
         const qint64 serveAt = lastServe + ServeMicroseconds;
-        // The first of the bytes still to come is on its way already when bytes are flowing;
-        // otherwise the trigger of the first still has to cross the line.
-        const int more = missing();
-        const qint64 lineTime = more > 1 ? qint64(flowing ? more - 1 : more) * paceMicroseconds : 0;
+        // Sleep until the last byte but one has come and the last has not. Before the first
+        // byte has come, the last is due lastByteLag after the block's byte times from the
+        // wait's start, and the sleep ends half a byte time before that; once bytes flow (or
+        // that time has passed) the next is on its way, and the last comes less than `more`
+        // byte times from now.
+        qint64 lineTime = 0;
+        bool toLastByte = false; // the sleep is timed on when the block's last byte is due
+        if (more > 1) {
+            if (!flowing && startMissing > 1) {
+                lineTime = start + startMissing * startPace + lastByteLag - paceMicroseconds / 2 -
+                           std::min(sleepLateness, paceMicroseconds / 2) - now;
+                toLastByte = lineTime > 0;
+            }
+            if (lineTime <= 0)
+                lineTime = std::max<qint64>(qint64(more - 1) * paceMicroseconds -
+                                                std::min(sleepLateness, paceMicroseconds),
+                                            0);
+        }
         // A sleep that would end shortly after the event loop's turn is not cut for it: the
         // turn comes at the wake-up, at most one more interval late. Nor is a wait on the port
         // cut just before a reply on its way can be there: that would be a wake-up of its own.
@@ -96,17 +154,29 @@ bool waitUntil(qint64 limit, Done done, Missing missing) {
         if (lineTime == 0)
             length = std::max<qint64>(length, 2 * ByteLineMicroseconds);
         length = std::clamp<qint64>(std::min(length, limit - waited), 1, 2 * ServeMicroseconds);
+        // A wait whose clock stands still is not spun through in a few microseconds either.
+        if (still > 0)
+            length = std::max<qint64>(length, 2 * ByteLineMicroseconds);
         const qint64 before = port.clockMicroseconds();
         const int had = port.bytesWaiting();
+        const int hadToWrite = port.bytesToWrite();
         if (lineTime > 0)
             port.sleepThrough(static_cast<int>(length));
         else
             port.waitForActivity(static_cast<int>(length));
-        waited += std::clamp<qint64>(port.clockMicroseconds() - before, 0, length);
+        const qint64 lasted = port.clockMicroseconds() - before;
+        waited += std::clamp<qint64>(lasted, 0, length);
+        if (lineTime > 0)
+            sleepLateness +=
+                (std::clamp<qint64>(lasted - length, 0, ByteLineMicroseconds) - sleepLateness) / 8;
         flowing = port.bytesWaiting() > had;
+        still = lasted != 0 || flowing || port.bytesToWrite() != hadToWrite ? 0 : still + 1;
         if (done()) {
-            if (lineTime > 0)
-                paceMicroseconds /= 2;
+            // Only a sleep timed on the last byte's due time, or the wait on the port that took
+            // that byte, tells when it came.
+            if (startMissing > 1 && (lineTime == 0 || toLastByte))
+                learnLastByte(port.clockMicroseconds() - start - startMissing * startPace,
+                              lineTime > 0, lasted < length + paceMicroseconds / 2);
             return true;
         }
         if (flowing)
@@ -127,6 +197,8 @@ void SetCommPort(std::shared_ptr<platform::SerialPort> port) {
     portHolder() = std::move(port);
     lastServe = 0;
     paceMicroseconds = ByteLineMicroseconds;
+    sleepLateness = 0;
+    lastByteLag = ByteLineMicroseconds;
 }
 
 void SetPollLength(int microseconds) {
@@ -201,6 +273,7 @@ QString OpenErrorText(int portNumber, platform::PortOpenError error, const QStri
 void OpenComPort() {
     auto& port = CommPort();
     paceMicroseconds = ByteLineMicroseconds;
+    lastByteLag = ByteLineMicroseconds;
     if (auto* qt = dynamic_cast<platform::QtSerialPort*>(&port))
         qt->setMapFolder(AppFolder);
     port.setPortNumber(Setup.CommPort);

@@ -31,6 +31,10 @@ inline constexpr int PollsPerByte = 8000;   // receive time-out of one byte
 inline constexpr int PollsPerBlock = 32000; // time-out of a block of the fast sample read
 inline constexpr int PollsPerDrain = 8000;  // bound of the wait for sent bytes to leave
 inline constexpr int DefaultPollMicroseconds = 250;
+// The most sleeps in a row one wait takes while its clock stands still and nothing comes. The
+// system's clock moves through every sleep; a test's clock stands still while its logger is held
+// up, and a logger stuck for good must end the wait rather than hang the test.
+inline constexpr int StillSleeps = 1000;
 // While the link waits, the event loop is served this often (once a screen frame), so windows
 // repaint and the progress moves; never between a reply and the trigger that follows it. A
 // sleep through a block's line time that ends within one more interval is not cut for it, so

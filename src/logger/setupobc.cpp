@@ -309,16 +309,10 @@ void SetupOBC::Form_Load() {
         list->setCurrentIndex(positionOf(codes[k], items));
     }
 
-    const bool noShiftLight = ModelWithoutShiftLight(LoggerModelNo);
-    ShiftLightFrame->setVisible(!noShiftLight);
-    for (int k = 0; k < ObcBoxCount; ++k) {
-        const auto b = static_cast<ObcBox>(k);
-        const bool inFrame =
-            b != ObcBox::RecordOnRpm && b != ObcBox::CrankTeeth && b != ObcBox::ClutchTeeth;
-        box(b)->setText(inFrame && noShiftLight
-                            ? QStringLiteral("0")
-                            : ObcReportedText(b, LoggerSettings, LoggerReportedRpm));
-    }
+    ShiftLightFrame->setVisible(!ModelWithoutShiftLight(LoggerModelNo));
+    fills_ = ObcLoadFills(LoggerSettings, LoggerReportedWords, LoggerModelNo);
+    for (int k = 0; k < ObcBoxCount; ++k)
+        boxes_[static_cast<size_t>(k)]->setText(fills_[static_cast<size_t>(k)].text);
 }
 
 ObcTexts SetupOBC::boxTexts() const {
@@ -343,9 +337,10 @@ void SetupOBC::Error_Msg(const QString& text) {
 }
 
 void SetupOBC::Range_Check() {
-    for (ObcBox b : RefusedBoxes(boxTexts())) {
+    for (ObcBox b : RefusedBoxes(boxTexts(), fills_)) {
         Error_Msg(ObcRangeText(b));
-        box(b)->setText(ObcReportedText(b, LoggerSettings, LoggerReportedRpm));
+        // Back to what it was filled with: the logger's own value, which saves as it is.
+        box(b)->setText(fills_[static_cast<size_t>(b)].text);
         box(b)->setFocus();
     }
 }
@@ -375,7 +370,7 @@ void SetupOBC::SaveSetup_Click() {
     }
     // Everything sent is taken from the boxes now; they stay locked until the write has ended,
     // so that no second write or Cancel can cut into the bytes on the line.
-    const auto block = SettingsBlockOf(ReportedIdentity(), pprPositions(), boxTexts());
+    const auto block = SettingsBlockOf(ReportedIdentity(), pprPositions(), boxTexts(), fills_);
     writing_ = true;
     setInputsEnabled(false);
     setCursor(Qt::WaitCursor);

@@ -51,6 +51,7 @@ private:
     QLabel* Label_S_No = nullptr;
     std::array<QComboBox*, 4> ComboPPR{};
     std::array<QLineEdit*, ObcBoxCount> boxes_{};
+    ObcFills fills_; // what each box was filled with on load: the logger's own values
     QWidget* ShiftLightFrame = nullptr;
     QPushButton* SaveSetup = nullptr;
     QPushButton* CancelSetup = nullptr;

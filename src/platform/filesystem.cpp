@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -20,39 +23,9 @@ std::shared_ptr<FileSystem>& current() {
     return fs;
 }
 
-void tell(QString* reason, const QString& text) {
-    if (reason)
-        *reason = text;
-}
-
 QString errnoText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
-
-// The error number of the failure the change under way ran into (see Recorded below).
-int& hostError() {
-    static thread_local int error = 0;
-    return error;
-}
-
-bool failWith(QString* reason, int err) {
-    hostError() = err;
-    tell(reason, errnoText(err));
-    return false;
-}
-
-// Keeps the error number of one change for lastError(): cleared when the change begins, taken
-// when it ends, however it ends.
-class Recorded {
-public:
-    explicit Recorded(int& into) : into_(into) { hostError() = 0; }
-    ~Recorded() { into_ = hostError(); }
-    Recorded(const Recorded&) = delete;
-    Recorded& operator=(const Recorded&) = delete;
-
-private:
-    int& into_;
-};
 
 // Whether the user may write the regular file `path` as it is. The administrator may write
 // any file, but a file its owner made read-only is kept as it is for every user.
@@ -64,7 +37,7 @@ bool WritableByUser(const QByteArray& path, const struct stat& st) {
 
 // Every byte through the descriptor, however the system splits the writes. A write that stops
 // part-way (a full disk, a file size limit) is told as such.
-bool WriteAll(int fd, const QByteArray& bytes, qint64 at, QString* reason) {
+FileResult WriteAll(int fd, const QByteArray& bytes, qint64 at) {
     const char* data = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {
@@ -73,27 +46,25 @@ bool WriteAll(int fd, const QByteArray& bytes, qint64 at, QString* reason) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && data == bytes.constData())
-            return failWith(reason, errno);
-        if (n <= 0) {
-            hostError() = n < 0 ? errno : EIO;
-            tell(reason, QStringLiteral("Not all of the file could be written; the disk may "
-                                        "be full."));
-            return false;
-        }
+            return FileResult::failed(errno);
+        if (n <= 0)
+            return FileResult::failed(n < 0 ? errno : EIO,
+                                      QStringLiteral("Not all of the file could be written; the "
+                                                     "disk may be full."));
         data += n;
         left -= n;
         if (at >= 0)
             at += n;
     }
-    return true;
+    return FileResult::done();
 }
 
 // Puts the file's data on the disk before anyone relies on it. A file system that cannot
 // sync (some special ones) has nothing to put there.
-bool Sync(int fd, QString* reason) {
+FileResult Sync(int fd) {
     if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        return failWith(reason, errno);
-    return true;
+        return FileResult::failed(errno);
+    return FileResult::done();
 }
 
 // A rename is kept by the folder's entry: flushed too, so that after a power cut the folder
@@ -107,7 +78,68 @@ void SyncFolder(const QString& fileInIt) {
     ::close(fd);
 }
 
+// The longest name the folder of `path` takes, in bytes; the usual limit when it will not say.
+int NameLimit(const QString& path) {
+    const long limit =
+        ::pathconf(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), _PC_NAME_MAX);
+    return limit > 0 && limit < NAME_MAX ? int(limit) : NAME_MAX;
+}
+
+// A unique ending of a file written aside: six letters or digits.
+bool IsSuffix(QStringView text) {
+    if (text.size() != SaveSuffixLength)
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() >= 128 || !c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
 } // namespace
+
+FileResult FileResult::failed(int error) {
+    return {false, error, errnoText(error)};
+}
+
+bool FileResult::outOfRoom() const {
+    return !ok && (error == ENOSPC || error == EDQUOT);
+}
+
+QString AsideStem(const QString& targetName, int nameLimit) {
+    const QString mark = QLatin1String(SaveMark) + QLatin1Char('.');
+    const qsizetype room = nameLimit - 1 - mark.size() - SaveSuffixLength;
+    QString name = targetName;
+    // Cut a character at a time, never between the two halves of one. A folder whose limit
+    // leaves no room at all keeps the first, and the name is refused there as too long.
+    while (name.size() > 1 && QFile::encodeName(name).size() > room) {
+        name.chop(1);
+        if (name.size() > 1 && name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return QLatin1Char('.') + name + mark;
+}
+
+bool IsAsideName(const QString& name) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\..+%1(\\.[A-Za-z0-9]{%2})?$")
+            .arg(QRegularExpression::escape(QLatin1String(SaveMark)))
+            .arg(SaveSuffixLength));
+    return pattern.match(name).hasMatch();
+}
+
+bool IsAsideNameFor(const QString& asideName, const QString& targetName) {
+    const QString mark = QLatin1String(SaveMark) + QLatin1Char('.');
+    const qsizetype cut = asideName.size() - SaveSuffixLength - mark.size();
+    if (cut < 2 || !asideName.startsWith(QLatin1Char('.')) ||
+        QStringView(asideName).sliced(cut, mark.size()) != mark ||
+        !IsSuffix(QStringView(asideName).sliced(cut + mark.size())))
+        return false;
+    // The target's name, or as much of its beginning as fitted.
+    const QStringView name = QStringView(asideName).sliced(1, cut - 1);
+    return name == targetName ||
+           (name.size() < targetName.size() && QStringView(targetName).startsWith(name) &&
+            !targetName[name.size()].isLowSurrogate());
+}
 
 QString HostFileSystem::nextSuffix() {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -117,25 +149,25 @@ QString HostFileSystem::nextSuffix() {
     return suffix;
 }
 
-bool HostFileSystem::writeAside(const QString& target, const QByteArray& bytes, QString* created,
-                                QString* reason) {
-    const Recorded recorded(lastError_);
+FileResult HostFileSystem::writeAside(const QString& target, const QByteArray& bytes,
+                                      QString* created) {
     const QByteArray targetName = QFile::encodeName(target);
     struct stat st {};
     bool regular = false;
     if (::lstat(targetName.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
-            return failWith(reason, EISDIR);
+            return FileResult::failed(EISDIR);
         regular = S_ISREG(st.st_mode);
         if (regular && !WritableByUser(targetName, st))
-            return failWith(reason, EACCES);
+            return FileResult::failed(EACCES);
     } else if (errno != ENOENT) {
-        return failWith(reason, errno);
+        return FileResult::failed(errno);
     }
 
     const QFileInfo fi(target);
-    const QString stem = fi.path() + QStringLiteral("/.") + fi.fileName() +
-                         QLatin1String(SaveMark) + QLatin1Char('.');
+    // The name fits the folder whatever the length of the target's: a target of any name the
+    // system takes can be replaced.
+    const QString stem = fi.path() + QLatin1Char('/') + AsideStem(fi.fileName(), NameLimit(target));
     // Created new or not at all: a name someone placed there first (a link to a file of
     // theirs or of the user's) is passed over, never opened. A file replacing one of its own
     // starts private and takes that file's bits once it is the user's.
@@ -146,12 +178,12 @@ bool HostFileSystem::writeAside(const QString& target, const QByteArray& bytes, 
         fd = ::open(QFile::encodeName(path).constData(),
                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, regular ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
-            return failWith(reason, errno);
+            return FileResult::failed(errno);
     }
     if (fd < 0)
-        return failWith(reason, EEXIST);
+        return FileResult::failed(EEXIST);
 
-    bool ok = true;
+    FileResult result;
     if (regular) {
         // The owner and group may only be given where the system lets the user give them.
         if (::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, uid_t(-1), st.st_gid) != 0) {
@@ -159,61 +191,55 @@ bool HostFileSystem::writeAside(const QString& target, const QByteArray& bytes, 
         }
         // The set-user and set-group bits go, as they go when anyone but the owner writes a file.
         if (::fchmod(fd, st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) != 0)
-            ok = failWith(reason, errno);
+            result = FileResult::failed(errno);
     }
-    ok = ok && WriteAll(fd, bytes, -1, reason) && Sync(fd, reason);
-    if (::close(fd) != 0 && ok)
-        ok = failWith(reason, errno); // a network disk may tell of a failed write only here
-    if (!ok) {
+    if (result)
+        result = WriteAll(fd, bytes, -1);
+    if (result)
+        result = Sync(fd);
+    if (::close(fd) != 0 && result)
+        result = FileResult::failed(errno); // a network disk may tell of a failed write only here
+    if (!result) {
         ::unlink(QFile::encodeName(path).constData());
-        return false;
+        return result;
     }
     if (created)
         *created = path;
-    return true;
+    return result;
 }
 
-bool HostFileSystem::appendFile(const QString& path, qint64 at, const QByteArray& bytes,
-                                QString* reason) {
-    const Recorded recorded(lastError_);
+FileResult HostFileSystem::appendFile(const QString& path, qint64 at, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        hostError() = ENOENT;
-        tell(reason, QStringLiteral("The file is not there."));
-        return false;
-    }
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return FileResult::failed(ENOENT, QStringLiteral("The file is not there."));
     if (!WritableByUser(name, st))
-        return failWith(reason, EACCES);
+        return FileResult::failed(EACCES);
     const int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return failWith(reason, errno);
-    const bool ok = WriteAll(fd, bytes, at, reason) && Sync(fd, reason);
+        return FileResult::failed(errno);
+    FileResult result = WriteAll(fd, bytes, at);
+    if (result)
+        result = Sync(fd);
     // The part written must not stay behind as a cut record.
-    if (!ok && ::ftruncate(fd, off_t(at)) == 0)
+    if (!result && ::ftruncate(fd, off_t(at)) == 0)
         ::fsync(fd);
     ::close(fd);
-    return ok;
+    return result;
 }
 
-bool HostFileSystem::renameFile(const QString& from, const QString& to, QString* reason) {
-    const Recorded recorded(lastError_);
+FileResult HostFileSystem::renameFile(const QString& from, const QString& to) {
     // rename() replaces the target in one step: a reader sees the old file or the new one.
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return failWith(reason, errno);
+        return FileResult::failed(errno);
     SyncFolder(to);
-    return true;
+    return FileResult::done();
 }
 
-bool HostFileSystem::removeFile(const QString& path, QString* reason) {
-    const Recorded recorded(lastError_);
+FileResult HostFileSystem::removeFile(const QString& path) {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
-        return failWith(reason, errno);
-    return true;
-}
-
-bool IsOutOfRoom(int error) {
-    return error == ENOSPC || error == EDQUOT;
+        return FileResult::failed(errno);
+    return FileResult::done();
 }
 
 FileEntry LookAt(const QString& path) {
@@ -238,6 +264,66 @@ std::shared_ptr<FileSystem> setFileSystem(std::shared_ptr<FileSystem> fs) {
     std::shared_ptr<FileSystem> before = current();
     current() = fs ? std::move(fs) : std::make_shared<HostFileSystem>();
     return before;
+}
+
+FileResult SafeReplace(const QString& path, const QByteArray& bytes) {
+    FileSystem& fs = fileSystem();
+    QString aside;
+    FileResult result = fs.writeAside(path, bytes, &aside);
+    if (!result)
+        return result;
+    result = fs.renameFile(aside, path);
+    if (!result)
+        fs.removeFile(aside);
+    return result;
+}
+
+FileResult BoundedRead(const QString& path, qint64 maxSize, QByteArray* bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before it is opened: opening a pipe or a device may wait or do something.
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return FileResult::failed(errno);
+    if (S_ISDIR(st.st_mode))
+        return FileResult::failed(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return FileResult::failed(0, QStringLiteral("It is not a file."));
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return FileResult::failed(errno);
+    // What was opened is what counts: the name may lead elsewhere by now.
+    FileResult result;
+    if (::fstat(fd, &st) != 0)
+        result = FileResult::failed(errno);
+    else if (!S_ISREG(st.st_mode))
+        result = FileResult::failed(0, QStringLiteral("It is not a file."));
+    else if (maxSize >= 0 && qint64(st.st_size) > maxSize)
+        result = FileResult::failed(EFBIG);
+    QByteArray read;
+    if (result)
+        read.reserve(qsizetype(st.st_size));
+    char chunk[64 * 1024];
+    while (result) {
+        // One byte past the bound is enough to know the file grew past it.
+        const qint64 want = maxSize < 0
+                                ? qint64(sizeof chunk)
+                                : std::min<qint64>(qint64(sizeof chunk), maxSize + 1 - read.size());
+        const ssize_t n = ::read(fd, chunk, size_t(want));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result = FileResult::failed(errno);
+        else if (n == 0)
+            break;
+        else
+            read.append(chunk, n);
+        if (maxSize >= 0 && read.size() > maxSize)
+            result = FileResult::failed(EFBIG);
+    }
+    ::close(fd);
+    if (result)
+        *bytes = std::move(read);
+    return result;
 }
 
 } // namespace tez::platform

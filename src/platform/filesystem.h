@@ -1,7 +1,8 @@
 #pragma once
-// The file changes the program makes (a new file written aside, append, rename, remove), behind
-// one interface so tests can stand in a read-only folder, a full disk or a program killed
-// between two changes, whoever runs them.
+// The program's file layer: the changes it makes to files (a new file written aside, append,
+// rename, remove) behind one interface so tests can stand in a read-only folder, a full disk or
+// a program killed between two changes; the one safe replace and the one bounded read built on
+// it; and what every such call comes to, as one value.
 
 #include <QByteArray>
 #include <QString>
@@ -10,10 +11,42 @@
 
 namespace tez::platform {
 
+// What a file call came to: done, or failed with the system's error number (0 when the
+// failure had none) and words for people. Callers decide by the number, never by the words.
+struct FileResult {
+    bool ok = true;
+    int error = 0;
+    QString text;
+
+    explicit operator bool() const { return ok; }
+    // Whether it failed because the disk, or the user's share of it, is full.
+    bool outOfRoom() const;
+
+    static FileResult done() { return {}; }
+    // A failure with the system's error number and the system's words for it.
+    static FileResult failed(int error);
+    // A failure in words of the program's own, with the error number behind it (or 0).
+    static FileResult failed(int error, const QString& text) { return {false, error, text}; }
+};
+
 // The ending of the files a save writes aside before they take their target's place:
-// ".<target name>.tez-save.XXXXXX" beside the target, XXXXXX six letters or digits.
+// ".<target name>.tez-save.XXXXXX" beside the target, XXXXXX six letters or digits. A target
+// name so long that this would not fit within the system's limit on a name gives only as much
+// of its beginning as fits.
 inline constexpr char SaveMark[] = ".tez-save";
 inline constexpr int SaveSuffixLength = 6;
+
+// The beginning of the name of a file written aside for a file named `targetName`, the unique
+// ending still to come: "." + the name + SaveMark + ".", the name cut (at a whole character)
+// so that the whole name, ending included, takes no more than `nameLimit` bytes on the disk.
+QString AsideStem(const QString& targetName, int nameLimit = 255);
+// Whether `name` is a name the program gives files it writes aside (or the fixed one every
+// save once used), for whichever target.
+bool IsAsideName(const QString& name);
+// Whether `asideName` is a name the program gives a file written aside for a file named
+// `targetName`: the target's whole name, or (for a long one) a beginning of it, then SaveMark
+// and a unique ending.
+bool IsAsideNameFor(const QString& asideName, const QString& targetName);
 
 class FileSystem {
 public:
@@ -22,45 +55,32 @@ public:
     // for this write alone: never opened through a name that was already there, a link
     // included. It carries the permission bits of the file at `target` (and its owner and group
     // where the program may give them), and is flushed to the disk. `created` gets its path.
-    // Refused with "Permission denied" when the file at `target` is one the user may not write
-    // (a file its owner made read-only); a link at `target` is no file to take bits from and is
-    // replaced like a file. False with the reason in `reason` (when given) on any failure, and
-    // then nothing is left behind.
-    virtual bool writeAside(const QString& target, const QByteArray& bytes, QString* created,
-                            QString* reason) = 0;
+    // Refused with EACCES when the file at `target` is one the user may not write (a file its
+    // owner made read-only); a link at `target` is no file to take bits from and is replaced
+    // like a file. On any failure nothing is left behind.
+    virtual FileResult writeAside(const QString& target, const QByteArray& bytes,
+                                  QString* created) = 0;
     // Writes `bytes` at offset `at` of an existing regular file (its end) and flushes them to
     // the disk; when that fails the file is cut back to `at` bytes, as it was. A link there is
     // refused, never written through.
-    virtual bool appendFile(const QString& path, qint64 at, const QByteArray& bytes,
-                            QString* reason) = 0;
+    virtual FileResult appendFile(const QString& path, qint64 at, const QByteArray& bytes) = 0;
     // Gives the file `from` the name `to` in one step, replacing whatever had that name (a link
     // there is replaced, not followed), and flushes the folder so the new name outlives a
     // power cut.
-    virtual bool renameFile(const QString& from, const QString& to, QString* reason) = 0;
+    virtual FileResult renameFile(const QString& from, const QString& to) = 0;
     // Removes the file (a link itself, not what it leads to); one that is not there counts as
     // removed.
-    virtual bool removeFile(const QString& path, QString* reason) = 0;
-
-    // The system's error number of the last change that failed (ENOSPC, EACCES...; 0 when it
-    // gave none). Callers decide by it; the reason text is for people.
-    int lastError() const { return lastError_; }
-
-protected:
-    int lastError_ = 0;
+    virtual FileResult removeFile(const QString& path) = 0;
 };
-
-// Whether the error number says the disk, or the user's share of it, is full.
-bool IsOutOfRoom(int error);
 
 // The host's own file system.
 class HostFileSystem : public FileSystem {
 public:
-    bool writeAside(const QString& target, const QByteArray& bytes, QString* created,
-                    QString* reason) override;
-    bool appendFile(const QString& path, qint64 at, const QByteArray& bytes,
-                    QString* reason) override;
-    bool renameFile(const QString& from, const QString& to, QString* reason) override;
-    bool removeFile(const QString& path, QString* reason) override;
+    FileResult writeAside(const QString& target, const QByteArray& bytes,
+                          QString* created) override;
+    FileResult appendFile(const QString& path, qint64 at, const QByteArray& bytes) override;
+    FileResult renameFile(const QString& from, const QString& to) override;
+    FileResult removeFile(const QString& path) override;
 
 protected:
     // The unique ending of the next file written aside: six random letters and digits.
@@ -80,5 +100,17 @@ FileEntry LookAt(const QString& path);
 FileSystem& fileSystem();
 // Installs `fs`; null puts the host's back. Returns what was in force before.
 std::shared_ptr<FileSystem> setFileSystem(std::shared_ptr<FileSystem> fs);
+
+// The one safe replace: `bytes` written aside beside `path` and renamed over it once whole, so
+// a failed replace leaves the old file as it was and no file written aside behind. Through the
+// file system in force.
+FileResult SafeReplace(const QString& path, const QByteArray& bytes);
+
+// The one bounded read: the whole of the regular file at `path` (a link to one is followed)
+// into `bytes`, refused with EFBIG before it is read when it holds more than `maxSize` bytes
+// (a negative `maxSize` sets no bound), and no more than the bound read should it grow
+// meanwhile. A folder is refused with EISDIR, anything else but a file (a pipe, a device) is
+// refused unopened; `bytes` is left as it was on any failure.
+FileResult BoundedRead(const QString& path, qint64 maxSize, QByteArray* bytes);
 
 } // namespace tez::platform

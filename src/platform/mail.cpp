@@ -5,7 +5,6 @@
 #include "platform/services.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -26,25 +25,6 @@ constexpr qint64 kLargestAttachment = 64 * 1024 * 1024;
 
 QChar plainChar(QChar c) {
     return AttachmentNeedsPlainName(QString(c)) ? QLatin1Char('_') : c;
-}
-
-// Reads the file whole, or says why not.
-bool readAttachment(const QString& path, QByteArray* bytes, QString* reason) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *reason = f.errorString();
-        return false;
-    }
-    if (f.size() > kLargestAttachment) {
-        *reason = QStringLiteral("the file is too large");
-        return false;
-    }
-    *bytes = f.read(kLargestAttachment + 1);
-    if (f.error() != QFileDevice::NoError || bytes->size() > kLargestAttachment) {
-        *reason = f.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -84,8 +64,8 @@ MailMessage WithPlainAttachmentNames(const MailMessage& mail, const QString& tem
         }
         QString reason;
         QByteArray bytes;
-        if (!readAttachment(path, &bytes, &reason)) {
-            *leftOut << QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+        if (const FileResult read = BoundedRead(path, kLargestAttachment, &bytes); !read) {
+            *leftOut << QDir::toNativeSeparators(path) + QStringLiteral(": ") + read.text;
             continue;
         }
         if (folder->isEmpty()) {
@@ -112,12 +92,8 @@ MailMessage WithPlainAttachmentNames(const MailMessage& mail, const QString& tem
                             QStringLiteral("the temporary folder's name cannot be mailed");
             continue;
         }
-        QString aside;
-        if (!fileSystem().writeAside(copy, bytes, &aside, &reason) ||
-            !fileSystem().renameFile(aside, copy, &reason)) {
-            if (!aside.isEmpty())
-                fileSystem().removeFile(aside, nullptr);
-            *leftOut << QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+        if (const FileResult written = SafeReplace(copy, bytes); !written) {
+            *leftOut << QDir::toNativeSeparators(path) + QStringLiteral(": ") + written.text;
             continue;
         }
         taken << name;

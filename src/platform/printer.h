@@ -2,21 +2,14 @@
 // The printer: one print document as a device of pages in user units, and the service that asks
 // where to print and opens documents there (the system's printers or a PDF file).
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class QWidget;
 
 namespace tez::platform {
-
-// Replaces the file at a path with bytes, whole or not at all; false with the reason when it
-// could not. The program hands the printer the file layer's safe replace.
-using FileReplace =
-    std::function<bool(const QString& path, const QByteArray& bytes, QString* reason)>;
 
 // One print document. Every operation but killDoc() reports whether it worked; after a failure
 // the caller discards the document (killDoc() then endDoc()).

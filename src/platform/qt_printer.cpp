@@ -1,11 +1,11 @@
 #include "platform/qt_printer.h"
 
+#include "platform/filesystem.h"
 #include "platform/privatefolders.h"
 #include "platform/services.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -229,9 +229,7 @@ bool PdfIsWhole(const QByteArray& pdf) {
            there.contains(" obj");
 }
 
-QtPrinter::QtPrinter(FileReplace replace)
-    : replace_(std::move(replace)), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-}
+QtPrinter::QtPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
 
 QtPrinter::~QtPrinter() = default;
 
@@ -271,7 +269,7 @@ std::unique_ptr<QtPrinter::Job> QtPrinter::startJob(const QString& name) {
     auto job = std::make_unique<Job>();
     const bool pdf = printer_->outputFormat() == QPrinter::PdfFormat;
     if (pdf) {
-        if (chosenPdf_.isEmpty() || !replace_)
+        if (chosenPdf_.isEmpty())
             return nullptr;
         // Each document of one command keeps its own file, so the second does not overwrite
         // the first.
@@ -326,15 +324,10 @@ bool QtPrinter::finishJob(Job& job, bool painted) {
     if (job.target.isEmpty())
         return true;
     // The PDF writer does not report a failed write: the file is read back and must be whole.
-    QFile file(job.file());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestPdf)
+    QByteArray bytes;
+    if (!BoundedRead(job.file(), kLargestPdf, &bytes) || !PdfIsWhole(bytes))
         return false;
-    const QByteArray bytes = file.read(kLargestPdf);
-    file.close();
-    if (!PdfIsWhole(bytes))
-        return false;
-    QString reason;
-    if (!replace_(job.target, bytes, &reason))
+    if (!SafeReplace(job.target, bytes))
         return false;
     pdfFiles_ << job.target;
     return true;

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -19,11 +18,11 @@ bool PdfIsWhole(const QByteArray& pdf);
 
 // Every document prints on a printer of its own, set up as the user chose: nothing of an
 // earlier document, failed or not, carries over. A PDF document is made aside, checked whole,
-// and only then put in place of the chosen file through `replace`; a failed or discarded one
-// leaves the file that was there as it was.
+// and only then put in place of the chosen file through the file layer's safe replace; a failed
+// or discarded one leaves the file that was there as it was.
 class QtPrinter : public PrinterService {
 public:
-    explicit QtPrinter(FileReplace replace);
+    QtPrinter();
     ~QtPrinter() override;
 
     bool choose(QWidget* parent, const QString& jobName) override;
@@ -48,7 +47,6 @@ private:
     // its printer or file whole.
     bool finishJob(Job& job, bool painted);
 
-    FileReplace replace_;
     std::unique_ptr<QPrinter> printer_; // the user's choice; documents print on copies of it
     QString presetPdf_;
     QString chosenPdf_; // the file the user chose, before numbering

@@ -1,6 +1,7 @@
 #include "platform/qt_services.h"
 
 #include "platform/services.h"
+#include "platform/textrules.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -113,7 +115,16 @@ QString QtInputBox::ask(const QString& prompt, const QString& title, const QStri
     // The box lays itself out only when first asked for its size; the room goes in that layout.
     box.minimumSizeHint();
     KeepTitleWhole(box, title);
-    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+    // What is typed here is stored one byte a character (a run number, a description) or read
+    // as a number, as a text box of the program's windows is.
+    auto* edit = box.findChild<QLineEdit*>();
+    if (edit)
+        kit::FilterTyping(edit, 0, true);
+    if (box.exec() != QDialog::Accepted)
+        return {};
+    // The box's own copy of the text is told of a refused character's removal before it is
+    // told of the edit that brought it, so the line itself is what holds the answer.
+    return edit ? edit->text() : box.textValue();
 }
 
 void QtBeep::beep() {

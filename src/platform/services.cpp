@@ -10,7 +10,7 @@ Services& services() {
     return s;
 }
 
-void installQtServices(FileReplace replaceFile) {
+void installQtServices() {
     auto& s = services();
     s.messageBox = std::make_shared<QtMessageBox>();
     s.inputBox = std::make_shared<QtInputBox>();
@@ -18,7 +18,7 @@ void installQtServices(FileReplace replaceFile) {
     s.processor = std::make_shared<HostProcessorInfo>();
     s.clock = std::make_shared<SystemClock>();
     s.help = std::make_shared<QtHelp>();
-    s.printer = std::make_shared<QtPrinter>(std::move(replaceFile));
+    s.printer = std::make_shared<QtPrinter>();
 }
 
 } // namespace tez::platform

@@ -21,9 +21,8 @@ struct Services {
 
 // The services in force; the Qt ones unless a test installed others.
 Services& services();
-// Installs the Qt implementations (the program does this at start); PDF prints are put in
-// place through `replaceFile`.
-void installQtServices(FileReplace replaceFile = {});
+// Installs the Qt implementations (the program does this at start).
+void installQtServices();
 
 } // namespace tez::platform
 

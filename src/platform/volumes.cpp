@@ -1,9 +1,12 @@
 #include "platform/volumes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStorageInfo>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace tez::platform {
 
@@ -27,11 +30,19 @@ std::vector<Volume> HostVolumeList::volumes() {
         QString name = s.displayName();
         if (name.isEmpty() || name == root)
             name = QString::fromLocal8Bit(s.device());
-        out.push_back({root, name, s.isValid() && s.isReady()});
+        const bool ready = s.isValid() && s.isReady();
+        out.push_back({root, name, ready, ready ? deviceOf(root).value_or(0) : 0});
     }
     std::sort(out.begin(), out.end(),
               [](const Volume& a, const Volume& b) { return a.root < b.root; });
     return out;
+}
+
+std::optional<quint64> HostVolumeList::deviceOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return quint64(st.st_dev);
 }
 
 VolumeList& volumeList() {

@@ -1,22 +1,21 @@
 #include "platform/windowkit.h"
 
-#include "platform/codepage.h"
 #include "platform/services.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QProxyStyle>
@@ -26,9 +25,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabBar>
-#include <QTextCursor>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -44,265 +44,6 @@ QString text(const char* s) {
 bool onMenuBar(const char* in) {
     return in && *in == '\0';
 }
-
-// Text boxes select their whole text when they get the focus from the keyboard or the program.
-// A click puts the caret where it falls, and selects nothing.
-class SelectOnFocus : public QObject {
-public:
-    static SelectOnFocus* instance() {
-        static SelectOnFocus filter;
-        return &filter;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        // Selected once the focus has settled, and only where it stayed: a box the focus only
-        // passed through (an entry check sends it back) keeps no selection it would show.
-        if (e->type() == QEvent::FocusIn &&
-            static_cast<QFocusEvent*>(e)->reason() != Qt::MouseFocusReason) {
-            if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                QMetaObject::invokeMethod(
-                    edit,
-                    [edit] {
-                        if (edit->hasFocus())
-                            edit->selectAll();
-                    },
-                    Qt::QueuedConnection);
-            else if (auto* box = qobject_cast<QPlainTextEdit*>(watched))
-                QMetaObject::invokeMethod(
-                    box,
-                    [box] {
-                        if (box->hasFocus())
-                            box->selectAll();
-                    },
-                    Qt::QueuedConnection);
-        }
-        return false;
-    }
-};
-
-// A box of several lines. Its pastes and drops are filtered as a line box's typing is, and its
-// typing limit counts what the text takes in a file: one byte a character and two a line end,
-// which the files hold as a carriage return and a line feed. Typing stops at the limit, a paste
-// takes what fits; the program's own texts are never cut.
-class TextArea : public QPlainTextEdit {
-public:
-    TextArea(const QString& text, QWidget* parent, bool oneByte, int limit)
-        : QPlainTextEdit(text, parent), oneByte_(oneByte) {
-        setLimit(limit);
-    }
-
-    void setLimit(int limit) {
-        limit_ = limit;
-        // A drop would go past the limit unseen, and text moved within the box by dragging
-        // would be cut where it lands after it left its place.
-        if (limit > 0)
-            setAcceptDrops(false);
-    }
-
-    // Puts `text` in at the caret, or as much of it as fits; false when some had to be left out.
-    bool insertFitting(const QString& text) {
-        const QString lines = lineEnds(text);
-        const QString fitting = fit(lines);
-        insertPlainText(fitting);
-        return fitting.size() == lines.size();
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (limit_ > 0) {
-            const QString typed = typedText(e);
-            if (!typed.isEmpty() && fit(typed).size() < typed.size()) {
-                e->accept(); // the key is swallowed, as a line box's is
-                return;
-            }
-        }
-        QPlainTextEdit::keyPressEvent(e);
-    }
-
-    void inputMethodEvent(QInputMethodEvent* e) override {
-        if (limit_ > 0 && !e->commitString().isEmpty()) {
-            const QString lines = lineEnds(e->commitString());
-            e->setCommitString(fit(lines), e->replacementStart(), e->replacementLength());
-        }
-        QPlainTextEdit::inputMethodEvent(e);
-    }
-
-    void insertFromMimeData(const QMimeData* source) override {
-        if ((!oneByte_ && limit_ <= 0) || !source->hasText()) {
-            QPlainTextEdit::insertFromMimeData(source);
-            return;
-        }
-        QString text = source->text();
-        if (oneByte_) {
-            text = platform::OnlyCp1252(text);
-            if (text.size() != source->text().size())
-                Beep();
-        }
-        insertFitting(text);
-    }
-
-private:
-    // Line ends as the box keeps them, whichever form they came in.
-    static QString lineEnds(QString text) {
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-        return text;
-    }
-    static qsizetype fileBytes(QStringView text) { return text.size() + text.count(u'\n'); }
-
-    // What a key puts into the box; empty for a key that only moves, deletes or commands.
-    static QString typedText(const QKeyEvent* e) {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-            return QStringLiteral("\n");
-        const QString text = e->text();
-        if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0) == u'\t'))
-            return lineEnds(text);
-        return {};
-    }
-
-    // The beginning of `text` that fits in place of the selection; a line end is never halved.
-    QString fit(const QString& text) const {
-        if (limit_ <= 0)
-            return text;
-        const QString all = toPlainText();
-        const QTextCursor c = textCursor();
-        const QStringView selected =
-            QStringView(all).mid(c.selectionStart(), c.selectionEnd() - c.selectionStart());
-        qsizetype room = limit_ - (fileBytes(all) - fileBytes(selected));
-        qsizetype n = 0;
-        for (; n < text.size(); ++n) {
-            room -= text.at(n) == u'\n' ? 2 : 1;
-            if (room < 0)
-                break;
-        }
-        return text.left(n);
-    }
-
-    bool oneByte_;
-    int limit_ = 0;
-};
-
-// What a text box takes from the user: only characters the program's files can hold (one byte
-// each), unless the box is for any text, and in a line box no more than its typing limit. It
-// filters what the user types, pastes, drops or composes, never what the program writes: a text
-// set by the program may be longer, and the user can then shorten it but not lengthen it. (A
-// line edit's own maximum length would cut the program's texts.) A character refused is told
-// by a beep.
-class TypingFilter : public QObject {
-public:
-    TypingFilter(QWidget* box, int limit, bool oneByte)
-        : QObject(box), limit_(limit), oneByte_(oneByte) {
-        box->installEventFilter(this);
-        setLimit(limit);
-        if (auto* edit = qobject_cast<QLineEdit*>(box)) {
-            // A paste from the box's own menu, a middle click or an input method: what came in
-            // is looked at afterwards, against the text before it (the edit is told before the
-            // change is).
-            before_ = edit->text();
-            connect(edit, &QLineEdit::textEdited, this, [this, edit] {
-                const QString before = before_;
-                dropForeign(edit);
-                keepLimit(edit, before);
-                before_ = edit->text();
-            });
-            connect(edit, &QLineEdit::textChanged, this, [this, edit] { before_ = edit->text(); });
-        }
-    }
-    void setLimit(int limit) {
-        limit_ = limit;
-        // A drop would go past the limit unseen.
-        if (limit > 0)
-            static_cast<QWidget*>(parent())->setAcceptDrops(false);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::InputMethod) {
-            auto* im = static_cast<QInputMethodEvent*>(e);
-            if (oneByte_ && !fits(im->commitString())) {
-                Beep();
-                im->setCommitString(platform::OnlyCp1252(im->commitString()),
-                                    im->replacementStart(), im->replacementLength());
-            }
-            return false;
-        }
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(e);
-        const bool paste = key->matches(QKeySequence::Paste);
-        QString typed = paste ? QApplication::clipboard()->text() : key->text();
-        if (typed.isEmpty() || (!paste && !typed.at(0).isPrint()))
-            return false;
-        bool changed = false;
-        if (oneByte_ && !fits(typed)) {
-            Beep();
-            if (!paste)
-                return true; // the key is refused
-            typed = platform::OnlyCp1252(typed);
-            changed = true;
-        }
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (edit && limit_ > 0) {
-            const qsizetype kept = edit->text().size() - edit->selectedText().size();
-            if (kept + typed.size() > limit_ && kept + typed.size() > edit->text().size()) {
-                // What fits goes in (a paste is cut); a key that does not fit is swallowed.
-                if (!paste)
-                    return true;
-                typed = typed.left(std::max<qsizetype>(0, limit_ - kept));
-                changed = true;
-            }
-        }
-        if (!changed)
-            return false;
-        if (edit)
-            edit->insert(typed);
-        else if (auto* area = dynamic_cast<TextArea*>(watched))
-            area->insertFitting(typed);
-        return true;
-    }
-
-private:
-    bool fits(const QString& text) const {
-        return std::all_of(text.begin(), text.end(),
-                           [](QChar c) { return platform::InCp1252(c.unicode()); });
-    }
-    void dropForeign(QLineEdit* edit) {
-        const QString text = edit->text();
-        if (!oneByte_ || fits(text))
-            return;
-        Beep();
-        const int caret = edit->cursorPosition();
-        const int before = int(platform::OnlyCp1252(QStringView(text).left(caret)).size());
-        edit->setText(platform::OnlyCp1252(text));
-        edit->setCursorPosition(before);
-    }
-
-    // Cuts what an edit put in beyond the limit, as a paste by key is cut.
-    void keepLimit(QLineEdit* edit, const QString& before) {
-        const QString now = edit->text();
-        if (limit_ <= 0 || now.size() <= limit_ || now.size() <= before.size())
-            return;
-        // What came in lies between what both texts begin with and what both end with.
-        qsizetype head = 0;
-        while (head < before.size() && before.at(head) == now.at(head))
-            ++head;
-        qsizetype tail = 0;
-        while (tail < before.size() - head &&
-               before.at(before.size() - 1 - tail) == now.at(now.size() - 1 - tail))
-            ++tail;
-        const qsizetype added = now.size() - head - tail;
-        const qsizetype take = std::clamp<qsizetype>(limit_ - (now.size() - added), 0, added);
-        edit->setText(now.left(head) + now.mid(head, take) + now.right(tail));
-        edit->setCursorPosition(int(head + take));
-    }
-
-    int limit_;
-    bool oneByte_;
-    QString before_; // a line box's text before the edit being made
-};
 
 // A password box shows its mask character for every character, whatever the desktop's style
 // would draw (some draw a dot), and never shows the last typed character for a moment.
@@ -326,28 +67,6 @@ public:
 private:
     explicit MaskedPasswords(char mask) : mask_(mask) {}
     char mask_;
-};
-
-// Text boxes that keep their caret where it was when they get the focus, even when tabbed to
-// (a line edit selects its whole text on a tab by itself). A click puts it where it falls.
-class KeepCaretOnFocus : public QObject {
-public:
-    static KeepCaretOnFocus* instance() {
-        static KeepCaretOnFocus filter;
-        return &filter;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn &&
-            static_cast<QFocusEvent*>(e)->reason() != Qt::MouseFocusReason)
-            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-                const int caret = edit->cursorPosition();
-                QMetaObject::invokeMethod(
-                    edit, [edit, caret] { edit->setCursorPosition(caret); }, Qt::QueuedConnection);
-            }
-        return false;
-    }
 };
 
 Qt::Alignment alignment(unsigned style) {
@@ -378,9 +97,7 @@ QWidget* make(const Control& c, QWidget* parent) {
         QWidget* w;
         const bool oneByte = !(c.style & AnyText);
         if (c.style & MultiLine) {
-            w = new TextArea(caption, parent, oneByte, c.maxLength);
-            if (oneByte)
-                new TypingFilter(w, 0, true);
+            w = MakeTextArea(caption, parent, oneByte, c.maxLength);
         } else {
             auto* edit = new QLineEdit(caption, parent);
             edit->setAlignment(alignment(c.style));
@@ -388,14 +105,10 @@ QWidget* make(const Control& c, QWidget* parent) {
                 edit->setEchoMode(QLineEdit::Password);
                 edit->setStyle(MaskedPasswords::withMask((c.style & HashMask) ? '#' : '*'));
             }
-            if (c.maxLength > 0 || oneByte)
-                new TypingFilter(edit, c.maxLength, oneByte);
+            FilterTyping(edit, c.maxLength, oneByte);
             w = edit;
         }
-        if (c.style & KeepCaret)
-            w->installEventFilter(KeepCaretOnFocus::instance());
-        else
-            w->installEventFilter(SelectOnFocus::instance());
+        SetFocusRule(w, (c.style & KeepCaret) ? OnFocus::KeepCaret : OnFocus::SelectAll);
         return w;
     }
     case Kind::Button: {
@@ -410,8 +123,11 @@ QWidget* make(const Control& c, QWidget* parent) {
     case Kind::ComboBox: {
         auto* box = new QComboBox(parent);
         box->setEditable(c.style & Editable);
-        if (box->isEditable())
+        if (box->isEditable()) {
+            // What is typed into a list is kept as a box's text is.
+            FilterTyping(box->lineEdit(), 0, !(c.style & AnyText));
             box->setEditText(caption);
+        }
         return box;
     }
     case Kind::ListBox:
@@ -542,35 +258,6 @@ QString TextOf(const QWidget* w) {
     if (auto* g = qobject_cast<const QGroupBox*>(w))
         return g->title();
     return w->windowTitle();
-}
-
-namespace {
-// The room a label's text has across: a framed label indents its text by half an "x", as
-// QLabel draws it, on the side it is aligned to.
-int TextRoom(const QLabel* l) {
-    int indent = l->indent();
-    if (indent < 0)
-        indent = l->frameWidth() > 0 ? l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
-    return l->contentsRect().width() - 2 * l->margin() - indent;
-}
-} // namespace
-
-bool TextFits(const QLabel* label, const QString& text) {
-    return label->fontMetrics().horizontalAdvance(text) <= TextRoom(label);
-}
-
-void ShowWhole(QLabel* label, const QString& text) {
-    label->setText(text);
-    const int missing = label->fontMetrics().horizontalAdvance(text) - TextRoom(label);
-    if (missing <= 0)
-        return;
-    QRect r = label->geometry();
-    if (label->alignment() & Qt::AlignRight)
-        r.setLeft(r.left() - missing);
-    else
-        r.setRight(r.right() + missing);
-    label->setGeometry(r);
-    label->raise();
 }
 
 void SetText(QWidget* w, const QString& t) {
@@ -711,83 +398,6 @@ void Bindings::read() const {
             break;
         }
     }
-}
-
-namespace {
-
-class LostFocus : public QObject {
-public:
-    LostFocus(QWidget* control, std::function<void()> handler)
-        : QObject(control), handler_(std::move(handler)) {
-        control->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::FocusOut) {
-            const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-            const auto* w = static_cast<QWidget*>(watched);
-            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason &&
-                w->window()->isVisible())
-                handler_();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> handler_;
-};
-
-} // namespace
-
-void OnLostFocus(QWidget* control, std::function<void()> handler) {
-    new LostFocus(control, std::move(handler));
-}
-
-void SetTypingLimit(QPlainTextEdit* box, int limit) {
-    if (auto* area = dynamic_cast<TextArea*>(box))
-        area->setLimit(limit);
-}
-
-void SetTypingLimit(QLineEdit* box, int limit) {
-    for (QObject* child : box->children()) {
-        if (auto* filter = dynamic_cast<TypingFilter*>(child)) {
-            filter->setLimit(limit);
-            return;
-        }
-    }
-    if (limit > 0)
-        new TypingFilter(box, limit, false);
-}
-
-namespace {
-
-class EnterKey : public QObject {
-public:
-    EnterKey(QWidget* control, std::function<void()> handler)
-        : QObject(control), handler_(std::move(handler)) {
-        control->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(e);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        handler_();
-        return true;
-    }
-
-private:
-    std::function<void()> handler_;
-};
-
-} // namespace
-
-void OnEnterKey(QWidget* control, std::function<void()> handler) {
-    new EnterKey(control, std::move(handler));
 }
 
 void SetColours(QWidget* w, const QColor& back, const QColor& text) {
@@ -1088,6 +698,28 @@ void StepBack(QWidget* window) {
             if (window->isVisible() && window->geometry() != place)
                 window->setGeometry(place);
         });
+}
+
+void RepaintWhenUncovered(QWidget* window, int boundMs) {
+    QWindow* handle = window->windowHandle();
+    // Without a window system (the tests' offscreen screen) nothing is ever covered.
+    if (handle && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        bool uncovered = false;
+        const std::unique_ptr<QObject> hook(OnEvent(handle, [&uncovered](QObject*, QEvent* e) {
+            if (e->type() == QEvent::Expose)
+                uncovered = true;
+            return false;
+        }));
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (uncovered)
+                break;
+            QThread::msleep(2);
+        } while (waited.elapsed() < boundMs);
+    }
+    window->repaint();
 }
 
 } // namespace tez::kit

@@ -4,6 +4,7 @@
 // dispatches the commands, enables them from the window's state, switches the menus off around
 // a modal dialog and keeps the one instance of a window that is created on first use.
 
+#include "platform/textrules.h"
 #include "platform/twips.h"
 
 #include <QAction>
@@ -130,11 +131,6 @@ QString TextOf(const QWidget* control);
 // Sets it. A caption shows code-0 characters as blanks (a fixed-length text fresh from a file),
 // and a text box takes the whole text whatever its typing limit.
 void SetText(QWidget* control, const QString& text);
-// Whether `text` shows whole in the label as it stands, its frame, margin and indent aside.
-bool TextFits(const QLabel* label, const QString& text);
-// Shows `text` whole in the label: a text too wide widens it, on the side its alignment leaves
-// free (a right-aligned readout grows to the left), rather than losing its first characters.
-void ShowWhole(QLabel* label, const QString& text);
 // The value of a check box (0 clear, 1 ticked, 2 greyed), an option button (0 or 1), a list or
 // tab strip (the chosen entry, -1 none; an editable list whose text was typed: -1).
 int ValueOf(const QWidget* control);
@@ -168,20 +164,6 @@ private:
     };
     std::vector<Tie> ties_;
 };
-
-// Changes the most characters the user can type into a line box (0: no limit).
-void SetTypingLimit(QLineEdit* box, int limit);
-// Changes the most bytes the text of a box of several lines may take in a file, each line end
-// counting two (0: no limit). Only for a box the kit made.
-void SetTypingLimit(QPlainTextEdit* box, int limit);
-
-// Runs `handler` when the control loses the focus to another control of its window (not when
-// the window itself loses it, nor to a list's drop-down or a menu).
-void OnLostFocus(QWidget* control, std::function<void()> handler);
-
-// Runs `handler` on Enter (Return or the keypad's) in the control, and the key goes no further:
-// the window's default button is not pressed (a folder list opens the folder, nothing more).
-void OnEnterKey(QWidget* control, std::function<void()> handler);
 
 // --- Commands ---------------------------------------------------------------------------------
 
@@ -320,6 +302,15 @@ void ShowHelpContext(int context);
 void StepAside(QWidget* window);
 // Shows it again exactly where it stood, whatever a window manager placing it anew would choose.
 void StepBack(QWidget* window);
+
+// --- Long steps that give the event loop no turn ----------------------------------------------
+
+// Paints a window whole before a long step that gives the event loop no turn (a file read in
+// one go), once the window system has taken away a box that has just closed over it: a window
+// manager removes the box's frame only after the box is gone, and tells the window what it
+// uncovered later still, which the step would leave unanswered with the box's picture on the
+// screen. Waits at most `bound` for that word; the window is painted whole in any case.
+void RepaintWhenUncovered(QWidget* window, int boundMs = 150);
 
 // --- Windows created on first use -------------------------------------------------------------
 

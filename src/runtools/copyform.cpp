@@ -94,6 +94,8 @@ Copy::Copy(QWidget* parent) : QDialog(parent) {
             [this] { But_Cancel_Click(); });
     connect(File_List, &QListWidget::itemDoubleClicked, this, [this] { File_List_DblClick(); });
     kit::OnLostFocus(Text_Destination, [this] { Text_Destination_LostFocus(); });
+    // A destination typed under a volume mounted now is meant for that volume.
+    volumes_.saw(platform::volumeList().volumes());
     Data_File();
 }
 
@@ -134,7 +136,7 @@ void Copy::Data_File() {
 
 void Copy::But_Browse_Click() {
     QString folder;
-    if (BrowseForFolder(this, QString(), &folder))
+    if (BrowseForFolder(this, QString(), &folder, &volumes_))
         Text_Destination->setText(folder);
 }
 
@@ -216,7 +218,8 @@ void Copy::copyFiles() {
                   Copy_Label->setText(text);
                   Copy_Label->repaint();
               },
-              [this](int row) { File_List->item(row)->setSelected(false); }});
+              [this](int row) { File_List->item(row)->setSelected(false); }},
+             volumes_);
     setCopying(false);
 }
 

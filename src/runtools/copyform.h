@@ -2,6 +2,8 @@
 // The copy and e-mail window "Copy": stored runs chosen from the run index, copied to a folder
 // or sent as attachments of a mail.
 
+#include "core/browser.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -39,6 +41,8 @@ private:
     QPlainTextEdit* Text1 = nullptr;
     QPushButton* But_Browse = nullptr;
     QPushButton* But_Copy = nullptr;
+    // The volumes seen while the window is open and the one the destination was chosen on.
+    DestinationVolumes volumes_;
 };
 
 // Shows "Copy" modally in copy or e-mail mode.

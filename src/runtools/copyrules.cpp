@@ -67,8 +67,14 @@ void Tell(const QString& text, MsgIcon icon = MsgIcon::None, const QString& titl
     MsgBox(text, MsgButtons::OK, icon, title);
 }
 
-// The copy's messages for a failed copy. False when the copy must end (the folder was not made).
-bool Report(CopyFailure failure, const QString& source, const QString& destinationFolder) {
+void TellNotReady() {
+    Tell(QStringLiteral("       Disk Not Ready      "));
+}
+
+// The copy's messages for a failed copy. False when the copy must end (the folder was not made,
+// or the volume it was to be made on has gone).
+bool Report(CopyFailure failure, const QString& source, const QString& destinationFolder,
+            const DestinationVolumes& volumes) {
     switch (failure) {
     case CopyFailure::None:
         return true;
@@ -78,12 +84,21 @@ bool Report(CopyFailure failure, const QString& source, const QString& destinati
     case CopyFailure::DiskFull:
         Tell(QStringLiteral("  Insufficent Room To Copy File  "));
         return true;
+    case CopyFailure::NotReady:
+        TellNotReady();
+        return false;
     case CopyFailure::PathNotFound:
         if (MsgBox(destinationFolder + QStringLiteral("\r\n\r\n") +
                        QStringLiteral("Do you wont to create it?"),
                    MsgButtons::YesNo, MsgIcon::None,
                    QStringLiteral("Path Not Found")) != MsgResult::Yes)
             return false;
+        // The volume may have gone while the question was on screen: its mount point is then a
+        // folder of the disk below, and the folder would be made there.
+        if (!volumes.holds(destinationFolder)) {
+            TellNotReady();
+            return false;
+        }
         MakePath(destinationFolder);
         // Asking again could never help (a file in the way, a read-only disk): the copy ends
         // with the reason instead of questions and a silent end.
@@ -100,6 +115,23 @@ bool Report(CopyFailure failure, const QString& source, const QString& destinati
     return true;
 }
 
+// Copies one file while its destination stays on the volume it was chosen on. A volume that
+// went during the copy may have let the file land on the disk below: that copy, known by its
+// bytes, is taken away again.
+CopyFailure CopyOnVolume(const QString& source, const QString& destination,
+                         const DestinationVolumes& volumes) {
+    if (!volumes.holds(destination))
+        return CopyFailure::NotReady;
+    const CopyFailure result = CopyRunFile(source, destination);
+    if (volumes.holds(destination))
+        return result;
+    QByteArray wrote, there;
+    if (result == CopyFailure::None && ReadWholeFile(source, &wrote) &&
+        ReadWholeFile(destination, &there) && wrote == there)
+        RemoveFile(destination);
+    return CopyFailure::NotReady;
+}
+
 void TellUnsafe(const QString& indexName) {
     const QString why = RunFileOfIndexName(indexName).isEmpty()
                             ? QStringLiteral("it holds a path separator or \"..\"")
@@ -113,10 +145,16 @@ void TellUnsafe(const QString& indexName) {
 } // namespace
 
 int CopyRuns(const QStringList& indexNames, const std::vector<int>& rows, QString destination,
-             const CopyProgress& ui) {
+             const CopyProgress& ui, const DestinationVolumes& volumes) {
     destination = CopyDestination(destination);
+    // A folder left where a volume was is no place for the runs, nor for a folder made for them.
+    if (!volumes.holds(destination)) {
+        TellNotReady();
+        return -1;
+    }
     // The folder is checked before anything is copied, and made when the user wants it.
-    if (!QFileInfo(destination).isDir() && !Report(CopyFailure::PathNotFound, {}, destination))
+    if (!QFileInfo(destination).isDir() &&
+        !Report(CopyFailure::PathNotFound, {}, destination, volumes))
         return -1;
     // Temporary files of an earlier copy into this folder that was cut short are the program's
     // own: they go now, and those of this copy when it ends.
@@ -124,6 +162,7 @@ int CopyRuns(const QStringList& indexNames, const std::vector<int>& rows, QStrin
     const QString shown = destination.toUpper() + (destination.endsWith('/') ? "" : "/");
     const QString folder = destination.endsWith('/') ? destination : destination + '/';
     int copied = 0;
+    bool ended = false;
     for (const int row : rows) {
         if (row < 0 || row >= indexNames.size())
             continue;
@@ -138,15 +177,21 @@ int CopyRuns(const QStringList& indexNames, const std::vector<int>& rows, QStrin
         if (ui.label)
             ui.label(QStringLiteral("      COPYING        ") + source.toUpper() +
                      QStringLiteral("   to  ") + shown);
-        CopyFailure result = CopyRunFile(source, folder + name);
+        CopyFailure result = CopyOnVolume(source, folder + name, volumes);
         if (result == CopyFailure::PathNotFound) { // the folder went away meanwhile
-            if (!Report(result, source, destination))
+            if (!Report(result, source, destination, volumes))
                 return -1;
-            result = CopyRunFile(source, folder + name);
+            result = CopyOnVolume(source, folder + name, volumes);
         }
         if (result == CopyFailure::None)
             ++copied;
-        else if (!Report(result, source, destination))
+        else if (result == CopyFailure::NotReady) {
+            // Every later file would go the same way: one message, and the runs left are
+            // still selected for another try.
+            TellNotReady();
+            ended = true;
+            break;
+        } else if (!Report(result, source, destination, volumes))
             return -1;
 
         const QString infoSource = InfoPathFor(source);
@@ -154,13 +199,22 @@ int CopyRuns(const QStringList& indexNames, const std::vector<int>& rows, QStrin
             ui.label(QStringLiteral("      COPYING     ") + infoSource.toUpper() +
                      QStringLiteral("  to   ") + shown);
         // A run without notes has no info file: nothing to copy, nothing to say.
-        const CopyFailure info = CopyRunFile(infoSource, InfoPathFor(folder + name));
-        if (info != CopyFailure::NotFound && !Report(info, infoSource, destination))
+        const CopyFailure info = CopyOnVolume(infoSource, InfoPathFor(folder + name), volumes);
+        if (info == CopyFailure::NotReady) {
+            // The run is done with, as after any other failure of its info file.
+            if (ui.copied)
+                ui.copied(row);
+            TellNotReady();
+            ended = true;
+            break;
+        }
+        if (info != CopyFailure::NotFound && !Report(info, infoSource, destination, volumes))
             return -1;
         if (ui.copied)
             ui.copied(row);
     }
-    RemoveSaveLeftovers(destination);
+    if (!ended)
+        RemoveSaveLeftovers(destination);
     if (copied > 0)
         Tell(SignText(copied) + QStringLiteral("        Files Copyed to Disk        "));
     return copied;

@@ -2,6 +2,7 @@
 // The copy and e-mail of stored runs as plain steps: each run's data file and info file copied
 // to a folder with every message of the copy, and the mail that carries them as attachments.
 
+#include "core/browser.h"
 #include "platform/mail.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ QString RunFileOfIndexName(const QString& indexFileName);
 QString OfferedRunFile(const QString& indexFileName);
 
 // Why one file could not be copied.
-enum class CopyFailure { None, NotFound, DiskFull, PathNotFound, Other };
+enum class CopyFailure { None, NotFound, DiskFull, NotReady, PathNotFound, Other };
 // Copies `source` over `destination` through a temporary file, so a failed copy leaves no
 // partial file and an existing destination as it was.
 CopyFailure CopyRunFile(const QString& source, const QString& destination);
@@ -38,9 +39,12 @@ struct CopyProgress {
 
 // Copies the runs of `rows` (entries of `indexNames`, the index's file-name texts) into
 // `destination`, asking to create it when it is missing. Shows every message of the copy.
-// Returns the count of runs copied; -1 when the user chose not to create the folder.
+// Nothing is written, and no folder made, while `destination` is not on the volume `volumes`
+// says it was chosen or seen on: the disk is not ready, and the copy ends there.
+// Returns the count of runs copied; -1 when the folder was not made (the user said No, or it
+// could not be) or its volume had gone before the copy began.
 int CopyRuns(const QStringList& indexNames, const std::vector<int>& rows, QString destination,
-             const CopyProgress& ui = {});
+             const CopyProgress& ui = {}, const DestinationVolumes& volumes = {});
 
 // The destination typed in the box as the copy uses it: trailing separators removed, a
 // relative folder taken from the program's own folder.

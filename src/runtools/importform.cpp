@@ -159,7 +159,9 @@ void Import::beginFile(const QString& source) {
         setCursor(Qt::WaitCursor);
     }
     Import_Ind->show();
-    repaint();
+    // The box that asked for the run date has only just closed over the lists, and the read
+    // that follows gives the event loop no turn.
+    kit::RepaintWhenUncovered(this);
 }
 
 void Import::showSample(int k, int count) {

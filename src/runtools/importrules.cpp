@@ -169,6 +169,11 @@ bool StoreRun(const ImportedRun& run) {
     const QString info = InfoPathFor(run.target);
     DataIndex[1].FileName.set(run.fileName);
     DataIndex[1].Description.set(run.description);
+    // A set of changes an earlier import or notes save could not finish is settled before the
+    // index is read; one that can no longer be finished is given up and told, once.
+    const QString earlier = SettlePendingChanges();
+    if (!earlier.isEmpty())
+        Refuse(earlier, MsgIcon::Exclamation);
     std::vector<RunIndexRecord> records;
     if (!MakePath(DataFolder())) {
         Refuse(QStringLiteral("The run could not be written to ") + run.target +
@@ -185,18 +190,23 @@ bool StoreRun(const ImportedRun& run) {
     for (const RunIndexRecord& r : records)
         index.append(RunIndexRecordToBytes(r));
 
-    std::vector<FileChange> changes = {{run.target, run.bytes}};
+    // The index is renamed first: once any file of the run is in place its entry is, so a set
+    // cut short never leaves a run in Data that the index does not list.
+    std::vector<FileChange> changes = {{RunIndexPath(), index}, {run.target, run.bytes}};
     // The new run never keeps the notes of the run it replaces: a run without notes leaves an
     // empty info file in their place, which reads as no notes.
     if (run.notes)
         changes.push_back({info, *run.notes});
     else if (platform::LookAt(info).kind != platform::FileKind::Missing)
         changes.push_back({info, QByteArray()});
-    changes.push_back({RunIndexPath(), index});
 
     QString failed;
     QString why;
-    switch (ReplaceFilesTogether(changes, &failed, &why)) {
+    QString told;
+    const ChangeResult result = ReplaceFilesTogether(changes, &failed, &why, &told);
+    if (!told.isEmpty())
+        Refuse(told, MsgIcon::Exclamation);
+    switch (result) {
     case ChangeResult::Done:
         return true;
     case ChangeResult::Unfinished:

@@ -251,12 +251,16 @@ bool Info::Save() {
     QString& notes = stored.fields[std::size_t(RunInfoTexts::Notes)];
     notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     notes.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (!SaveRunInfo(stored)) {
+    QString told;
+    if (!SaveRunInfo(stored, &told)) {
         // The notes stay in the form so that nothing typed is lost.
-        MsgBox(QStringLiteral("The run information could not be saved to\r\n") + InfoFilePath);
+        MsgBox(QStringLiteral("The run information could not be saved to\r\n") + InfoFilePath +
+               (told.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + told));
         InfoChanged = true;
         return false;
     }
+    if (!told.isEmpty())
+        MsgBox(told, platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
     return true;
 }
 

@@ -29,9 +29,13 @@ float toSingle(double v) {
 QString rangeLowText(const SetupRecord& s, int n) {
     return QString::number(s.RangeLow[n]);
 }
+// The full scale the factor box shows: in single precision, as stored, so that a factor saved
+// for a full scale of 375 gives back 375.
+float fullScale(const SetupRecord& s, int n) {
+    return s.AFactor[n] * 255.0f - float(std::abs(int(s.RangeLow[n])));
+}
 QString factorText(const SetupRecord& s, int n) {
-    // In single precision, as stored: a factor saved for a full scale of 375 gives "375".
-    return PlainTextSingle(s.AFactor[n] * 255.0f - float(std::abs(int(s.RangeLow[n]))));
+    return PlainTextSingle(fullScale(s, n));
 }
 QString zeroText(const SetupRecord& s, int n) {
     return PlainTextSingle(s.Zero[n]);
@@ -190,19 +194,22 @@ AnalogStoreResult Command2_Click(AnalogFrame& f, SetupForm& form, SetupRecord& s
     f.table = table;
 
     form.analog[n].name = f.Analog.left(8);
-    // Boxes left as they were opened keep the stored values to the last bit: the factor box
-    // shows 255 times the value in seven digits, and reading it back would move it a little
-    // at every store.
-    const bool factorKept = f.AFactor == factorText(s, n) && f.RangeText1 == rangeLowText(s, n);
-    const bool zeroKept = f.Zero == zeroText(s, n);
+    // Boxes that still stand for the stored values keep them to the last bit: the factor box
+    // shows 255 times the value in seven digits, and reading it back would move it a little at
+    // every store. A box showing "NaN", "Inf" or an exponent stands for nothing it can be read
+    // as, and is read for what it shows: a mapped channel's full scale was compared with the
+    // top point as read, so the factor then covers that point.
     const double low = LeadingNumber(f.RangeText1);
+    const bool factorKept = IsOrdinaryNumber(s.AFactor[n]) &&
+                            BoxStandsFor(f.AFactor, factorText(s, n), fullScale(s, n)) &&
+                            BoxStandsFor(f.RangeText1, rangeLowText(s, n), s.RangeLow[n]);
     s.AnalogType[n] = entryByte(f.Analog_Type);
-    s.RangeLow[n] = RoundToInt16Clamped(low);
     if (!factorKept)
         s.AFactor[n] = toSingle((LeadingNumber(f.AFactor) + std::abs(low)) / 255.0);
+    s.RangeLow[n] = RoundToInt16Clamped(low);
     s.Decimals[n] = entryByte(f.Decimals);
-    if (!zeroKept)
-        s.Zero[n] = toSingle(LeadingNumber(f.Zero));
+    s.Zero[n] = BoxValue(f.Zero, zeroText(s, n), s.Zero[n],
+                         [&] { return toSingle(LeadingNumber(f.Zero)); });
     s.ChannelSmooth[std::size_t(n + 16)] = Byte(f.SmoothOption);
     s.SensorModel[n] = entryByte(f.Sensor_Combo);
     s.FuelType = entryByte(f.Fuel_Combo);

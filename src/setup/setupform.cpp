@@ -320,7 +320,11 @@ bool OldPasswordMatches(const QString& typed, const QByteArray& stored) {
 }
 
 void OPassword_Change(SetupForm& f, const QByteArray& storedPassword) {
-    if (OldPasswordMatches(f.OPassword, storedPassword)) {
+    ShowOldPasswordMatch(f, OldPasswordMatches(f.OPassword, storedPassword));
+}
+
+void ShowOldPasswordMatch(SetupForm& f, bool matches) {
+    if (matches) {
         f.NPassword.clear();
         f.nPasswordEnabled = f.vPasswordEnabled = true;
         f.nPasswordVisible = f.vPasswordVisible = true;
@@ -328,6 +332,19 @@ void OPassword_Change(SetupForm& f, const QByteArray& storedPassword) {
     } else {
         f.nPasswordEnabled = f.vPasswordEnabled = false;
     }
+}
+
+void OldPasswordCheck::settle(SetupForm& f, const QByteArray& storedPassword) {
+    if (!due_)
+        return;
+    due_ = false;
+    if (!lastText_ || *lastText_ != f.OPassword || lastStored_ != storedPassword) {
+        lastMatched_ = OldPasswordMatches(f.OPassword, storedPassword);
+        lastText_ = f.OPassword;
+        lastStored_ = storedPassword;
+        ++checks_;
+    }
+    ShowOldPasswordMatch(f, lastMatched_);
 }
 
 // --- Save
@@ -382,22 +399,20 @@ SaveResult SaveForm(const SetupForm& f, const SetupRecord& current) {
     s.DisableWheelPrompt = Byte(f.SpeedWheel_Prompt);
     s.PasswordOnStart = Byte(f.Check_Password);
 
-    // A number box left as it was loaded keeps the stored value to the last bit: a box shows
-    // fewer digits than its value holds (the flow range shows 255 times the value in seven
-    // digits), so reading the text back would move the value a little on every Save. A box
-    // the user changed is read as typed.
+    // A number box that still stands for the stored value keeps it to the last bit: a box
+    // shows fewer digits than its value holds (the flow range shows 255 times the value in
+    // seven digits), so reading the text back would move the value a little on every Save. A
+    // box the user changed, or one that shows no number the value is ("NaN"), is read as shown.
     const SetupForm loaded = LoadForm(current);
-    const auto number = [](const QString& box, const QString& loadedBox, auto stored,
-                           auto fromText) { return box == loadedBox ? stored : fromText(); };
     const auto single = [&](const QString& box, const QString& loadedBox, float stored,
-                            double divisor = 1.0) {
-        return number(box, loadedBox, stored,
-                      [&] { return toSingle(LeadingNumber(box) / divisor); });
+                            float scale = 1.0f) {
+        return BoxValue(box, loadedBox, stored, double(stored * scale),
+                        [&] { return toSingle(LeadingNumber(box) / double(scale)); });
     };
     const auto dbl = [&](const QString& box, const QString& loadedBox, double stored) {
-        return number(box, loadedBox, stored, [&] { return LeadingNumber(box); });
+        return BoxValue(box, loadedBox, stored, [&] { return LeadingNumber(box); });
     };
-    s.FlowRange = single(f.FlowRange, loaded.FlowRange, current.FlowRange, 255.0);
+    s.FlowRange = single(f.FlowRange, loaded.FlowRange, current.FlowRange, 255.0f);
     s.Weight = single(f.Weight_F, loaded.Weight_F, current.Weight);
     s.WheelDiameter = single(f.Wheel, loaded.Wheel, current.WheelDiameter);
     s.PinionTeeth = single(f.Pinion_F, loaded.Pinion_F, current.PinionTeeth);

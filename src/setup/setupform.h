@@ -137,9 +137,34 @@ void Command3_Click(SetupForm& form);
 // OPassword_Change: the old password typed exactly (case and blanks count) unlocks the check
 // box and the new and verify boxes, which are then shown so the password can be changed.
 void OPassword_Change(SetupForm& form, const QByteArray& storedPassword);
+// The same on a text already checked: `matches` says whether it is the old password.
+void ShowOldPasswordMatch(SetupForm& form, bool matches);
 // True when `typed` is exactly the password whose stored form (digest or older clear text) is
 // `stored`.
 bool OldPasswordMatches(const QString& typed, const QByteArray& stored);
+
+// The old-password box is checked when the racer is done with it (leaves it, presses Tab or
+// Enter in it, or saves), never at each key: a check runs the stored password's digest, slow on
+// purpose (a large part of a second), and a key must not wait for it. The box's last text and
+// its answer are kept, so a text is digested once however often the box is left.
+class OldPasswordCheck {
+public:
+    // The box's text changed: it waits for its check.
+    void changed() { due_ = true; }
+    // True while the box's text has changed since its last check.
+    bool due() const { return due_; }
+    // Runs OPassword_Change on the form's old password when it changed since the last check.
+    void settle(SetupForm& form, const QByteArray& storedPassword);
+    // How many times the digest was run.
+    int checks() const { return checks_; }
+
+private:
+    bool due_ = false;
+    int checks_ = 0;
+    std::optional<QString> lastText_; // the text last checked, and against what
+    QByteArray lastStored_;
+    bool lastMatched_ = false;
+};
 
 // --- Save ---------------------------------------------------------------------------------------
 

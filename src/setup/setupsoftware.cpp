@@ -9,6 +9,7 @@
 #include "setup/setuplists.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -625,8 +626,14 @@ void SetupSoftware::connectHandlers() {
     for (const char* teeth : {"Crown_F", "Pinion_F"})
         connect(kit::Find<QLineEdit>(this, teeth), &QLineEdit::textChanged, this,
                 [this] { handle([this] { Label_Diff_Ratio_Click(form_); }); });
-    connect(kit::Find<QLineEdit>(this, "OPassword"), &QLineEdit::textChanged, this,
-            [this] { handle([this] { OPassword_Change(form_, Setup.Password); }); });
+    // A key in the old-password box only notes the change; the box is checked when the racer
+    // is done with it: leaving it, Tab (before the focus moves, so that it reaches the new
+    // password box it unlocks), Enter, a click on the locked check box, or Save.
+    auto* oldPassword = kit::Find<QLineEdit>(this, "OPassword");
+    connect(oldPassword, &QLineEdit::textChanged, this, [this] { oldPassword_.changed(); });
+    kit::OnLostFocus(oldPassword, [this] { settleOldPassword(); });
+    oldPassword->installEventFilter(this);
+    kit::Find(this, "Check_Password")->installEventFilter(this);
 
     for (const char* name :
          {"Engine_Correction", "Clutch_Correction", "Pinion_Correction", "Speed_Correction"})
@@ -652,6 +659,35 @@ void SetupSoftware::checkEntry(const char* name, int index,
         QTimer::singleShot(0, box, [box] { box->setFocus(); });
 }
 
+void SetupSoftware::settleOldPassword() {
+    if (oldPassword_.due())
+        handle([this] { oldPassword_.settle(form_, Setup.Password); });
+}
+
+bool SetupSoftware::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress)
+        return QDialog::eventFilter(watched, event);
+    const QString name = watched->objectName();
+    if (name == QLatin1String("OPassword") && type == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            settleOldPassword();
+            break;
+        default:
+            break;
+        }
+    } else if (name == QLatin1String("Check_Password") && type == QEvent::MouseButtonPress) {
+        // The box is still locked only because the old password waits for its check: once
+        // unlocked, it takes this very click.
+        settleOldPassword();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void SetupSoftware::Form_Load() {
     form_ = LoadForm(Setup);
     showForm();
@@ -659,7 +695,10 @@ void SetupSoftware::Form_Load() {
 
 void SetupSoftware::SaveSetup_Click() {
     SaveResult r;
-    handle([this, &r] { r = SaveForm(form_, Setup); });
+    handle([this, &r] {
+        oldPassword_.settle(form_, Setup.Password);
+        r = SaveForm(form_, Setup);
+    });
     if (!r.ok) {
         if (r.message)
             MsgBox(r.message->text, r.message->buttons, r.message->icon, r.message->title);

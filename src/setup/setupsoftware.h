@@ -25,6 +25,12 @@ public:
     // frame is open or the port search runs.
     void reject() override;
 
+    // The old-password box's check; tests count its digests.
+    const setupform::OldPasswordCheck& oldPasswordCheck() const { return oldPassword_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void bind();
     void connectHandlers();
@@ -46,9 +52,12 @@ private:
     // the focus back.
     void checkEntry(const char* name, int index,
                     setupform::EntryCheck (*check)(const QString& text));
+    // The old password typed since its last check is checked now (the racer is done with it).
+    void settleOldPassword();
 
     setupform::SetupForm form_;
     setupform::AnalogFrame frame_;
+    setupform::OldPasswordCheck oldPassword_;
     bool framePoints_ = false; // the frame shows its voltage points (a mapped channel)
     bool searching_ = false;   // the port search is probing
     kit::Bindings bindings_;

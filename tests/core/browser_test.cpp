@@ -1,5 +1,5 @@
-// The folder browser: folder list lines, volumes that are not ready, Ok and Cancel, and the
-// process's current folder left alone.
+// The folder browser: folder list lines, volumes that are not ready, Ok and Cancel, the
+// process's current folder left alone, and a chosen folder's volume pulled afterwards.
 #include "core/browser.h"
 
 #include "platform/fake/fake_mail.h"
@@ -121,6 +121,62 @@ TEST_F(BrowserTest, OkHandsTheFolderBackCancelDoesNotAndTheCurrentFolderStays) {
         EXPECT_EQ(OperationCancelled, !ok);
         EXPECT_EQ(chosen, ok ? folder.path() + "/usb" : "untouched");
         EXPECT_EQ(QDir::currentPath(), before);
+    }
+}
+
+// A stick pulled leaves its mount point behind, a folder of the disk below: a destination there
+// holds only while the volume it was chosen (or seen) on is mounted, the same one, under it.
+TEST_F(BrowserTest, ADestinationHoldsOnlyWhileItsVolumeIsTheOneChosenOrSeen) {
+    enum class Then { Stays, Pulled, Swapped };
+    struct Case {
+        const char* what;
+        const char* chosen;    // the folder Ok was pressed on; null: typed, nothing chosen
+        bool pulledWhileShown; // pulled before Ok, the drive list on screen still showing it
+        Then then;
+        const char* destination;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"the stick's root", "usb", false, Then::Stays, "usb", true},
+        {"a folder to be made on the stick", "usb/runs", false, Then::Stays, "usb/runs/2009", true},
+        {"the stick's root, pulled", "usb", false, Then::Pulled, "usb", false},
+        {"a folder of the stick, pulled", "usb/runs", false, Then::Pulled, "usb/runs", false},
+        {"a folder to be made, stick pulled", "usb/runs", false, Then::Pulled, "usb/runs/2009",
+         false},
+        {"another stick on the mount point", "usb/runs", false, Then::Swapped, "usb/runs", false},
+        {"pulled while the browser showed it", "usb/runs", true, Then::Stays, "usb/runs", false},
+        {"typed on a stick seen, pulled", nullptr, false, Then::Pulled, "usb/runs", false},
+        {"typed on a stick seen", nullptr, false, Then::Stays, "usb/runs", true},
+        {"the system disk chosen, the stick typed", "b", false, Then::Stays, "usb/runs", true},
+        {"the system disk chosen, the stick pulled", "b", false, Then::Pulled, "b", true},
+        {"a subvolume the list does not show", "sub", false, Then::Stays, "sub/new", true},
+    };
+    const QString base = folder.path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* path : {"usb/runs", "b", "sub"})
+            ASSERT_TRUE(QDir(base).mkpath(path));
+        volumes->list = {{"/", "system", true, 1}, {base + "/usb", "stick", true, 7}};
+        volumes->unlisted = {{base + "/sub", 9}};
+        const auto pull = [&] {
+            volumes->list.pop_back();
+            ASSERT_TRUE(QDir(base + "/usb/runs").removeRecursively()); // went with the stick
+        };
+        DestinationVolumes where;
+        if (c.chosen) {
+            // What the browser showed alone must do: the window's own look is left out.
+            const std::vector<platform::Volume> shown = platform::volumeList().volumes();
+            if (c.pulledWhileShown)
+                pull();
+            where.chose(base + "/" + c.chosen, shown);
+        } else {
+            where.saw(platform::volumeList().volumes());
+        }
+        if (c.then != Then::Stays)
+            pull();
+        if (c.then == Then::Swapped)
+            volumes->list.push_back({base + "/usb", "other", true, 8});
+        EXPECT_EQ(where.holds(base + "/" + c.destination), c.holds);
     }
 }
 

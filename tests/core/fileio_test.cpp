@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <functional>
 
 using namespace tez;
@@ -33,14 +34,22 @@ TEST_F(FileIoTest, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile) {
         const char* what;
         std::function<void()> arrange;
         const char* reason;
+        bool noRoom = false;
     } cases[] = {
-        {"full disk", [&] { fs->freeBytes = 5; }, "No space left on device"},
+        {"full disk", [&] { fs->freeBytes = 5; }, "No space left on device", true},
+        {"the user's share used up",
+         [&] {
+             fs->freeBytes = 5;
+             fs->fullError = EDQUOT;
+         },
+         "Disk quota exceeded", true},
         {"read-only folder", [&] { fs->readOnlyFolders = {AppFolder + "/Data"}; },
          "Permission denied"},
         {"target refuses", [&] { fs->unwritable = {path}; }, "Permission denied"},
     };
     for (const Case& c : cases) {
         fs->freeBytes = -1;
+        fs->fullError = ENOSPC;
         fs->readOnlyFolders.clear();
         fs->unwritable.clear();
         c.arrange();
@@ -48,6 +57,7 @@ TEST_F(FileIoTest, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_FALSE(ReplaceFile(path, "a new index, longer", &reason)) << c.what;
         EXPECT_EQ(reason, c.reason) << c.what;
         EXPECT_EQ(LastFileError(), c.reason) << c.what;
+        EXPECT_EQ(LastFileErrorIsNoRoom(), c.noRoom) << c.what;
         EXPECT_EQ(readAll(path), "old index") << c.what;
         EXPECT_EQ(hiddenFiles(AppFolder + "/Data"), QStringList{}) << c.what;
     }

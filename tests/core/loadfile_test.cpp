@@ -8,6 +8,7 @@
 #include "platform/fake/fake_filesystem.h"
 #include "platform/windowkit.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -241,6 +242,39 @@ TEST_F(LoadFileTest, DeletesLeaveEveryOtherRecordAsItWasByteForByte) {
     erase(0);
     EXPECT_EQ(readAll(RunIndexPath()), index);
     EXPECT_EQ(FilesList(f)->count(), 1);
+}
+
+// The chooser lists the index without keeping its bytes; a delete reads it again, and when
+// something outside the program has changed it meanwhile, the index becomes what the lists
+// show, less the run deleted.
+TEST_F(LoadFileTest, ADeleteAfterTheIndexChangedOutsideWritesWhatTheListsShow) {
+    LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+    LoadFile& f = chooser();
+    const QByteArray listed = readAll(RunIndexPath());
+    struct Case {
+        const char* what;
+        QByteArray outside; // the index file as changed from outside
+    };
+    const Case cases[] = {
+        {"unchanged", listed},
+        {"a run appended", listed + listed.mid(240, 240)},
+        {"a description changed", QByteArray(listed).replace(80, 3, "Sun")},
+        {"gone", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(RunIndexPath(), listed);
+        f.Data_File();
+        if (c.outside.isEmpty())
+            QFile::remove(RunIndexPath());
+        else
+            writeAll(RunIndexPath(), c.outside);
+        selectRow(1);
+        fakes.messageBox->answers = {MsgResult::Yes};
+        f.BTN_Ok_Click();
+        EXPECT_EQ(readAll(RunIndexPath()), listed.left(240) + listed.mid(480));
+        EXPECT_EQ(FilesList(f)->count(), 2);
+    }
 }
 
 TEST_F(LoadFileTest, DeletingTheLastRunLeavesAnEmptyIndex) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace tez;
@@ -143,12 +144,20 @@ TEST(NumText, PlainTextFittingRoundsOffDecimalsNeverLeadingDigits) {
         {200.0 + 1.0 / 3, 7, "200.333"},
         {200.0 + 2.0 / 3, 7, "200.667"}, // rounded, not cut
         {-200.0 - 2.0 / 3, 7, "-200.67"},
-        {1.999999, 4, "2"},          // trailing zeros go with the point
-        {200.0 + 1.0 / 3, 2, "200"}, // too wide even whole: still whole
+        {1.999999, 4, "2"}, // trailing zeros go with the point
+        {200.0 + 1.0 / 3, 3, "200"},
         {-0.0004, 3, "0"},
         {12.25, 5, "12.25"},
-        {123456789.5, 5, "123456790"},
-        {1e16, 2, "1E+16"}, // an exponent text as it is
+        {123456789.5, 9, "123456790"},
+        // Too wide even whole: fewer digits, as an exponent, never a smaller number.
+        {123456789.5, 7, "1.2E+08"},
+        {123456789.5, 5, "1E+08"},
+        {-123456789013.0, 9, "-1.23E+11"},
+        {1e16, 5, "1E+16"}, // an exponent text as it is
+        // Too wide for any digits: a mark that the value does not fit.
+        {200.0 + 1.0 / 3, 2, "##"},
+        {1e16, 2, "##"},
+        {123456789.5, 1, "#"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlainTextFitting(c.x, [&c](const QString& t) { return t.size() <= c.room; }),
@@ -256,9 +265,73 @@ TEST(NumText, WindowsCodePageFixedTexts) {
         all += char(b);
     EXPECT_EQ(ToCp1252(FromCp1252(all)), all);
     EXPECT_EQ(FromCp1252("\x80\x8A\x9F"), QString::fromUtf8("\xE2\x82\xAC\xC5\xA0\xC5\xB8"));
+    // A byte of its own anywhere in a longer text (texts are looked over many bytes at a time),
+    // beside the bytes just outside 0x80..0x9F.
+    for (qsizetype at = 0; at < 20; ++at) {
+        for (const char b : {'\x80', '\x9F', '\x7F', '\xA0'}) {
+            QByteArray text(20, 'a');
+            text[at] = b;
+            QString expected(20, QLatin1Char('a'));
+            expected[at] = b == '\x80'   ? QChar(0x20AC)
+                           : b == '\x9F' ? QChar(0x0178)
+                                         : QChar(uchar(b));
+            EXPECT_EQ(FromCp1252(text), expected) << at << " " << int(uchar(b));
+        }
+    }
     // A stray half of a surrogate pair has no code either.
     EXPECT_EQ(ToCp1252(QString(QChar(0xD800)) + "x" + QChar(0xDC00)), QByteArray("?x?"));
     EXPECT_EQ(RTrim("  a b  "), "  a b");
 }
 
 } // namespace
+
+TEST(NumText, ABoxKeepsItsStoredValueOnlyWhileItsTextStandsForIt) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        float stored;
+        const char* typed; // nullptr: the box as it was filled
+        bool kept;
+    };
+    const Case cases[] = {
+        {"seven digits of a longer value", 8701.2783f, nullptr, true},
+        {"a whole number", 375.0f, nullptr, true},
+        {"a value below one", 0.1234567f, nullptr, true},
+        {"zero", 0.0f, nullptr, true},
+        {"a negative value", -2.5f, nullptr, true},
+        {"edited", 8701.2783f, "8701.28", false},
+        {"an exponent text", 9.536743e-06f, nullptr, false}, // reads as 9.536743
+        {"a large exponent text", 1.234568e+20f, nullptr, false},
+        {"NaN", nan, nullptr, false},
+        {"Inf", inf, nullptr, false},
+        {"-Inf", -inf, nullptr, false},
+        {"a denormal", 1e-40f, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        const QString filled = PlainTextSingle(c.stored);
+        const QString text = c.typed ? QString::fromLatin1(c.typed) : filled;
+        const float value =
+            BoxValue(text, filled, c.stored, [&] { return float(LeadingNumber(text)); });
+        if (c.kept)
+            EXPECT_EQ(std::memcmp(&value, &c.stored, sizeof value), 0) << c.what;
+        else
+            EXPECT_EQ(value, float(LeadingNumber(text))) << c.what << " " << text.toStdString();
+    }
+
+    // Within half a unit of the text's last digit, whatever the picture: two decimals shown.
+    EXPECT_TRUE(BoxStandsFor("1.00", "1.00", 1.00499));
+    EXPECT_TRUE(BoxStandsFor("2.86", "2.86", 2.857));
+    EXPECT_FALSE(BoxStandsFor("1.00", "1.00", 1.006));
+    // A box showing something other than the value it was filled from stands for nothing.
+    EXPECT_FALSE(BoxStandsFor("65000", "65000", 65217));
+    EXPECT_TRUE(BoxStandsFor("", "", 0)); // no number reads as 0
+    EXPECT_FALSE(BoxStandsFor("", "", 1));
+    // The stored value itself must be ordinary, even where the box shows a sound number.
+    EXPECT_EQ(
+        BoxValue(QStringLiteral("-8"), QStringLiteral("-8"), 1e-38f, -8.0, [] { return 2.0f; }),
+        2.0f);
+    EXPECT_TRUE(IsOrdinaryNumber(0.0f));
+    EXPECT_FALSE(IsOrdinaryNumber(1e-38f));
+    EXPECT_TRUE(IsOrdinaryNumber(1e-38)); // a double holds it in full
+}

@@ -23,6 +23,44 @@ TEST(RunIndexRecordBytes, FileNameAndDescriptionPadded) {
     EXPECT_EQ(back.Description, r.Description);
 }
 
+// The chooser's texts read straight off an index's bytes are those of its records.
+TEST(RunIndexRecordBytes, ListTextsAreTheRecordsTexts) {
+    struct Case {
+        const char* what;
+        QByteArray name, description; // the fields' bytes, padded to their widths below
+        char pad;
+    };
+    QByteArray everyByte;
+    for (int b = 1; b < 256; ++b)
+        everyByte += char(b);
+    const Case cases[] = {
+        {"plain", "09071014.05d", "Fri 10 Jul 2009 Run: 5 Test", ' '},
+        {"every byte but 0", everyByte.left(80), everyByte.mid(80, 160), ' '},
+        {"high bytes only", "\x80\x81\x9F", "Run: 5 \x80\x8D\x9D\x9F\xA0\xFF", ' '},
+        {"blanks inside, trailing blanks dropped", "a b", "  a  b", ' '},
+        {"all blanks", "", "", ' '},
+        {"code-0 filler stays", "x", "Run: 1", '\0'},
+        {"blanks after code 0", "x", QByteArray("Run: 1\0\0", 8), ' '},
+    };
+    QByteArray bytes;
+    std::vector<RunIndexRecord> records;
+    for (const Case& c : cases) {
+        const QByteArray name = c.name.leftJustified(80, c.pad, true);
+        const QByteArray description = c.description.leftJustified(160, c.pad, true);
+        bytes += name + description;
+        records.push_back(RunIndexRecordFromBytes(name + description));
+    }
+    QStringList descriptions, names;
+    RunIndexListTexts(bytes + QByteArray(100, 'x'), &descriptions, &names); // a cut record: none
+    ASSERT_EQ(descriptions.size(), qsizetype(std::size(cases)));
+    ASSERT_EQ(names.size(), qsizetype(std::size(cases)));
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        EXPECT_EQ(descriptions[qsizetype(k)], RTrim(records[k].Description.text()))
+            << cases[k].what;
+        EXPECT_EQ(names[qsizetype(k)], records[k].FileName.text()) << cases[k].what;
+    }
+}
+
 TEST(RunDateKeyTest, KeysOfDescriptions) {
     struct Case {
         const char* description;
@@ -183,56 +221,37 @@ QStringList NamesOf(const std::vector<RunIndexRecord>& records) {
 
 } // namespace
 
-TEST_F(RunIndexTest, SortedAppendGivesTheExchangeSortsOrderTiesIncluded) {
-    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
-        std::mt19937 rng(seed);
-        // An index in no order at all (downloads append unsorted), then a sorted append.
+TEST_F(RunIndexTest, ASortedAddGivesTheExchangeSortsOrderTiesIncluded) {
+    // The index in the shapes it takes: in no order at all (only downloads, which append
+    // unsorted), or as it usually is, sorted once with up to five downloads after it. Few days
+    // and run numbers, so most keys have many equals before and after them.
+    enum class Shape { Unsorted, SortedThenDownloads };
+    struct Case {
+        unsigned seed;
+        Shape shape;
+        int least, spread; // runs in the index before the add
+        int laterAdds;     // sorted adds one after another, the way imports add runs
+    };
+    std::vector<Case> cases = {{1, Shape::Unsorted, 100, 200, 8},
+                               {2, Shape::Unsorted, 100, 200, 0},
+                               {3, Shape::Unsorted, 100, 200, 0},
+                               {4, Shape::Unsorted, 100, 200, 0}};
+    for (unsigned seed = 11; seed <= 22; ++seed)
+        cases.push_back({seed, Shape::SortedThenDownloads, 40, 120, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        std::mt19937 rng(c.seed);
         std::vector<RunIndexRecord> index;
-        const int size = 100 + int(rng() % 200);
+        const int size = c.least + int(rng() % unsigned(c.spread));
         for (int k = 0; k < size; ++k)
             index.push_back(RandomRun(rng, k));
-        ASSERT_TRUE(WriteRunIndex(index));
-        const RunIndexRecord added = RandomRun(rng, size);
-
-        std::vector<RunIndexRecord> expected = index;
-        expected.push_back(added);
-        ReferenceExchangeSort(expected);
-        const RunIndexRecord expected1 = DataIndex[1], expected2 = DataIndex[2];
-        const Long expectedKey = DateKey;
-
-        DataIndex[1] = added;
-        GraphOpenedWithRun = false;
-        ASSERT_TRUE(AddToDataIndex());
-        EXPECT_EQ(names(), NamesOf(expected)) << "seed " << seed;
-        EXPECT_EQ(RunIndexRecordToBytes(DataIndex[1]), RunIndexRecordToBytes(expected1)) << seed;
-        EXPECT_EQ(RunIndexRecordToBytes(DataIndex[2]), RunIndexRecordToBytes(expected2)) << seed;
-        EXPECT_EQ(DateKey, expectedKey) << "seed " << seed;
-
-        // Sorted appends one after another, the way imports add runs.
-        for (int k = 1; k <= (seed == 1 ? 8 : 0); ++k) {
-            const RunIndexRecord next = RandomRun(rng, size + k);
-            expected.push_back(next);
-            ReferenceExchangeSort(expected);
-            DataIndex[1] = next;
-            ASSERT_TRUE(AddToDataIndex());
-            ASSERT_EQ(names(), NamesOf(expected)) << "seed " << seed << " append " << k;
+        int downloads = 0;
+        if (c.shape == Shape::SortedThenDownloads) {
+            ReferenceExchangeSort(index);
+            downloads = int(c.seed % 6); // none up to five
+            for (int k = 0; k < downloads; ++k)
+                index.push_back(RandomRun(rng, size + k));
         }
-    }
-}
-
-TEST_F(RunIndexTest, ASortedAddAfterDownloadsGivesTheExchangeSortsOrderTiesIncluded) {
-    // The index as it usually is: sorted once, then some downloads appended unsorted, then a
-    // sorted add. Few days and run numbers, so most keys have many equals before and after them.
-    for (const unsigned seed : {11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u}) {
-        std::mt19937 rng(seed);
-        std::vector<RunIndexRecord> index;
-        const int size = 40 + int(rng() % 120);
-        for (int k = 0; k < size; ++k)
-            index.push_back(RandomRun(rng, k));
-        ReferenceExchangeSort(index);
-        const int downloads = int(seed % 6); // none up to five
-        for (int k = 0; k < downloads; ++k)
-            index.push_back(RandomRun(rng, size + k));
         ASSERT_TRUE(WriteRunIndex(index));
         const RunIndexRecord added = RandomRun(rng, size + downloads);
 
@@ -245,10 +264,20 @@ TEST_F(RunIndexTest, ASortedAddAfterDownloadsGivesTheExchangeSortsOrderTiesInclu
         DataIndex[1] = added;
         GraphOpenedWithRun = false;
         ASSERT_TRUE(AddToDataIndex());
-        EXPECT_EQ(names(), NamesOf(expected)) << "seed " << seed;
-        EXPECT_EQ(RunIndexRecordToBytes(DataIndex[1]), RunIndexRecordToBytes(expected1)) << seed;
-        EXPECT_EQ(RunIndexRecordToBytes(DataIndex[2]), RunIndexRecordToBytes(expected2)) << seed;
-        EXPECT_EQ(DateKey, expectedKey) << "seed " << seed;
+        EXPECT_EQ(names(), NamesOf(expected));
+        // The sort's working records and key are left as the sort of before left them.
+        EXPECT_EQ(RunIndexRecordToBytes(DataIndex[1]), RunIndexRecordToBytes(expected1));
+        EXPECT_EQ(RunIndexRecordToBytes(DataIndex[2]), RunIndexRecordToBytes(expected2));
+        EXPECT_EQ(DateKey, expectedKey);
+
+        for (int k = 1; k <= c.laterAdds; ++k) {
+            const RunIndexRecord next = RandomRun(rng, size + downloads + k);
+            expected.push_back(next);
+            ReferenceExchangeSort(expected);
+            DataIndex[1] = next;
+            ASSERT_TRUE(AddToDataIndex());
+            ASSERT_EQ(names(), NamesOf(expected)) << "add " << k;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // lets a set of files change as one step.
 #include "core/fileio.h"
 #include "core/run_fixture.h"
+#include "platform/fake/fake_filesystem.h"
 #include "platform/filesystem.h"
 
 #include <QDir>
@@ -224,6 +225,57 @@ TEST_F(SafeReplaceTest, AListOfRenamesIsFinishedAtStartOnlyWhenItIsTheProgramsOw
         EXPECT_FALSE(QFile::exists(PendingChangesPath()));
         EXPECT_FALSE(QFile::exists(aside)); // renamed, or cleared as a leftover
         EXPECT_EQ(readAll(victim), "the user's own file");
+    }
+}
+
+// A name of the longest the system takes: its temporary file cannot add its ending to the whole
+// name, and must still be known as that file's own by the list of renames and by the clearing
+// of leftovers.
+TEST_F(SafeReplaceTest, ANameOf255BytesIsReplacedLikeAnyOther) {
+    const QString run = dataPath("09071014.05d");
+    for (const QString& piece : {QStringLiteral("r"), QString::fromUtf8("é")}) {
+        QString name;
+        while (QFile::encodeName(name + piece).size() <= 255)
+            name += piece;
+        name += QString(255 - QFile::encodeName(name).size(), QLatin1Char('x'));
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        const QString longFile = dataPath(name);
+        SCOPED_TRACE(name.toStdString());
+
+        // Alone.
+        writeAll(longFile, "old");
+        ASSERT_TRUE(ReplaceFile(longFile, "new"));
+        EXPECT_EQ(readAll(longFile), "new");
+        EXPECT_EQ(hiddenFiles(AppFolder + "/Data"), QStringList{});
+
+        // With another file, cut short between the two renames: the next start finishes it.
+        writeAll(run, "old run");
+        {
+            platform::FakeFileSystemScope fs;
+            fs->stopAfter = 5; // two written aside, the list written and named, one renamed
+            EXPECT_EQ(ReplaceFilesTogether({{run, "new run"}, {longFile, "newer"}}),
+                      ChangeResult::Unfinished);
+            EXPECT_EQ(readAll(longFile), "new");
+            ASSERT_EQ(hiddenFiles(AppFolder + "/Data").size(), 1);
+            EXPECT_TRUE(platform::IsAsideNameFor(hiddenFiles(AppFolder + "/Data")[0], name));
+        }
+        RepairCutShortSaves();
+        EXPECT_EQ(readAll(run), "new run");
+        EXPECT_EQ(readAll(longFile), "newer");
+        EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+        EXPECT_EQ(hiddenFiles(AppFolder + "/Data"), QStringList{});
+
+        // Killed in the middle of writing it: what was written aside is cleared as a leftover.
+        {
+            platform::FakeFileSystemScope fs;
+            fs->stopAfter = 0;
+            EXPECT_FALSE(ReplaceFile(longFile, "newest"));
+        }
+        EXPECT_EQ(hiddenFiles(AppFolder + "/Data").size(), 1);
+        EXPECT_EQ(RemoveSaveLeftovers(AppFolder + "/Data"), 1);
+        EXPECT_EQ(readAll(longFile), "newer");
+        EXPECT_EQ(hiddenFiles(AppFolder + "/Data"), QStringList{});
+        QFile::remove(longFile);
     }
 }
 

@@ -1,5 +1,4 @@
 // The listing and the window print through the real printer code, into PDF files.
-#include "core/fileio.h"
 #include "core/state.h"
 #include "graph/graphprint.h"
 #include "platform/fake/fake_filesystem.h"
@@ -78,10 +77,7 @@ TEST_P(RunListingPdf, PrintsTheWindowAndTheListingToPdfFiles) {
     if (!keep.isEmpty())
         dir.setAutoRemove(false);
     const QString file = dir.filePath(QStringLiteral("type%1.pdf").arg(c.type));
-    auto printer = std::make_shared<QtPrinter>(
-        [](const QString& path, const QByteArray& bytes, QString* reason) {
-            return tez::ReplaceFile(path, bytes, reason);
-        });
+    auto printer = std::make_shared<QtPrinter>();
     printer->setPdfFile(file);
     services().printer = printer;
 
@@ -146,10 +142,7 @@ TEST(PrintCommandPdf, FailuresAreToldAndTheNextPrintIsWhole) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("print.pdf"));
-    auto printer = std::make_shared<QtPrinter>(
-        [](const QString& path, const QByteArray& bytes, QString* reason) {
-            return tez::ReplaceFile(path, bytes, reason);
-        });
+    auto printer = std::make_shared<QtPrinter>();
     printer->setPdfFile(file);
     services().printer = printer;
     ResetSharedState();

@@ -1,5 +1,6 @@
 #include "graph/trend.h"
 
+#include <QFocusEvent>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -244,6 +245,21 @@ TEST_F(ShownCanvas, ARedrawReachesTheScreenOnceWhenTheDrawingIsDone) {
     t->repaint(QRect(0, 0, 20, 20));
     settle();
     EXPECT_EQ(screen().copy(t->geometry()), whole());
+}
+
+TEST_F(ShownCanvas, TakingOrLosingTheFocusRepaintsNothing) {
+    // The graph window gives the canvas the focus back each time a dialog over it closes.
+    t->setFocusPolicy(Qt::StrongFocus);
+    for (int i = 0; i < 3; ++i) {
+        clear();
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(t, &in);
+        settle();
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(t, &out);
+        settle();
+        EXPECT_EQ(paints, 0) << i;
+    }
 }
 
 TEST(CanvasPicture, IsTheSameDrawnInStripesAsDrawnWhole) {

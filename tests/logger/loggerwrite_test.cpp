@@ -20,6 +20,19 @@ ObcTexts goodBoxes() {
             QStringLiteral("3"),     QStringLiteral("4.5")};
 }
 
+// What the boxes were filled with: a logger's settings none of the texts above repeat.
+ObcFills otherFills() {
+    LoggerSettingsRecord s;
+    s.CrankTeeth = 17;
+    s.ClutchTeeth = 19;
+    ReportedWords w;
+    w.recordOnPeriod = 5000;
+    w.preLaunchPeriod = 3000;
+    w.shiftPeriod = {0, 1000, 1001, 1002, 1003};
+    w.shiftTime = {0, 0, 100, 200, 300};
+    return ObcLoadFills(s, w, 5);
+}
+
 } // namespace
 
 TEST(LoggerWireValues, RpmToPeriodTruncatesAndRefusesWhatDoesNotFit) {
@@ -84,7 +97,7 @@ TEST(LoggerRangeCheck, EachBoxByItsRange) {
     for (const Case& c : cases) {
         ObcTexts boxes = goodBoxes();
         boxes[static_cast<size_t>(c.box)] = QString::fromLatin1(c.text);
-        const auto refused = RefusedBoxes(boxes);
+        const auto refused = RefusedBoxes(boxes, otherFills());
         if (c.refused)
             EXPECT_EQ(refused, std::vector<ObcBox>{c.box}) << c.text;
         else
@@ -95,7 +108,7 @@ TEST(LoggerRangeCheck, EachBoxByItsRange) {
 TEST(LoggerRangeCheck, EveryBoxInItsOrderWithItsTextAndSetBackValue) {
     ObcTexts bad;
     bad.fill(QStringLiteral("-5"));
-    const auto refused = RefusedBoxes(bad);
+    const auto refused = RefusedBoxes(bad, otherFills());
     ASSERT_EQ(refused.size(), 11u);
     const char* names[] = {"Label_RoRpm", "Label_GR1", "Label_GR2", "Label_PreStartRPM",
                            "Label_MR1",   "Label_MR2", "Label_MR3", "Label_MR4",
@@ -115,20 +128,31 @@ TEST(LoggerRangeCheck, EveryBoxInItsOrderWithItsTextAndSetBackValue) {
               QStringLiteral("Shift Light threshhold changes sec"));
 
     LoggerSettingsRecord s;
-    s.RecordOnRpm = 3000;
     s.CrankTeeth = 40;
-    s.ShiftTime2 = 1.5f;
-    s.ShiftTime3 = 0.29f;
-    ReportedRpm rpm;
-    rpm.recordOn = 3000;
-    rpm.shift = {0, 40000, 65217, 65218, 0}; // 65217 is what 65000 goes out as, read back
-    EXPECT_EQ(ObcReportedText(ObcBox::RecordOnRpm, s, rpm), QStringLiteral("3000"));
-    EXPECT_EQ(ObcReportedText(ObcBox::CrankTeeth, s, rpm), QStringLiteral("40"));
-    EXPECT_EQ(ObcReportedText(ObcBox::ShiftTime2, s, rpm), QStringLiteral("1.5"));
-    EXPECT_EQ(ObcReportedText(ObcBox::ShiftTime3, s, rpm), QStringLiteral("0.29"));
-    EXPECT_EQ(ObcReportedText(ObcBox::ShiftRpm1, s, rpm), QStringLiteral("40000"));
-    EXPECT_EQ(ObcReportedText(ObcBox::ShiftRpm2, s, rpm), QStringLiteral("65000"));
-    EXPECT_EQ(ObcReportedText(ObcBox::ShiftRpm3, s, rpm), QStringLiteral("65218"));
+    ReportedWords w;
+    w.recordOnPeriod = 5000;
+    // 40000 rpm; what 65000 goes out as; the last period 16 bits hold and below; none.
+    w.shiftPeriod = {0, 375, 230, 229, 1};
+    w.shiftTime = {0, 0, 150, 29, 65535};
+    const std::pair<ObcBox, const char*> shown[] = {
+        {ObcBox::RecordOnRpm, "3000"},   {ObcBox::CrankTeeth, "40"},
+        {ObcBox::ShiftTime2, "1.5"},     {ObcBox::ShiftTime3, "0.29"},
+        {ObcBox::ShiftTime4, "655.35"},  {ObcBox::ShiftRpm1, "40000"},
+        {ObcBox::ShiftRpm2, "65000"},    {ObcBox::ShiftRpm3, "65502"},
+        {ObcBox::ShiftRpm4, "15000000"}, {ObcBox::PreLaunchRpm, "0"},
+    };
+    for (const auto& [box, text] : shown)
+        EXPECT_EQ(ObcReportedText(box, s, w), QString::fromLatin1(text)) << text;
+    // Shown as the logger reported them, they pass the range check as they are; typed anew
+    // they are what the check refuses.
+    ObcTexts texts;
+    for (int k = 0; k < ObcBoxCount; ++k)
+        texts[size_t(k)] = ObcReportedText(static_cast<ObcBox>(k), s, w);
+    const ObcFills fills = ObcLoadFills(s, w, 5);
+    EXPECT_TRUE(RefusedBoxes(texts, fills).empty());
+    EXPECT_EQ(RefusedBoxes(texts, otherFills()),
+              (std::vector<ObcBox>{ObcBox::ClutchTeeth, ObcBox::ShiftRpm3, ObcBox::ShiftRpm4,
+                                   ObcBox::ShiftTime4}));
     EXPECT_TRUE(ModelWithoutShiftLight(22));
     EXPECT_TRUE(ModelWithoutShiftLight(26));
     EXPECT_FALSE(ModelWithoutShiftLight(25));
@@ -142,7 +166,8 @@ TEST(LoggerSettingsBlock, BoxesAndListsMakeTheBlockByteForByte) {
     boxes[static_cast<size_t>(ObcBox::ClutchTeeth)] = QStringLiteral("13.5");
     boxes[static_cast<size_t>(ObcBox::ShiftTime3)] = QStringLiteral("0.29");
     // Engine "2", input none, output "8" (code 4, not the count), front wheel "18".
-    const auto b = SettingsBlockOf(id, {1, -1, 3, 17}, boxes);
+    ObcFills fills = otherFills();
+    const auto b = SettingsBlockOf(id, {1, -1, 3, 17}, boxes, fills);
     const std::array<Byte, 32> expected = {
         32,   5,    3, 2, 2, 0, 4, 18, 0xFF, 0xFE, 58, 152, 12, 14, 0x0D, 0x05, // 4500 rpm: 3333
         0x05, 0xDC,                                                             // 10000 rpm: 1500
@@ -201,4 +226,53 @@ TEST_F(SettingsWrite, SilentLoggerEndsTheWriteAtTheFirstMissingReply) {
     };
     EXPECT_EQ(WriteLoggerSettings({}), WriteOutcome::NoAnswer);
     EXPECT_EQ(port->written.size(), 1 + 4); // "S", three answered guard bytes, the unanswered one
+}
+
+TEST(LoggerSettingsBlock, ABoxStillShowingTheLoggersValueSendsTheLoggersOwnWord) {
+    const LoggerIdentity id{32, 5, 3, 2, 300};
+    ObcTexts boxes = goodBoxes();
+    boxes[static_cast<size_t>(ObcBox::ShiftTime3)] = QStringLiteral("0.29");
+    ObcFills fills = otherFills();
+    // The logger's 1429 shows as 10497, which converts to 1428; its 29 hundredths show as
+    // 0.29, which converts to 28; teeth 64 show as 64.
+    fills[size_t(ObcBox::ShiftRpm4)] = {QStringLiteral("10497"), 10497, 1429};
+    fills[size_t(ObcBox::ShiftTime3)] = {QStringLiteral("0.29"), double(0.29f), 29};
+    fills[size_t(ObcBox::ClutchTeeth)] = {QStringLiteral("64"), 64, 64};
+    auto b = SettingsBlockOf(id, {0, 0, 0, 0}, boxes, fills);
+    EXPECT_EQ(b[28], 0x05);
+    EXPECT_EQ(b[29], 0x95); // 1429
+    EXPECT_EQ(b[26], 0);
+    EXPECT_EQ(b[27], 29);
+    EXPECT_EQ(b[13], 64);
+    // Edited, even to the same number in other words, a box goes out as its number converts.
+    boxes[size_t(ObcBox::ShiftRpm4)] = QStringLiteral("10497.0");
+    boxes[size_t(ObcBox::ShiftTime3)] = QStringLiteral(".29");
+    b = SettingsBlockOf(id, {0, 0, 0, 0}, boxes, fills);
+    EXPECT_EQ(b[29], 0x94); // 1428
+    EXPECT_EQ(b[27], 28);
+}
+
+TEST(LoggerSettingsBlock, EveryPeriodAndEveryStageTimeShownAsReadPassesAndGoesBackAsItCame) {
+    const LoggerIdentity id{32, 5, 3, 2, 300};
+    LoggerSettingsRecord s;
+    s.CrankTeeth = 40;
+    s.ClutchTeeth = 64;
+    ReportedWords w;
+    for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
+        const auto v = static_cast<std::uint16_t>(word);
+        w.recordOnPeriod = v;
+        w.shiftPeriod[4] = static_cast<std::uint16_t>(0xFFFF - v);
+        w.shiftTime[2] = v;
+        w.shiftTime[4] = static_cast<std::uint16_t>(0xFFFF - v);
+        const ObcFills fills = ObcLoadFills(s, w, 5);
+        ObcTexts shown;
+        for (int k = 0; k < ObcBoxCount; ++k)
+            shown[size_t(k)] = fills[size_t(k)].text;
+        ASSERT_TRUE(RefusedBoxes(shown, fills).empty()) << word;
+        const auto b = SettingsBlockOf(id, {0, 0, 0, 0}, shown, fills);
+        ASSERT_EQ(b[10] * 256 + b[11], v) << word;
+        ASSERT_EQ(b[28] * 256 + b[29], 0xFFFF - v) << word;
+        ASSERT_EQ(b[22] * 256 + b[23], v) << word;
+        ASSERT_EQ(b[30] * 256 + b[31], 0xFFFF - v) << word;
+    }
 }

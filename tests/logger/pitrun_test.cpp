@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace tez;
@@ -190,7 +191,7 @@ TEST_F(PitRunWindow, StartShowsTheStreamAndStopEndsIt) {
     EXPECT_EQ(port->inputLength(), 28);
 }
 
-TEST_F(PitRunWindow, LongMappedValueKeepsItsLeadingDigits) {
+TEST_F(PitRunWindow, LongMappedValueKeepsItsLeadingDigitsInItsLabel) {
     // A mapped input's table value between two calibration points has 15 digits.
     AnalogTables[1].fill(0);
     AnalogTables[1][7] = 200.0 + 1.0 / 3;
@@ -199,7 +200,7 @@ TEST_F(PitRunWindow, LongMappedValueKeepsItsLeadingDigits) {
     tez::Setup.AnalogType[1] = 2;
     PitRun& w = open(32);
     auto* label = kit::Find<QLabel>(&w, "Analog", 1);
-    const int right = label->geometry().right();
+    const QRect place = label->geometry();
     std::vector<QString> seen;
     auto whole = [label] {
         return label->fontMetrics().horizontalAdvance(label->text()) <=
@@ -236,10 +237,12 @@ TEST_F(PitRunWindow, LongMappedValueKeepsItsLeadingDigits) {
     EXPECT_TRUE(seen[0].startsWith(QStringLiteral("200.3"))) << seen[0].toStdString();
     EXPECT_LT(seen[0].size(), 16);
     EXPECT_NEAR(seen[0].toDouble(), 200.0 + 1.0 / 3, 0.01);
-    // Too wide even as a whole number: the readout widens to the left and shows it all.
-    EXPECT_EQ(seen[1], QStringLiteral("123456789013"));
+    // Too wide even as a whole number: fewer digits, as an exponent, in the label's own width,
+    // which never grows over the channel's name.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^1(\\.\\d+)?E\\+11$")).match(seen[1]).hasMatch())
+        << seen[1].toStdString();
     EXPECT_EQ(fitted, (std::vector<bool>{true, true}));
-    EXPECT_EQ(label->geometry().right(), right);
+    EXPECT_EQ(label->geometry(), place);
 }
 
 TEST_F(PitRunWindow, ClosingWhileStreamingStopsItAndTouchesNoDeletedWindow) {

@@ -245,18 +245,39 @@ TEST_F(SerialLink, BlockIsWaitedForWithAWakeUpOrTwoNotOneAByte) {
     port->lineByteMicroseconds = ByteLineMicroseconds;
     port->device = [](unsigned char c) { return QByteArray(1, static_cast<char>(c)); };
     TxByte = 'D';
-    // The blocks of the fast sample read: two records of each data type's length.
-    for (int bytes : {26, 32, 38, 54, 64, 88}) {
-        SCOPED_TRACE(bytes);
-        port->waits = port->sleeps = 0;
-        const qint64 start = port->clock;
-        SendBytes(bytes);
-        ASSERT_TRUE(WaitForBytes(bytes, PollsPerBlock));
-        EXPECT_EQ(port->read(), QByteArray(bytes, 'D'));
-        // Taken the moment the last byte came: the trigger's and the replies' line time.
-        EXPECT_EQ(port->clock - start, (bytes + 1) * ByteLineMicroseconds);
-        EXPECT_LT(port->waits + port->sleeps, bytes / 10.0);
+    // A machine that wakes its sleepers on time, one that wakes them 0.7 byte times late, and a
+    // logger that answers each trigger 0.9 byte times before it has wholly crossed the line: the
+    // link learns when the last byte comes and still wakes before it.
+    struct Row {
+        int late;
+        int lead;
+    };
+    for (const Row& r : {Row{0, 0}, Row{730, 0}, Row{0, 940}, Row{730, 940}}) {
+        const int late = r.late;
+        port->lateSleepMicroseconds = late;
+        port->replyLeadMicroseconds = r.lead;
+        // The blocks of the fast sample read: two records of each data type's length.
+        for (int bytes : {26, 32, 38, 54, 64, 88}) {
+            SCOPED_TRACE(testing::Message() << bytes << " bytes, sleeps " << late
+                                            << " us late, replies " << r.lead << " us early");
+            port->waits = port->sleeps = 0;
+            const int blocks = 12;
+            for (int block = 1; block <= blocks; ++block) {
+                const qint64 start = port->clock;
+                SendBytes(bytes);
+                ASSERT_TRUE(WaitForBytes(bytes, PollsPerBlock));
+                EXPECT_EQ(port->read(), QByteArray(bytes, 'D'));
+                // Taken the moment the last byte came: the trigger's and the replies' line
+                // time (once the link knows how late this machine's sleeps end).
+                if ((late == 0 && r.lead == 0) || block > 6) {
+                    EXPECT_EQ(port->clock - start, (bytes + 1) * ByteLineMicroseconds - r.lead)
+                        << block;
+                }
+            }
+            EXPECT_LT(port->waits + port->sleeps, blocks * bytes / 10.0);
+        }
     }
+    port->lateSleepMicroseconds = port->replyLeadMicroseconds = 0;
     // The byte reader: one trigger ahead, one wait for each reply and no other.
     port->setInputLength(1);
     SendByte(1);
@@ -304,6 +325,41 @@ TEST_F(SerialLink, WaitsServeTheEventLoopAndKeepTheirLimits) {
         longestGap = std::max(longestGap, port->clock - last);
         EXPECT_LE(longestGap, 2 * ServeMicroseconds);
         EXPECT_GE(turns, TimeLimit(r.polls) / (2 * ServeMicroseconds));
+    }
+}
+
+TEST_F(SerialLink, WaitEndsWhenItsClockStandsStillAndNothingComes) {
+    // A test's clock stands still while its logger is held up; a logger stuck for good must end
+    // the wait after a bounded number of sleeps, not spin through it for ever.
+    OpenComPort();
+    port->lineByteMicroseconds = ByteLineMicroseconds;
+    TxByte = 'D';
+    struct Row {
+        const char* name;
+        int answered; // triggers the device answers before it sticks
+        int want;     // bytes waited for
+        bool drain;   // a wait for written bytes to leave, which never do
+    };
+    for (const Row& r : {Row{"one byte", 0, 1, false}, Row{"a block", 0, 26, false},
+                         Row{"a block that stops short", 20, 26, false},
+                         Row{"bytes that never leave", 0, 0, true}}) {
+        SCOPED_TRACE(r.name);
+        port->read();
+        port->clockStandsStill = false;
+        port->neverDrains = false;
+        port->device = [n = 0, answered = r.answered](unsigned char c) mutable {
+            return n++ < answered ? QByteArray(1, static_cast<char>(c)) : QByteArray();
+        };
+        SendBytes(std::max(r.want, 1));
+        // What the device answered is on its way; then the clock stops.
+        if (r.answered > 0) {
+            ASSERT_TRUE(WaitForBytes(r.answered, PollsPerBlock));
+        }
+        port->clockStandsStill = true;
+        port->neverDrains = r.drain;
+        port->waits = port->sleeps = 0;
+        EXPECT_FALSE(r.drain ? WaitForDrain(PollsPerDrain) : WaitForBytes(r.want, PollsPerBlock));
+        EXPECT_LE(port->waits + port->sleeps, StillSleeps + 1);
     }
 }
 

@@ -229,6 +229,83 @@ TEST_F(SettingsDialog, RpmAboveTheRecordsRangeIsShownAndSavedUnchanged) {
     EXPECT_EQ(shownTexts().size(), 4u); // a confirmation and the closing note each time
 }
 
+TEST_F(SettingsDialog, ABlockSavedUnchangedComesBackByteForByte) {
+    // Periods from the fastest the word can hold to the slowest, the last below 230 (which
+    // shows above 65000 rpm), ones that show rounded up, and stage times that show as seconds
+    // whose hundredths lie just below themselves (0.29, 1.16) or beyond the range check's 655.
+    const std::uint16_t periods[] = {1, 100, 229, 230, 457, 1415, 2142, 7500, 15000, 32768, 65535};
+    const std::uint16_t times[] = {0, 1, 28, 29, 115, 116, 150, 32767, 32768, 65499, 65500, 65535};
+    constexpr std::size_t P = std::size(periods), T = std::size(times);
+    for (std::size_t k = 0; k < P; ++k) {
+        sim::LoggerSettingsBlock b = settings();
+        b.ppr = {2, 1, 3, 17}; // codes the lists hold
+        b.recordOnPeriod = periods[k];
+        b.preLaunchPeriod = periods[(k + 1) % P];
+        for (std::size_t stage = 1; stage <= 4; ++stage)
+            b.shiftPeriod[stage] = periods[(k + 1 + stage) % P];
+        b.shiftTime = {0, 0, times[k % T], times[(k + 4) % T], times[(k + 8) % T]};
+        logger = sim::LoggerModel{b};
+        std::vector<QString> firstShown;
+        for (int save = 1; save <= 3; ++save) {
+            SCOPED_TRACE(::testing::Message() << "period " << periods[k] << ", save " << save);
+            readLogger();
+            SetupOBC d;
+            std::vector<QString> texts;
+            for (int box = 0; box < ObcBoxCount; ++box)
+                texts.push_back(kit::Find<QLineEdit>(&d, ObcBoxName(ObcBox(box)))->text());
+            if (save == 1)
+                firstShown = texts;
+            EXPECT_EQ(texts, firstShown);
+            fakes.messageBox->shown.clear();
+            fakes.messageBox->answers = {MsgResult::Yes, MsgResult::OK};
+            kit::Find<QPushButton>(&d, "SaveSetup")->click();
+            // A confirmation and the closing note: no box was refused.
+            EXPECT_EQ(shownTexts(), (std::vector<QString>{Confirmation, ClosingText}));
+            ASSERT_EQ(logger.writtenBlocks().size(), std::size_t(save));
+            EXPECT_EQ(logger.writtenBlocks().back(), b.bytes());
+        }
+        readLogger();
+        EXPECT_EQ(logger.settings().bytes(), b.bytes());
+        EXPECT_EQ(LoggerReportedWords.recordOnPeriod, b.recordOnPeriod);
+        EXPECT_EQ(LoggerReportedWords.shiftPeriod, b.shiftPeriod);
+        EXPECT_EQ(LoggerReportedWords.shiftTime, b.shiftTime);
+    }
+}
+
+TEST_F(SettingsDialog, AnEditedBoxIsConvertedOnceAndThenKeptAsTheLoggerHoldsIt) {
+    struct Case {
+        const char* box;
+        const char* typed;
+        std::uint16_t period; // what the typed rpm goes out as, and stays at after that
+        const char* shown;    // how the logger's new period then shows
+    };
+    const Case cases[] = {
+        {"Label_MR1", "33000", 454, "33040"},
+        {"Label_MR2", "10600", 1415, "10601"},
+        {"Label_MR3", "9950", 1507, "9954"},
+        {"Label_RoRpm", "65000", 230, "65000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        logger = sim::LoggerModel{settings()};
+        for (int save = 1; save <= 4; ++save) {
+            readLogger();
+            SetupOBC d;
+            if (save == 1)
+                box(d, c.box)->setText(QString::fromLatin1(c.typed));
+            else
+                EXPECT_EQ(box(d, c.box)->text(), QString::fromLatin1(c.shown));
+            fakes.messageBox->answers = {MsgResult::Yes, MsgResult::OK};
+            kit::Find<QPushButton>(&d, "SaveSetup")->click();
+            const auto got = sim::LoggerSettingsBlock::fromBytes(logger.writtenBlocks().back());
+            const std::uint16_t sent = std::string(c.box) == "Label_RoRpm"
+                                           ? got.recordOnPeriod
+                                           : got.shiftPeriod[std::size_t(c.box[8] - '0')];
+            EXPECT_EQ(sent, c.period) << "save " << save;
+        }
+    }
+}
+
 TEST_F(SettingsDialog, SilentLoggerDuringTheWriteIsReportedAndThePortClosed) {
     readLogger();
     SetupOBC d;

@@ -18,19 +18,6 @@ using namespace tez::platform;
 
 namespace {
 
-// The program's replace in small: the new file aside, then renamed over the old one, both
-// through the file layer (which a test can fill up).
-bool ReplaceAside(const QString& path, const QByteArray& bytes, QString* reason) {
-    QString aside;
-    if (!fileSystem().writeAside(path, bytes, &aside, reason))
-        return false;
-    if (!fileSystem().renameFile(aside, path, reason)) {
-        fileSystem().removeFile(aside, nullptr);
-        return false;
-    }
-    return true;
-}
-
 QByteArray Contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -75,7 +62,7 @@ TEST(QtPrinter, PdfDocumentsKeepTheirOwnFilesAndADiscardedOneLeavesNone) {
     FakeServices fakes;
     QTemporaryDir dir;
     const QString file = dir.filePath("print.pdf");
-    QtPrinter printer(ReplaceAside);
+    QtPrinter printer;
     printer.setPdfFile(file);
     ASSERT_TRUE(printer.choose(nullptr, "job"));
 
@@ -106,9 +93,25 @@ TEST(QtPrinter, PdfDocumentsKeepTheirOwnFilesAndADiscardedOneLeavesNone) {
     EXPECT_EQ(fakes.messageBox->shown[0].text, "Printed to the PDF file:\r\n" + file);
 }
 
+// Any name the system takes can be printed to, the longest too: the file written aside for it
+// cannot add its ending to the whole name.
+TEST(QtPrinter, APdfNameOf255BytesIsPrintedTo) {
+    FakeServices fakes;
+    QTemporaryDir dir;
+    const QString name = QString(251, QLatin1Char('p')) + ".pdf";
+    const QString file = dir.filePath(name);
+    QtPrinter printer;
+    printer.setPdfFile(file);
+    ASSERT_TRUE(printer.choose(nullptr, "job"));
+    EXPECT_TRUE(PrintListing(printer, "long"));
+    EXPECT_TRUE(PdfIsWhole(Contents(file)));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    EXPECT_EQ(printer.pdfFiles(), QStringList{file});
+}
+
 TEST(QtPrinter, AFileThatCannotBeWrittenGivesNoDocument) {
     FakeServices fakes;
-    QtPrinter printer(ReplaceAside);
+    QtPrinter printer;
     printer.setPdfFile("/nonexistent-folder/sub/print.pdf");
     ASSERT_TRUE(printer.choose(nullptr, "job"));
     EXPECT_FALSE(printer.openDocument("listing"));
@@ -120,7 +123,7 @@ TEST(QtPrinter, APdfCutShortIsToldAndTheNextPrintIsWhole) {
     FakeServices fakes;
     QTemporaryDir dir;
     const QString file = dir.filePath("listing.pdf");
-    QtPrinter printer(ReplaceAside);
+    QtPrinter printer;
     printer.setPdfFile(file);
     printer.setTellWhereFilesWent(false);
 
@@ -158,7 +161,7 @@ TEST(QtPrinter, AFailedPrintOverAnExistingFileLeavesItAsItWas) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("the user's earlier print");
     }
-    QtPrinter printer(ReplaceAside);
+    QtPrinter printer;
     printer.setPdfFile(file);
     QLabel window("a window");
     window.resize(200, 100);
@@ -206,7 +209,7 @@ TEST(QtPrinter, AFailedPrintOverAnExistingFileLeavesItAsItWas) {
 TEST(QtPrinter, WholePdfCheck) {
     FakeServices fakes;
     QTemporaryDir dir;
-    QtPrinter printer(ReplaceAside);
+    QtPrinter printer;
     printer.setPdfFile(dir.filePath("w.pdf"));
     ASSERT_TRUE(printer.choose(nullptr, "job"));
     ASSERT_TRUE(PrintListing(printer, "whole"));

@@ -1,5 +1,6 @@
 // Copy and e-mail of stored runs: messages of a copy, the missing folder question, unsafe index
-// names, and the mail handed to the desktop's mail program.
+// names, a volume pulled from under the destination, and the mail handed to the desktop's mail
+// program.
 #include "runtools/copyrules.h"
 
 #include "core/run_fixture.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -149,6 +151,138 @@ TEST_F(CopyTest, ARealFullDiskIsToldAsNoRoom) {
     // Nothing of the run that did not fit is left behind.
     EXPECT_EQ(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"09070801.23d", "09070801.23i"}));
+}
+
+// A stick pulled leaves its mount point behind as an empty folder of the disk below. Whether it
+// goes before Copy, while the missing folder question is on screen, between a run and its notes
+// or between two runs, nothing lands in that folder and no folder is made there.
+TEST_F(CopyTest, ACopyToAVolumeThatHasGoneWritesNothingThere) {
+    enum class Pulled { Never, BeforeCopy, WhileAsked, BeforeNotes, AfterFirstRun };
+    using enum Pulled;
+    struct Case {
+        const char* what;
+        const char* chosen; // the folder picked in the browser, under the stick's parent
+        const char* destination;
+        Pulled pulled;
+        int copied;
+        std::vector<const char*> told; // "?" stands for the missing folder question
+    };
+    const char* notReady = "       Disk Not Ready      ";
+    const char* one = " 1        Files Copyed to Disk        ";
+    const char* two = " 2        Files Copyed to Disk        ";
+    const Case cases[] = {
+        {"still there", "usb/runs", "usb/runs/2009", Never, 2, {"?", two}},
+        {"the stick's root", "usb", "usb", BeforeCopy, -1, {notReady}},
+        {"a folder of the stick", "usb/runs", "usb/runs", BeforeCopy, -1, {notReady}},
+        {"a folder to be made on it", "usb/runs", "usb/runs/2009", BeforeCopy, -1, {notReady}},
+        {"pulled while asked", "usb/runs", "usb/runs/2009", WhileAsked, -1, {"?", notReady}},
+        {"pulled before a run's notes", "usb/runs", "usb/runs", BeforeNotes, 1, {notReady, one}},
+        {"pulled between two runs", "usb", "usb", AfterFirstRun, 1, {notReady, one}},
+    };
+    platform::FakeVolumeScope volumes;
+    const QString usb = target.path() + "/usb";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(usb).removeRecursively());
+        ASSERT_TRUE(QDir(usb).mkpath("runs"));
+        volumes->list = {{"/", "system", true, 1}, {usb, "stick", true, 7}};
+        fakes.messageBox->shown.clear();
+        fakes.messageBox->answers = {MsgResult::Yes};
+        const auto pull = [&] {
+            volumes->list.pop_back();
+            // What was on the stick goes with it; the mount point stays, empty.
+            ASSERT_TRUE(QDir(usb).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(usb));
+        };
+        DestinationVolumes where;
+        where.saw(platform::volumeList().volumes());
+        where.chose(target.path() + "/" + c.chosen, platform::volumeList().volumes());
+        if (c.pulled == BeforeCopy)
+            pull();
+        fakes.messageBox->whileShown = [&](const platform::MsgBoxRequest& box) {
+            if (c.pulled == WhileAsked && box.title == "Path Not Found")
+                pull();
+        };
+        std::vector<int> done;
+        const auto copiedRow = [&](int row) {
+            done.push_back(row);
+            if (c.pulled == AfterFirstRun && done.size() == 1)
+                pull();
+        };
+        const auto label = [&](const QString& text) {
+            if (c.pulled == BeforeNotes && text.contains("09070801.23I"))
+                pull();
+        };
+        const QString destination = target.path() + "/" + c.destination;
+        EXPECT_EQ(CopyRuns(names, {0, 1}, destination, {label, copiedRow}, where), c.copied);
+        fakes.messageBox->whileShown = nullptr;
+
+        QStringList told;
+        for (const auto& box : fakes.messageBox->shown)
+            told << box.text;
+        QStringList expected;
+        for (const char* text : c.told)
+            expected << (QString(text) == "?" ? destination + "\r\n\r\nDo you wont to create it?"
+                                              : QString(text));
+        EXPECT_EQ(told, expected);
+        for (const auto& box : fakes.messageBox->shown)
+            if (box.text == notReady) {
+                EXPECT_EQ(box.icon, platform::MsgIcon::None);
+                EXPECT_EQ(box.title, ProgramTitle);
+            }
+        if (c.pulled == Never) {
+            EXPECT_EQ(readAll(destination + "/09070801.23i"), "notes one");
+            EXPECT_EQ(readAll(destination + "/09070902.00d"), "run two");
+        } else {
+            EXPECT_EQ(QDir(usb).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                          QDir::NoDotAndDotDot),
+                      QStringList());
+        }
+        // A run not copied stays selected for another try.
+        EXPECT_EQ(done.size(), std::size_t(std::max(c.copied, 0)));
+    }
+}
+
+// The same on a real small disk, unmounted after it was picked: the folder it leaves is as real
+// as any, and only the volume it was picked on tells it from one.
+TEST_F(CopyTest, ACopyToARealVolumeUnmountedAfterItWasPickedWritesNothing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+    const struct {
+        const char* chosen;
+        const char* destination; // under the mount point
+    } cases[] = {{"", ""}, {"/runs", "/runs"}, {"/runs", "/runs/2009"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination);
+        QTemporaryDir mountPoint;
+        ASSERT_TRUE(mountPoint.isValid());
+        const QByteArray where = QFile::encodeName(mountPoint.path());
+        if (::mount("tezstick", where.constData(), "tmpfs", 0, "size=256k") != 0)
+            GTEST_SKIP() << "no small disk could be mounted here";
+        struct Unmount {
+            QByteArray at;
+            ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+        } unmount{where};
+        ASSERT_TRUE(QDir(mountPoint.path()).mkpath("runs"));
+        DestinationVolumes volumes;
+        volumes.saw(platform::volumeList().volumes());
+        volumes.chose(mountPoint.path() + c.chosen, platform::volumeList().volumes());
+        const QString destination = mountPoint.path() + c.destination;
+        fakes.messageBox->shown.clear();
+        fakes.messageBox->answers = {MsgResult::Yes};
+        ASSERT_EQ(CopyRuns(names, {0}, destination, {}, volumes), 1);
+        EXPECT_EQ(readAll(destination + "/09070801.23d"), "run one");
+
+        ASSERT_EQ(::umount2(where.constData(), 0), 0);
+        fakes.messageBox->shown.clear();
+        fakes.messageBox->answers = {MsgResult::Yes};
+        EXPECT_EQ(CopyRuns(names, {0}, destination, {}, volumes), -1);
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+        EXPECT_EQ(fakes.messageBox->shown[0].text, "       Disk Not Ready      ");
+        EXPECT_TRUE(QDir(mountPoint.path())
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty());
+    }
 }
 
 TEST_F(CopyTest, TheMailCarriesOnlyFilesThatExist) {

@@ -3,18 +3,24 @@
 #include "runtools/importrules.h"
 
 #include "core/fileio.h"
+#include "core/loadfile.h"
 #include "core/run_fixture.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
+#include "core/runinfo.h"
+#include "core/state.h"
 #include "platform/fake/fake_filesystem.h"
+#include "platform/windowkit.h"
 #include "runtools/dosfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace tez {
@@ -450,6 +456,185 @@ TEST_F(ImportAsOneStepTest, TheNewRunNeverKeepsTheNotesOfTheRunItReplaces) {
     put("09070814.31d", readAll(source.path() + "/09070814.30d"));
     ASSERT_EQ(ImportFile(true, source.path(), "09070814.31d", {}), ImportResult::Imported);
     EXPECT_FALSE(QFile::exists(dataPath("09070814.31i")));
+}
+
+// An import whose rename of the run file fails (a passing error on a stick or a share) ends
+// unfinished; what the user does next is made from the files as they then are, and the set
+// finished later never undoes it.
+TEST_F(ImportAsOneStepTest, AnImportCutShortNeverComesBackOverLaterDownloadsDeletesAndNotes) {
+    const QString run = dataPath("09070814.30d");
+    const QString notes = dataPath("09070814.30i");
+    const QString downloaded = dataPath("09070915.00d");
+    const QByteArray newRun = readAll(source.path() + "/09070814.30d");
+    const auto download = [&] {
+        ASSERT_TRUE(ReplaceFile(downloaded, oldRun));
+        DataIndex[1].FileName.set("09070915.00d");
+        DataIndex[1].Description.set("Thu 09 Jul 2009 Run: 1 Downloaded");
+        GraphOpenedWithRun = true; // as the download appends its entry
+        EXPECT_TRUE(AddToDataIndex());
+        GraphOpenedWithRun = false;
+    };
+    const auto remove = [&] {
+        LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+        LoadFile& f = LoadFile::instance();
+        f.Data_File();
+        auto* names = kit::Find<QListWidget>(&f, "Files_List");
+        auto* paths = kit::Find<QListWidget>(&f, "Path_List");
+        for (int row = 0; row < paths->count(); ++row)
+            if (paths->item(row)->text().trimmed().endsWith("09070814.30d"))
+                names->setCurrentRow(row);
+        fakes.messageBox->answers = {MsgResult::Yes};
+        f.BTN_Ok_Click();
+        LoadFile::Unload();
+    };
+    QStringList told;
+    const auto saveNotes = [&] {
+        DataFilePath = run;
+        InfoFilePath = notes;
+        RunInfoTexts form;
+        form.fields[RunInfoTexts::Notes] = "later notes";
+        form.fields[RunInfoTexts::ET] = "8.25";
+        QString text;
+        EXPECT_TRUE(SaveRunInfo(form, &text));
+        if (!text.isEmpty())
+            told << text;
+    };
+    enum Content { New, Old, Gone };
+    struct Case {
+        const char* what;
+        int failures; // of the run file's rename
+        std::vector<std::function<void()>> then;
+        Content runAfter;
+        bool notesSaved;
+        int toldOfEarlierChange;
+    } cases[] = {
+        {"failing twice, then a download", 2, {download}, New, false, 0},
+        {"failing twice, then a delete", 2, {remove}, Gone, false, 0},
+        {"failing twice, then a notes save", 2, {saveNotes}, New, true, 0},
+        {"failing till the start, then a download", 1000, {download}, New, false, 0},
+        {"failing till the start, then a delete", 1000, {remove}, Gone, false, 0},
+        // The notes save cannot finish the import: it gives it up and says so.
+        {"failing till the start, then a notes save", 1000, {saveNotes}, Old, true, 1},
+        {"failing till the start, then all three",
+         1000,
+         {download, saveNotes, remove},
+         Gone,
+         false,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeOldRuns();
+        QFile::remove(TimesListPath());
+        QFile::remove(downloaded);
+        fakes.messageBox->shown.clear();
+        told.clear();
+        {
+            platform::FakeFileSystemScope fs;
+            fs->failingRenames[run] = c.failures;
+            EXPECT_EQ(importOne(true), ImportResult::Skipped);
+            ASSERT_FALSE(fakes.messageBox->shown.empty());
+            EXPECT_TRUE(fakes.messageBox->shown.back().text.startsWith("The import of " + run +
+                                                                       " was cut short"));
+            for (const auto& step : c.then)
+                step();
+        }
+        RepairCutShortSaves(); // the next start
+
+        switch (c.runAfter) {
+        case New:
+            EXPECT_EQ(readAll(run), newRun);
+            break;
+        case Old:
+            EXPECT_EQ(readAll(run), oldRun);
+            break;
+        case Gone:
+            EXPECT_FALSE(QFile::exists(run));
+            EXPECT_FALSE(QFile::exists(notes));
+            break;
+        }
+        if (c.notesSaved) {
+            EXPECT_EQ(InfoRecordText(readAll(notes), 1), "later notes");
+            const QByteArray times = readAll(TimesListPath());
+            ASSERT_EQ(times.size(), TimesRecordSize);
+            EXPECT_EQ(TimesRecordFromBytes(times).TimeET, 825);
+        }
+        // The index lists every run whose file is in Data, and only a deleted run is gone.
+        QStringList listed;
+        for (const RunIndexRecord& r : index())
+            listed << r.FileName.trimmed().right(12);
+        for (const QString& name : QDir(AppFolder + "/Data").entryList({"*.??d"}, QDir::Files))
+            EXPECT_TRUE(listed.contains(name)) << name.toStdString();
+        EXPECT_EQ(listed.contains("09070814.30d"), c.runAfter != Gone);
+        EXPECT_EQ(listed.contains("09070915.00d"), QFile::exists(downloaded));
+        EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+        EXPECT_EQ(QDir(AppFolder + "/Data")
+                      .entryList(QDir::Files | QDir::Hidden)
+                      .filter(QRegularExpression("^\\.")),
+                  QStringList{});
+        int toldOfEarlier = int(told.filter("An earlier change of the program's files").size());
+        for (const auto& box : fakes.messageBox->shown)
+            toldOfEarlier += box.text.startsWith("An earlier change") ? 1 : 0;
+        EXPECT_EQ(toldOfEarlier, c.toldOfEarlierChange);
+    }
+}
+
+TEST_F(ImportAsOneStepTest, AnImportWhoseFirstRenameFailsIsUndone) {
+    storeOldRuns();
+    const auto before = FolderContents(AppFolder + "/Data");
+    platform::FakeFileSystemScope fs;
+    fs->failingRenames[RunIndexPath()] = 2;
+    EXPECT_EQ(importOne(true), ImportResult::Skipped);
+    EXPECT_EQ(FolderContents(AppFolder + "/Data"), before); // no file written aside either
+    EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+    EXPECT_EQ(fakes.messageBox->shown.back().text,
+              "The run index could not be written:\r\nInput/output error\r\nThe run has not "
+              "been imported.");
+    // Nothing stands in the way of the next import once the cause is gone.
+    fs->failingRenames.clear();
+    fakes.messageBox->shown.clear();
+    EXPECT_EQ(importOne(true), ImportResult::Imported);
+    EXPECT_EQ(fakes.messageBox->shown.size(), 1u); // the overwrite question alone
+}
+
+TEST_F(ImportAsOneStepTest, AChangeThatCannotBeFinishedIsToldOnceAndStopsNoImport) {
+    storeOldRuns();
+    // A notes save cut short for good: its times list became a folder of another program.
+    DataFilePath = dataPath("09070814.30d");
+    InfoFilePath = dataPath("09070814.30i");
+    RunInfoTexts form;
+    form.fields[RunInfoTexts::ET] = "8.25";
+    {
+        platform::FakeFileSystemScope fs;
+        fs->failingRenames[TimesListPath()] = 1000;
+        EXPECT_TRUE(SaveRunInfo(form));
+    }
+    QFile::remove(TimesListPath());
+    ASSERT_TRUE(QDir().mkpath(TimesListPath()));
+    QString leftover; // a save of another run cut short
+    ASSERT_TRUE(
+        platform::fileSystem().writeAside(dataPath("09070801.23d"), "a save cut short", &leftover));
+    RepairCutShortSaves();
+    EXPECT_FALSE(QFile::exists(leftover));
+    ASSERT_TRUE(QFile::exists(PendingChangesPath()));
+
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        fakes.messageBox->shown.clear();
+        EXPECT_EQ(importOne(true), ImportResult::Imported);
+        QStringList texts;
+        for (const auto& box : fakes.messageBox->shown)
+            texts << box.text;
+        // The overwrite question, and the first time only what stands in the way.
+        EXPECT_EQ(texts.size(), n == 0 ? 2 : 1);
+        EXPECT_EQ(int(texts
+                          .filter("An earlier change of the program's files could not be "
+                                  "finished:\r\n" +
+                                  TimesListPath() + "\r\n")
+                          .size()),
+                  n == 0 ? 1 : 0);
+    }
+    EXPECT_FALSE(QFile::exists(PendingChangesPath()));
 }
 
 TEST_F(ImportTest, AFileLargerThanAnyRunIsRefusedBeforeItIsRead) {

@@ -369,6 +369,24 @@ TEST_F(InfoTest, AFailedSaveKeepsTheFormAndWhatWasTyped) {
     EXPECT_TRUE(InfoChanged);
 }
 
+TEST_F(InfoTest, ASaveWhoseTimesCannotEnterTheTimesListSaysSoAndCloses) {
+    Info form;
+    form.show();
+    box(form, "Text_ET")->setText("8.25");
+    QFile::remove(TimesListPath());
+    QDir().mkpath(TimesListPath()); // a folder where the list should be
+    form.Save_Info_Click();
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].icon, platform::MsgIcon::Exclamation);
+    EXPECT_TRUE(fakes.messageBox->shown[0].text.startsWith(
+        "The run information has been saved, but its times could not be entered in the times "
+        "list " +
+        TimesListPath()));
+    EXPECT_EQ(record(ReadAll(InfoFilePath), 10), "8.25");
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(InfoChanged);
+}
+
 TEST_F(InfoTest, OpeningTheFormKeepsTheGraphsMarkToSaveItsSettings) {
     SettingsChanged = true;
     {

@@ -1,5 +1,6 @@
-// The Copy and Import windows driven through their controls: the copy's first checks, the mail
-// sent and the window closed, a DOS file imported with its lists refreshed and the graph opened.
+// The Copy and Import windows driven through their controls: the copy's first checks, a stick
+// pulled while the browser showed it, the mail sent and the window closed, a DOS file imported with
+// its lists refreshed and the graph opened.
 #include "runtools/copyform.h"
 #include "runtools/importform.h"
 
@@ -98,6 +99,43 @@ TEST_F(RunWindowsTest, CopyChecksSelectionThenDestination) {
     EXPECT_FALSE(list->item(0)->isSelected());
     EXPECT_TRUE(list->isVisible() || !copy.isVisible());
     EXPECT_EQ(fakes.messageBox->shown.back().text, " 1        Files Copyed to Disk        ");
+}
+
+// The stick is pulled while the browser shows it and Ok is pressed all the same: Copy finds the
+// volume gone and writes nothing in the mount point it left, nor asks to make a folder there.
+TEST_F(RunWindowsTest, CopyToAStickPulledWhileTheBrowserShowedItWritesNothing) {
+    platform::FakeVolumeScope volumes;
+    const QString usb = folder.path() + "/usb";
+    for (const char* picked : {"", "/runs"}) {
+        SCOPED_TRACE(picked);
+        ASSERT_TRUE(QDir(usb).mkpath("runs"));
+        volumes->list = {{"/", "system", true, 1}, {usb, "stick", true, 7}};
+        fakes.messageBox->shown.clear();
+        fakes.messageBox->answers = {MsgResult::Yes};
+        Copy copy;
+        copy.SetUpFor(false);
+        auto* list = kit::Find<QListWidget>(&copy, "File_List");
+        list->item(0)->setSelected(true);
+        QTimer::singleShot(0, [&] {
+            auto* browser = dynamic_cast<Browser*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(browser);
+            browser->picker()->setFolder(usb + picked);
+            volumes->list.pop_back();
+            ASSERT_TRUE(QDir(usb).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(usb));
+            kit::Find<QPushButton>(browser, "Ok")->click();
+        });
+        kit::Find<QPushButton>(&copy, "But_Browse")->click();
+        EXPECT_EQ(kit::Find<QLineEdit>(&copy, "Text_Destination")->text(), usb + picked);
+        kit::Find<QPushButton>(&copy, "But_Copy")->click();
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+        EXPECT_EQ(fakes.messageBox->shown[0].text, "       Disk Not Ready      ");
+        EXPECT_TRUE(
+            QDir(usb).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(list->item(0)->isSelected());
+        EXPECT_TRUE(kit::Find<QPushButton>(&copy, "But_Copy")->isEnabled());
+        ASSERT_TRUE(QDir(usb).removeRecursively());
+    }
 }
 
 TEST_F(RunWindowsTest, EmailSendsTheSelectedRunsAndCloses) {

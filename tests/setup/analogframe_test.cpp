@@ -2,6 +2,8 @@
 // calibration stored and read back for every kind, and the mapped channel's lookup table and
 // its file.
 
+#include "core/numtext.h"
+#include "core/setupfile.h"
 #include "core/state.h"
 #include "platform/fake/fakes.h"
 #include "setup/analogframe.h"
@@ -13,8 +15,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <tuple>
 
 using namespace tez;
@@ -516,6 +520,90 @@ TEST_F(AnalogFrameTest, StoringAnUnchangedChannelAgainAndAgainKeepsItsCalibratio
         for (int store = 2; store <= 10; ++store) {
             okOn(1, [](AnalogFrame&) {});
             ASSERT_EQ(SetupToBytes(setup), first) << "store " << store;
+        }
+    }
+}
+
+namespace {
+
+// The reading a mapped channel's table value goes back to in a download: the table value over
+// the factor, truncated (raw when that is no count of 0..255).
+double countOf(double tableValue, float factor) {
+    return Fix(tableValue / double(factor));
+}
+
+} // namespace
+
+TEST_F(AnalogFrameTest, AFactorBoxShowingAnExponentIsReadForWhatItShows) {
+    okOn(1, [](AnalogFrame& f) {
+        f.Analog_Type = AnalogKind::Custom;
+        Analog_Type_Click(f);
+        f.RangeText1 = "8";
+        f.AFactor = ".00001";
+        AFactor_Change(f);
+    });
+    ASSERT_EQ(setup.AFactor[1], float((0.00001 + 8) / 255.0));
+    okOn(1, [](AnalogFrame& f) {
+        ASSERT_EQ(f.AFactor, "9.536743E-06"); // the number rule reads it as 9.536743
+        f.Analog_Type = AnalogKind::Mapped;
+        Analog_Type_Click(f);
+        for (int i = 1; i <= 10; ++i)
+            f.Text9[std::size_t(i)] = PlainText(0.95 * i);
+    });
+    const float factor = setup.AFactor[1];
+    EXPECT_EQ(factor, float((9.536743 + 8) / 255.0));
+    const LookupTable table = fileTable(1);
+    EXPECT_LE(countOf(table[255], factor), 255);
+    EXPECT_EQ(countOf(table[255], factor), 138);
+    EXPECT_EQ(countOf(table[229], factor), 124);
+}
+
+TEST_F(AnalogFrameTest, AFactorOrZeroFromTheSetupFileThatIsNoOrdinaryNumberIsNeverKept) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        float stored;
+        Integer low;
+    };
+    const Case cases[] = {
+        {"NaN", nan, 0},
+        {"Inf", inf, 0},
+        {"-Inf", -inf, 0},
+        {"1e-38", 1e-38f, 0},
+        {"NaN, low 8", nan, 8},
+        {"Inf, low 8", inf, 8},
+        {"1e-38, low 8", 1e-38f, 8}, // the box shows a sound "-8"; the factor is still no number
+    };
+    for (const Case& c : cases) {
+        for (int kind : {AnalogKind::Custom, AnalogKind::Mapped}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (kind == AnalogKind::Mapped ? " mapped" : " custom"));
+            SetupRecord file = CarSetup();
+            file.AnalogType[1] = Byte(kind);
+            file.RangeLow[1] = c.low;
+            file.AFactor[1] = c.stored;
+            file.Zero[1] = c.stored;
+            ASSERT_TRUE(SetupFromBytes(SetupToBytes(file), setup));
+            ASSERT_EQ(std::isnan(setup.AFactor[1]), std::isnan(c.stored));
+            form = LoadForm(setup);
+            QString shown;
+            okOn(1, [&](AnalogFrame& f) {
+                shown = f.AFactor;
+                for (int i = 1; i <= 10; ++i)
+                    f.Text9[std::size_t(i)] = PlainText(0.95 * i);
+            });
+            const float factor = setup.AFactor[1];
+            EXPECT_TRUE(IsOrdinaryNumber(factor)) << factor;
+            EXPECT_TRUE(IsOrdinaryNumber(setup.Zero[1])) << setup.Zero[1];
+            if (kind == AnalogKind::Mapped) {
+                // The full scale covers the top point: 9.5 or more.
+                EXPECT_GE(double(factor) * 255 - c.low, 9.5 * (1 - 1e-7)) << shown.toStdString();
+                EXPECT_LE(countOf(fileTable(1)[255], factor), 255);
+            } else {
+                EXPECT_EQ(factor, float((LeadingNumber(shown) + c.low) / 255.0))
+                    << shown.toStdString();
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 // Saving the setup dialog: control texts to stored fields with their rounding and cutting,
 // the password rules, the battery rule, unchanged round trips byte for byte, and the write.
 
+#include "core/numtext.h"
 #include "core/state.h"
 #include "platform/fake/fakes.h"
 #include "setup_fixture.h"
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <string_view>
 
 using namespace tez;
 using namespace tez::setupform;
@@ -381,6 +385,56 @@ TEST(SetupFormSave, OldPasswordUnlocksOnlyWhenTypedExactly) {
     EXPECT_TRUE(f.checkPasswordEnabled);
 }
 
+// The old password is digested when the racer is done with the box, once for each text: not
+// while typing, not again for the text last checked.
+TEST(SetupFormPassword, OldPasswordIsCheckedOnceATextWhenSettled) {
+    const SetupRecord s = BikeSetup(); // "Secret1" in force
+    SetupForm f = LoadForm(s);
+    OldPasswordCheck check;
+    const auto type = [&](const QString& text) {
+        for (qsizetype n = 1; n <= text.size(); ++n) {
+            f.OPassword = text.left(n);
+            check.changed();
+        }
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int checks;
+        bool unlocked;
+        bool due = false; // typed since the last check
+    };
+    const Step steps[] = {
+        {"typed, key by key", [&] { type("Secret1"); }, 0, false, true},
+        {"left", [&] { check.settle(f, s.Password); }, 1, true},
+        {"left again, nothing typed", [&] { check.settle(f, s.Password); }, 1, true},
+        {"a new password typed meanwhile", [&] { f.NPassword = "Pit2Win"; }, 1, true},
+        {"changed and changed back, left",
+         [&] {
+             type("Secret12");
+             type("Secret1");
+             check.settle(f, s.Password);
+         },
+         1, true},
+        {"another text, left",
+         [&] {
+             type("Secret12");
+             check.settle(f, s.Password);
+         },
+         2, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(check.checks(), step.checks) << step.what;
+        EXPECT_EQ(f.nPasswordEnabled && f.vPasswordEnabled, step.unlocked) << step.what;
+        EXPECT_EQ(check.due(), step.due) << step.what;
+        if (std::string_view(step.what) == "changed and changed back, left") {
+            EXPECT_TRUE(f.NPassword.isEmpty()) << "the unlock empties the new box, as before";
+        }
+    }
+    EXPECT_TRUE(f.checkPasswordEnabled); // a wrong text locks only the new boxes
+}
+
 // --- Writing
 // --------------------------------------------------------------------------------------
 
@@ -473,4 +527,26 @@ TEST(SetupFormSave, AStoredValueTheBoxCannotShowExactlyIsKeptUntilEdited) {
     EXPECT_EQ(edited.FlowRange, 2.0f);
     EXPECT_EQ(edited.Weight, s.Weight);
     EXPECT_EQ(edited.RearWheelDiameter, s.RearWheelDiameter);
+}
+
+TEST(SetupFormSave, AStoredValueThatIsNoOrdinaryNumberIsReadForWhatItsBoxShows) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float bad : {nan, inf, -inf, 1e-40f}) {
+        SCOPED_TRACE(bad);
+        SetupRecord s = CarSetup();
+        s.Weight = bad;
+        s.FlowRange = bad;
+        s.EngineCorrection = bad;
+        s.RearWheelDiameter = double(bad);
+        const SetupForm f = LoadForm(s);
+        const SetupRecord saved = SaveOk(f, s);
+        EXPECT_EQ(saved.Weight, float(LeadingNumber(f.Weight_F))) << f.Weight_F.toStdString();
+        EXPECT_EQ(saved.FlowRange, float(LeadingNumber(f.FlowRange) / 255.0));
+        EXPECT_EQ(saved.EngineCorrection, float(LeadingNumber(f.Engine_Correction)));
+        EXPECT_EQ(saved.RearWheelDiameter, LeadingNumber(f.RWheel)); // "1E-40" reads as 1
+        // From then on an unchanged Save is byte for byte.
+        const QByteArray once = SetupToBytes(saved);
+        EXPECT_EQ(SetupToBytes(SaveOk(LoadForm(saved), saved)), once);
+    }
 }

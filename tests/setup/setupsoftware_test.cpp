@@ -17,6 +17,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <functional>
+
 using namespace tez;
 using tez::testing::BikeSetup;
 using tez::testing::CarSetup;
@@ -205,7 +207,10 @@ TEST_F(SetupWindow, PasswordBoxesAreMaskedAndNeverShowTheStoredDigest) {
         EXPECT_TRUE(box->text().isEmpty()) << name;
     }
     // The right old password unlocks the new boxes, shown so it can be changed.
+    showActive(d);
+    find(d, "OPassword")->setFocus();
     QTest::keyClicks(find<QLineEdit>(d, "OPassword"), "Secret1");
+    QTest::keyClick(find<QLineEdit>(d, "OPassword"), Qt::Key_Tab);
     EXPECT_TRUE(find(d, "Check_Password")->isEnabled());
     EXPECT_FALSE(find(d, "NPassword")->isHidden());
     EXPECT_TRUE(find(d, "NPassword")->isEnabled());
@@ -214,6 +219,82 @@ TEST_F(SetupWindow, PasswordBoxesAreMaskedAndNeverShowTheStoredDigest) {
     click(d, "SaveSetup");
     EXPECT_EQ(tez::Setup.Password, digest);
     EXPECT_EQ(tez::Setup.PasswordOnStart, 1);
+}
+
+// Typing the old password runs no digest: the box is checked once the racer is done with it,
+// however that is, and what it unlocks is there for the very key or click that ends it.
+TEST_F(SetupWindow, OldPasswordIsCheckedWhenTheBoxIsLeftNotAtEachKey) {
+    store(BikeSetup()); // "Secret1" in force
+    struct Case {
+        const char* how;
+        std::function<void(SetupSoftware&)> leave;
+        std::function<void(SetupSoftware&)> then; // what the leaving itself did
+    };
+    const Case cases[] = {
+        {"Tab", [&](SetupSoftware& d) { QTest::keyClick(find(d, "OPassword"), Qt::Key_Tab); },
+         [&](SetupSoftware& d) { EXPECT_EQ(QApplication::focusWidget(), find(d, "NPassword")); }},
+        {"Enter",
+         [&](SetupSoftware& d) { QTest::keyClick(find(d, "OPassword"), Qt::Key_Return); },
+         {}},
+        {"a click on the locked check box",
+         [&](SetupSoftware& d) { QTest::mouseClick(find(d, "Check_Password"), Qt::LeftButton); },
+         [&](SetupSoftware& d) {
+             EXPECT_FALSE(find<QCheckBox>(d, "Check_Password")->isChecked()) << "the click counts";
+         }},
+        {"a click into another box",
+         [&](SetupSoftware& d) { QTest::mouseClick(find(d, "Driver"), Qt::LeftButton); },
+         [&](SetupSoftware& d) { EXPECT_EQ(QApplication::focusWidget(), find(d, "Driver")); }},
+        {"Save",
+         [&](SetupSoftware& d) {
+             d.SaveSetup_Click();
+             EXPECT_FALSE(d.isVisible());
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        tez::Setup = BikeSetup();
+        SetupSoftware d;
+        showActive(d);
+        auto* old = find<QLineEdit>(d, "OPassword");
+        old->setFocus();
+        QTest::keyClicks(old, "Secret1");
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 0);
+        EXPECT_FALSE(find(d, "Check_Password")->isEnabled());
+        EXPECT_TRUE(find(d, "NPassword")->isHidden());
+        c.leave(d);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 1);
+        EXPECT_TRUE(find(d, "Check_Password")->isEnabled());
+        EXPECT_TRUE(find(d, "NPassword")->isEnabled());
+        if (c.then)
+            c.then(d);
+    }
+
+    // Back in the box, left again unchanged or changed and changed back: no digest; another
+    // text is checked once when it is left.
+    tez::Setup = BikeSetup();
+    SetupSoftware d;
+    showActive(d);
+    auto* old = find<QLineEdit>(d, "OPassword");
+    old->setFocus();
+    QTest::keyClicks(old, "Secret1");
+    QTest::keyClick(old, Qt::Key_Tab);
+    old->setFocus();
+    QTest::keyClick(old, Qt::Key_Tab);
+    old->setFocus();
+    QTest::keyClick(old, Qt::Key_End);
+    QTest::keyClicks(old, "2");
+    QTest::keyClick(old, Qt::Key_Backspace);
+    QTest::keyClick(old, Qt::Key_Tab);
+    EXPECT_EQ(d.oldPasswordCheck().checks(), 1);
+    old->setFocus();
+    QTest::keyClick(old, Qt::Key_End);
+    QTest::keyClicks(old, "23");
+    EXPECT_EQ(d.oldPasswordCheck().checks(), 1);
+    EXPECT_TRUE(find(d, "NPassword")->isEnabled()) << "unchanged until the box is left";
+    QTest::keyClick(old, Qt::Key_Tab);
+    EXPECT_EQ(d.oldPasswordCheck().checks(), 2);
+    EXPECT_FALSE(find(d, "NPassword")->isEnabled());
 }
 
 TEST_F(SetupWindow, GearEditorLocksTheDialogUntilItCloses) {

@@ -6,13 +6,17 @@
 //   the window has painted and flushed it, with the canvas area repainted; and the redraw of each
 //   command that draws the whole graph again (Full Screen, 1/2 Screen, a resolution, the next
 //   run, an overlay loaded and unloaded, the display options), run through the window's own
-//   command, until its last paint, with the canvas's paints counted: each must paint once.
+//   command, until its last paint, with the canvas's paints counted: each must paint once; and,
+//   turn by turn, a scale command against the same redraw asked for by the display options,
+//   which it may cost at most ScaleOverRedraw times. (The puts of the canvas as the X server
+//   sees them, the real chooser's included, are counted by tools/graphwin/tez_graph_screen.)
 // Beside every figure: the load of the moment, and the floor of the same run, a bare Qt window
 // doing the same work (drawing the canvas's lines; repainting two strips of a ready picture).
 // The goals hold where those floors take PictureReferenceMs and StripsReferenceMs; a figure over
 // its goal but within the goal scaled to the floor seen here is a busy machine ("busy"), not a
 // slow program. With --check the program ends with 1 when a figure
-// misses both, or when a redraw does not paint the canvas exactly once.
+// misses both, when a redraw does not paint the canvas exactly once, or when a scale command
+// costs more than its redraw allows.
 //   tez_graph_bench [--repeat N] [--check]
 #include "benchtools.h"
 #include "core/loadfile.h"
@@ -57,6 +61,8 @@ constexpr double CursorGoalMs = 1.0;
 constexpr double RedrawGoalMs = 10.0;
 // A command that reads a run from its file before it draws it: the wait a racer takes as quick.
 constexpr double RunReadGoalMs = 50.0;
+// What a scale command may cost against the same redraw asked for by the display options.
+constexpr double ScaleOverRedraw = 1.5;
 // The bare window's paint of the canvas's picture where the goals were set.
 // The floors where the goals hold as they stand: a redraw may take 2.5 times a bare window
 // drawing the same lines, a cursor step 4 times a bare window repainting two strips.
@@ -266,6 +272,7 @@ struct WindowResult {
     double canvasPixels = 0;               // the canvas on the screen
     QSize seen;                            // the part of the canvas on the screen
     Floors floors;
+    Spread scaleFromHalf, scaleAgain, optionsRedraw; // taken turn by turn
     bool ok = false;
 };
 
@@ -433,6 +440,28 @@ WindowResult MeasureWindow(int repeat) {
         }
         out.commands.push_back({c.what, c.goalMs, SpreadOf(times), fewest, most, LoadNow()});
     }
+    // A scale command against the same redraw asked for by the display options, turn by turn so
+    // that both meet the same load: Full Screen from 1/2 Screen (the viewport and the bars
+    // change), Full Screen again (nothing but the redraw changes), the display options' redraw.
+    {
+        std::vector<double> fromHalf, again, options;
+        const auto timed = [&](const std::function<void()>& run) {
+            const int before = meter.paints;
+            const qint64 start = meter.clock.nsecsElapsed();
+            run();
+            return UntilQuiet(meter, before, start).ms;
+        };
+        for (int turn = 0; turn < repeat; ++turn) {
+            scale(1)(turn);
+            UntilQuiet(meter, meter.paints, meter.clock.nsecsElapsed());
+            fromHalf.push_back(timed([&] { scale(0)(turn); }));
+            again.push_back(timed([&] { scale(0)(turn); }));
+            options.push_back(timed([&] { commands[5].run(turn); }));
+        }
+        out.scaleFromHalf = SpreadOf(fromHalf);
+        out.scaleAgain = SpreadOf(again);
+        out.optionsRedraw = SpreadOf(options);
+    }
     // The floors, from the picture at Full scale, where the canvas is what the screen shows.
     action("Mnu_ScaleItem", 0)->trigger();
     UntilQuiet(meter, meter.paints, meter.clock.nsecsElapsed());
@@ -516,9 +545,22 @@ int main(int argc, char** argv) {
             qPrintable(l.load), qPrintable(l.extra),
             l.notOnePaint ? "  NOT ONE PAINT A REDRAW" : "");
     }
+    // A scale command may cost its redraw and half as much again for its own work (the
+    // viewport, the scroll bars, the menus), on any machine: both were timed side by side.
+    std::printf("Scale command against the display options' redraw, turn by turn, median / p90:\n");
+    for (const auto& [what, s] : {std::pair("Full Screen from 1/2", win.scaleFromHalf),
+                                  std::pair("Full Screen again", win.scaleAgain)}) {
+        const double ratio = s.median / win.optionsRedraw.median;
+        const bool over = ratio > ScaleOverRedraw;
+        failed |= over;
+        std::printf("  %-22s %6.2f / %6.2f ms against %6.2f / %6.2f ms: %4.2fx (at most %.1fx)%s\n",
+                    what, s.median, s.p90, win.optionsRedraw.median, win.optionsRedraw.p90, ratio,
+                    ScaleOverRedraw, over ? "  TOO DEAR" : "");
+    }
     if (check && failed) {
-        std::printf("FAIL: a figure missed its goal, also scaled to this machine's floor, or a "
-                    "redraw did not paint the canvas exactly once\n");
+        std::printf("FAIL: a figure missed its goal, also scaled to this machine's floor, a "
+                    "redraw did not paint the canvas exactly once, or a scale command cost more "
+                    "than its redraw allows\n");
         return 1;
     }
     return 0;

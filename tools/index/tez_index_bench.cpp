@@ -1,11 +1,19 @@
 // The run index at scale: with 10,000 runs listed, how long the run chooser takes to appear,
 // a run takes to be added through the sorted and the unsorted path, and 100 runs take to be
 // deleted through the shown chooser, each against its goal, beside the load of the moment and
-// the disk's floor measured in the same run: the safe replace of a file the index's size. The
-// goals were set where that rewrite takes 4 ms; a figure over its goal but within the goal scaled
-// to the floor seen here is a busy machine ("busy"), not a slow program. With --check the program
-// ends with 1 when a figure misses both, so a change that slows the index down is caught.
+// two floors measured in the same run, one for each kind of work:
+// - the processor's: a fixed piece of work that needs nothing but the processor (sorting a fixed
+//   list of numbers), timed beside every figure;
+// - the disk's: the safe replace of a file the index's size, before and after.
+// A goal on processor time (the chooser, the sorted add: neither waits for the disk) is judged
+// against the processor's floor only; a goal on the time waited is split into its shares, the
+// disk's (the index rewrites it makes) against the disk's floor and the rest against the
+// processor's. A figure over its goal but within its shares scaled to their floors is a busy
+// machine ("busy"), not a slow program. With --check the program ends with 1 when a figure
+// misses both, so a change that slows the index down is caught on any machine.
 //   tez_index_bench [--check]
+// --plant-slow-sort does the sorted add with the exchange sort of before, which compared every
+// pair of runs, to show that --check catches it.
 
 #include "benchtools.h"
 #include "core/fileio.h"
@@ -17,24 +25,32 @@
 #include "platform/fake/fakes.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <random>
 #include <vector>
 
 using namespace tez;
+using bench::Floor;
 using bench::LoadAverage;
 using bench::LoadNow;
 using bench::Median;
+using bench::ProcessorFloor;
+using bench::Stopwatch;
 
 namespace {
+
+// Where the goals were set: the safe replace of the index took this long, and the processor's
+// floor (sorting ProcessorFloor::Count numbers) this long, processor and wall time alike.
+constexpr double ReferenceRewriteMs = 4.0;
+constexpr double ReferenceProcessorMs = 20.0;
 
 struct Measure {
     const char* what;
@@ -42,28 +58,8 @@ struct Measure {
     double cpuMs;  // the processor time the process spent on it (the median where repeated)
     double goalMs; // the goal it must stay under
     bool onCpu;    // the goal is on the processor time, not on the time waited
-    int per;       // the figure covers this many operations (the floor is one rewrite)
+    int rewrites;  // index writes it waits for (the disk's share of a goal on the time waited)
     QString load;  // the load average when it was measured
-};
-
-// Where the goals were set: a safe replace of the index took this long.
-constexpr double ReferenceRewriteMs = 4.0;
-
-// Wall and processor time of one piece of work.
-class Stopwatch {
-public:
-    Stopwatch() : cpu0_(ProcessMs()) { wall_.start(); }
-    double wallMs() const { return wall_.nsecsElapsed() / 1e6; }
-    double cpuMs() const { return ProcessMs() - cpu0_; }
-
-private:
-    static double ProcessMs() {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-    }
-    QElapsedTimer wall_;
-    double cpu0_;
 };
 
 // A run described as the download describes it: a day from ten years of racing, a run number of
@@ -95,6 +91,58 @@ void MeasureRewrite(qsizetype bytes, std::vector<double>* wall, std::vector<doub
     QFile::remove(path);
 }
 
+// --- The planted slow sort (--plant-slow-sort) ----------------------------------------------
+// The sorted add as it was when its sort compared every pair of runs, n * n / 2 of them: what
+// the check was written to catch. It lives here only, never in the program.
+
+std::size_t FirstKeyBelow(const Long* keys, std::size_t from, std::size_t n, Long key) {
+    using Keys4 = Long __attribute__((vector_size(16)));
+    const Keys4 limit = {key, key, key, key};
+    std::size_t j = from;
+    while (j + 16 <= n) {
+        Keys4 a, b, c, d;
+        std::memcpy(&a, keys + j, sizeof a);
+        std::memcpy(&b, keys + j + 4, sizeof b);
+        std::memcpy(&c, keys + j + 8, sizeof c);
+        std::memcpy(&d, keys + j + 12, sizeof d);
+        const Keys4 below = (a < limit) | (b < limit) | (c < limit) | (d < limit);
+        if (below[0] | below[1] | below[2] | below[3])
+            break;
+        j += 16;
+    }
+    for (; j < n; ++j) {
+        if (keys[j] < key)
+            return j;
+    }
+    return n;
+}
+
+bool SlowSortedAdd() {
+    std::vector<RunIndexRecord> records;
+    if (!ReadRunIndex(&records))
+        return false;
+    records.push_back(DataIndex[1]);
+    const std::size_t n = records.size();
+    std::vector<Long> keys(n);
+    std::vector<std::size_t> at(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        keys[k] = DateKeyOf(records[k].Description.text());
+        at[k] = k;
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        for (std::size_t j = FirstKeyBelow(keys.data(), i + 1, n, keys[i]); j < n;
+             j = FirstKeyBelow(keys.data(), j + 1, n, keys[i])) {
+            std::swap(keys[i], keys[j]);
+            std::swap(at[i], at[j]);
+        }
+    }
+    std::vector<RunIndexRecord> sorted;
+    sorted.reserve(n);
+    for (const std::size_t k : at)
+        sorted.push_back(records[k]);
+    return WriteRunIndex(sorted);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +150,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool check = app.arguments().contains(QStringLiteral("--check"));
+    const bool slowSort = app.arguments().contains(QStringLiteral("--plant-slow-sort"));
     constexpr int runs = 10000;
 
     platform::FakeServices fakes; // the delete question is answered Yes, no window asks
@@ -131,12 +180,18 @@ int main(int argc, char** argv) {
     const Stopwatch whole;
     std::vector<double> floorWall, floorCpu;
     MeasureRewrite(qsizetype(runs) * RunIndexRecordSize, &floorWall, &floorCpu);
+    // The processor's floor, sampled before each measurement of a figure, so that it sees the
+    // machine as the figures do.
+    ProcessorFloor processor;
+    for (int i = 0; i < 3; ++i)
+        processor.sample();
 
     // The chooser appearing: filled from the index, shown and painted.
     std::vector<double> appear, appearCpu;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         LoadFile::Unload();
         QApplication::processEvents();
+        processor.sample();
         const Stopwatch t;
         LoadFile::PrepareFor(LoadFileOpener::GraphLoad);
         LoadFile& f = LoadFile::instance();
@@ -149,26 +204,29 @@ int main(int argc, char** argv) {
             return 2;
     }
     results.push_back(
-        {"chooser appears", Median(appear), Median(appearCpu), 100, false, 1, LoadNow()});
+        {"chooser appears", Median(appear), Median(appearCpu), 100, true, 0, LoadNow()});
 
     // Sorted appends (imports): each a run of a day somewhere in the middle of the index.
     std::vector<double> sorted, sortedCpu;
     GraphOpenedWithRun = false;
     for (int i = 0; i < 9; ++i) {
         DataIndex[1] = MakeRun(rng, runs + i);
+        processor.sample();
         const Stopwatch t;
-        if (!AddToDataIndex())
+        if (!(slowSort ? SlowSortedAdd() : AddToDataIndex()))
             return 2;
         sorted.push_back(t.wallMs());
         sortedCpu.push_back(t.cpuMs());
     }
-    results.push_back({"sorted add", Median(sorted), Median(sortedCpu), 30, true, 1, LoadNow()});
+    results.push_back({slowSort ? "sorted add, PLANTED" : "sorted add", Median(sorted),
+                       Median(sortedCpu), 30, true, 1, LoadNow()});
 
     // Unsorted appends (downloads).
     std::vector<double> unsorted, unsortedCpu;
     GraphOpenedWithRun = true;
     for (int i = 0; i < 5; ++i) {
         DataIndex[1] = MakeRun(rng, runs + 100 + i);
+        processor.sample();
         const Stopwatch t;
         if (!AddToDataIndex())
             return 2;
@@ -188,6 +246,8 @@ int main(int argc, char** argv) {
     f.show();
     QApplication::processEvents();
     const int before = f.RunCount();
+    for (int i = 0; i < 3; ++i)
+        processor.sample();
     const Stopwatch t;
     for (int i = 0; i < 100; ++i) {
         f.SelectRun(int(rng() % unsigned(f.RunCount())));
@@ -202,32 +262,58 @@ int main(int argc, char** argv) {
     }
     results.push_back({"delete 100 runs", deleteMs, deleteCpu, 1500, false, 100, LoadNow()});
     f.hide();
+    for (int i = 0; i < 3; ++i)
+        processor.sample();
     MeasureRewrite(qsizetype(f.RunCount()) * RunIndexRecordSize, &floorWall, &floorCpu);
-    const double floorMs = Median(floorWall);
 
+    const Floor disk{Median(floorWall), ReferenceRewriteMs};
+    const Floor processorCpu = processor.cpu(ReferenceProcessorMs);
+    const Floor processorWall = processor.wall(ReferenceProcessorMs);
     const double cpuShare = whole.cpuMs() / whole.wallMs();
     std::printf("Run index with %d runs (load average at start %s, %d processors)\n", runs,
                 qPrintable(load), QThread::idealThreadCount());
-    std::printf("floor: a safe replace of %d KiB takes %.1f ms (processor %.1f ms), median of "
-                "%zu before and after; the goals were set where it took %.0f ms\n",
-                runs * RunIndexRecordSize / 1024, floorMs, Median(floorCpu), floorWall.size(),
+    std::printf("floor, disk: a safe replace of %d KiB takes %.1f ms (processor %.1f ms), median "
+                "of %zu before and after; the goals were set where it took %.0f ms\n",
+                runs * RunIndexRecordSize / 1024, disk.ms, Median(floorCpu), floorWall.size(),
                 ReferenceRewriteMs);
-    std::printf("%-18s %9s %12s %14s %14s %6s  %s\n", "", "ms", "processor ms", "goal",
-                "per rewrite", "load", "");
+    std::printf("floor, processor: sorting %zu numbers takes %.1f ms of processor, %.1f ms "
+                "waited, median of %zu beside the figures; the goals were set where it took "
+                "%.0f ms\n",
+                ProcessorFloor::Count, processorCpu.ms, processorWall.ms, processor.samples(),
+                ReferenceProcessorMs);
+    std::printf("%-20s %9s %12s %22s %30s %6s  %s\n", "", "ms", "processor ms", "goal",
+                "scaled to the floors", "load", "");
     bool failed = false;
     for (const Measure& m : results) {
+        // A goal on processor time is all the processor's; a goal on the time waited is the
+        // disk's share (its rewrites, as long as they took where the goals were set) and the
+        // processor's share, the rest.
+        const double diskShare = m.onCpu ? 0 : m.rewrites * ReferenceRewriteMs;
         const double judgedMs = m.onCpu ? m.cpuMs : m.ms;
-        const bench::Judged j = bench::Judge(judgedMs, m.goalMs, floorMs, ReferenceRewriteMs);
+        const bench::Judged j =
+            m.onCpu ? bench::Judge(judgedMs, {{m.goalMs, processorCpu}})
+                    : bench::Judge(judgedMs,
+                                   {{diskShare, disk}, {m.goalMs - diskShare, processorWall}});
         failed |= j.failed();
-        const QString goal =
-            QStringLiteral("< %1 ms%2").arg(m.goalMs, 0, 'f', 0).arg(m.onCpu ? " cpu" : "");
-        std::printf("%-18s %9.1f %12.1f %14s %13.1fx %6s  %s\n", m.what, m.ms, m.cpuMs,
-                    qPrintable(goal), judgedMs / m.per / floorMs, qPrintable(m.load), j.word());
+        const QString goal = QStringLiteral("< %1 ms %2")
+                                 .arg(m.goalMs, 0, 'f', 0)
+                                 .arg(m.onCpu ? "processor" : "waited");
+        const QString scaled = m.onCpu ? QStringLiteral("< %1 ms (processor x%2)")
+                                             .arg(j.scaledGoalMs, 0, 'f', 1)
+                                             .arg(processorCpu.scale(), 0, 'f', 2)
+                                       : QStringLiteral("< %1 ms (disk x%2, proc. x%3)")
+                                             .arg(j.scaledGoalMs, 0, 'f', 1)
+                                             .arg(disk.scale(), 0, 'f', 1)
+                                             .arg(processorWall.scale(), 0, 'f', 1);
+        std::printf("%-20s %9.1f %12.1f %22s %30s %6s  %s\n", m.what, m.ms, m.cpuMs,
+                    qPrintable(goal), qPrintable(scaled), qPrintable(m.load), j.word());
     }
-    std::printf("processor over wall while measuring: %.2f (the rest is waiting for the disk)\n",
+    std::printf("processor over wall while measuring: %.2f (the rest is waiting for the disk, "
+                "or for a processor)\n",
                 cpuShare);
     if (check && failed) {
-        std::printf("FAIL: a figure missed its goal, also scaled to this machine's floor\n");
+        std::printf("FAIL: a figure missed its goal, also scaled to this machine's floors of the "
+                    "same kind\n");
         return 1;
     }
     return 0;

@@ -3,10 +3,11 @@
 // side by side, the wall time against the time the bytes need on the line, the floor this
 // machine allows measured just before each download (the pseudo-terminal's round trip, and the
 // wall over the line time of the barest client making the same exchanges with a simulator),
-// the program's processor time against the wall time and its wake-ups a byte, each with the
-// machine's load. --check makes it fail when the program is slow: off its floor, over its
-// processor share or its wake-ups; a goal missed only because the machine is slow is told as a
-// busy machine.
+// the program's processor time against the wall time and, a byte, against the barest client's,
+// and its main thread's wake-ups a byte, each with the machine's load. --check makes it fail
+// when the program is slow: off its floor, over the barest client's processor time a byte (by
+// the mode's factor) or over its wake-ups, at any load; a goal missed only because the machine
+// is slow is told as a busy machine.
 //
 // The simulator runs in a child process, so the processor time measured (getrusage of this
 // process) is the program's own. A pseudo-terminal cannot be put in low-latency mode, so the
@@ -50,10 +51,12 @@ double processCpuSeconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Times the process gave up the processor of its own accord: each is a sleep and a wake-up.
-long processWakeUps() {
+// Times the calling thread gave up the processor of its own accord: each is a sleep and a
+// wake-up. The thread's own, so that another thread's sleeps are not counted, nor the times the
+// thread was preempted.
+long threadWakeUps() {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(RUSAGE_THREAD, &u);
     return u.ru_nvcsw;
 }
 
@@ -220,6 +223,7 @@ struct Row {
     int samples = 0; // samples downloaded (the whole run, or the first ones)
     double line = 0, wall = 0, cpu = 0;
     double floor = 0;     // the least wall time the line and this machine's round trip allow
+    double bareCpu = 0;   // the barest client's processor seconds a byte, measured beside it
     double roundTrip = 0; // the pseudo-terminal's, measured just before
     long bytes = 0, wakeUps = 0;
     double load = 0; // 1-minute load average at the end of the download
@@ -228,25 +232,35 @@ struct Row {
 };
 
 // Goals: wall time over line time, processor share, wake-ups a byte; and how far over the
-// floor of this machine the program may be.
+// floor of this machine the program may be: the safe mode within 1.05 times the barest client's
+// wall, the fast mode within 0.01 of its wall over the line time. The processor time a byte is
+// held against the barest client's, measured the same way beside it: both grow alike on a busy
+// machine, so the goal holds at any load.
 constexpr double ByteGoal = 1.10, BlockGoal = 1.05;
 constexpr double ByteCpuGoal = 0.05, BlockCpuGoal = 0.02;
+constexpr double ByteCpuOverBare = 2.0, BlockCpuOverBare = 0.5;
 constexpr double ByteWakeGoal = 1.05, BlockWakeGoal = 0.1;
-constexpr double FloorGoal = 1.05;
+constexpr double FloorGoal = 1.05, BlockFloorMargin = 0.01;
 
-// The wall time over the line time of the same exchanges made by the barest client there is,
-// against a simulator of its own on this machine now: a few lines of reads and writes, asleep
-// in poll() until each byte is there. The program cannot do better than that; what it loses
-// beyond it is its own. The samples part of the dump only, about a second and a half of it.
-double bareFloorRatio(int type, bool block) {
+// What the barest client there is does on this machine now: its wall time over the line time,
+// and its processor seconds a byte received (0, 0 when it could not run).
+struct Bare {
+    double ratio = 0, cpuPerByte = 0;
+};
+
+// The same exchanges made by the barest client, against a simulator of its own: a few lines of
+// reads and writes, asleep in poll() until each byte is there. The program cannot come to its
+// samples sooner than that; what it loses beyond it is its own. The samples part of the dump
+// only, about a second and a half of it.
+Bare bareFloor(int type, bool block) {
     tez::sim::SimulatorOptions o;
     o.settings.dataType = static_cast<std::uint8_t>(type);
     SimProcess sim;
     if (!sim.start(o))
-        return 0;
+        return {};
     const int fd = ::open(sim.device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return 0;
+        return {};
     termios tio{};
     ::tcgetattr(fd, &tio);
     ::cfmakeraw(&tio);
@@ -273,6 +287,7 @@ double bareFloorRatio(int type, bool block) {
     const int r = tez::ShapeOf(type).recordLength;
     const int samples = std::max(2, (1400 / r) & ~1);
     const double t0 = nowSeconds();
+    const double cpu0 = processCpuSeconds();
     if (!block) {
         ok = ok && put(1); // one trigger ahead
         for (int k = 0; ok && k < samples * r; ++k)
@@ -282,9 +297,12 @@ double bareFloorRatio(int type, bool block) {
             ok = put(2 * r) && take(2 * r);
     }
     const double wall = nowSeconds() - t0;
+    const double cpu = processCpuSeconds() - cpu0;
     ::close(fd);
     sim.stop();
-    return ok ? wall / (samples * r * 10.0 / 9600.0) : 0;
+    if (!ok)
+        return {};
+    return {wall / (samples * r * 10.0 / 9600.0), cpu / (samples * r)};
 }
 
 // What the row says against its goals: "" when every goal is met, else why not. `slow` tells
@@ -300,14 +318,18 @@ QString verdict(const Row& w, bool* slow) {
     QStringList missed;
     const double ratio = w.wall / w.line, share = w.cpu / w.wall;
     const double wakes = w.bytes > 0 ? double(w.wakeUps) / w.bytes : 0;
-    const bool busy = w.load >= std::thread::hardware_concurrency();
-    if (w.floor > 0 && w.wall / w.floor > FloorGoal) {
+    const bool offFloor =
+        w.block ? (w.wall - w.floor) / w.line > BlockFloorMargin : w.wall / w.floor > FloorGoal;
+    if (w.floor > 0 && offFloor) {
         missed << QStringLiteral("SLOW: off its floor");
         *slow = true;
     }
-    if (share >= (w.block ? BlockCpuGoal : ByteCpuGoal)) {
-        missed << (busy ? QStringLiteral("cpu, busy machine") : QStringLiteral("SLOW: cpu"));
-        *slow = *slow || !busy;
+    const double cpuOverBare = w.bareCpu > 0 && w.bytes > 0 ? w.cpu / w.bytes / w.bareCpu : 0;
+    if (cpuOverBare > (w.block ? BlockCpuOverBare : ByteCpuOverBare)) {
+        missed << QStringLiteral("SLOW: cpu");
+        *slow = true;
+    } else if (share >= (w.block ? BlockCpuGoal : ByteCpuGoal)) {
+        missed << QStringLiteral("cpu share, busy machine");
     }
     if (wakes >= (w.block ? BlockWakeGoal : ByteWakeGoal)) {
         missed << QStringLiteral("SLOW: wake-ups");
@@ -345,16 +367,17 @@ int main(int argc, char** argv) {
         } else if (args[i] == QLatin1String("--check")) {
             check = true;
         } else {
-            std::puts(
-                "usage: logger-bench [--types 8,12,...] [--mode byte|block] [--no-adapter]\n"
-                "                    [--adapter-samples N] [--check]\n"
-                "Goals: wall within 1.10 (safe mode) or 1.05 (fast mode) of the line time,\n"
-                "processor under 5% (safe) or 2% (fast) of wall, wake-ups a byte under 1.05\n"
-                "(safe: one a reply) or 0.1 (fast). --check fails when the program is slow:\n"
-                "its wall over 1.05 of the floor this machine allows (the barest client's\n"
-                "wall/line over the same line, measured beside it), its processor share over\n"
-                "the goal at a load below the processor count, or its wake-ups over the goal.\n"
-                "A line goal missed within the floor is a busy machine, not a failure.");
+            std::puts("usage: logger-bench [--types 8,12,...] [--mode byte|block] [--no-adapter]\n"
+                      "                    [--adapter-samples N] [--check]\n"
+                      "Goals: wall within 1.10 (safe mode) or 1.05 (fast mode) of the line time,\n"
+                      "processor under 5% (safe) or 2% (fast) of wall, wake-ups a byte under 1.05\n"
+                      "(safe: one a reply) or 0.1 (fast). --check fails when the program is slow:\n"
+                      "its wall over the floor this machine allows (the barest client's wall/line\n"
+                      "over the same line, measured beside it: safe mode over 1.05 times it, fast\n"
+                      "mode over it + 0.01), its processor time a byte over that of the barest\n"
+                      "client (2 times in the safe mode, half in the fast mode), or its wake-ups\n"
+                      "over the goal. A line goal or processor share missed within those is a\n"
+                      "busy machine, not a failure.");
             return 2;
         }
     }
@@ -368,13 +391,14 @@ int main(int argc, char** argv) {
     std::printf("load at start (1, 5, 15 min): %s\n",
                 qPrintable(load.section(QLatin1Char(' '), 0, 2)));
     std::printf("simulator paced at 9600 baud; goals: wall/line safe %.2f, fast %.2f; cpu/wall "
-                "safe %.0f%%, fast %.0f%%; wake-ups a byte safe %.2f, fast %.2f; wall/floor "
-                "%.2f\n\n",
-                ByteGoal, BlockGoal, ByteCpuGoal * 100, BlockCpuGoal * 100, ByteWakeGoal,
-                BlockWakeGoal, FloorGoal);
-    std::printf("%-5s %-6s %-22s %7s %7s %7s %9s %7s %10s %8s %8s %8s %5s  %s\n", "type", "mode",
-                "adapter", "samples", "line s", "wall s", "wall/line", "rtt us", "floor/line",
-                "wall/flr", "cpu/wall", "wake/byte", "load", "goal");
+                "safe %.0f%%, fast %.0f%%; cpu a byte over the barest client's safe %.2f, fast "
+                "%.2f; wake-ups a byte safe %.2f, fast %.2f; wall/floor safe %.2f, fast floor/line "
+                "+ %.2f\n\n",
+                ByteGoal, BlockGoal, ByteCpuGoal * 100, BlockCpuGoal * 100, ByteCpuOverBare,
+                BlockCpuOverBare, ByteWakeGoal, BlockWakeGoal, FloorGoal, BlockFloorMargin);
+    std::printf("%-5s %-6s %-22s %7s %7s %7s %9s %7s %10s %8s %8s %8s %8s %5s  %s\n", "type",
+                "mode", "adapter", "samples", "line s", "wall s", "wall/line", "rtt us",
+                "floor/line", "wall/flr", "cpu/wall", "cpu/bare", "wake/byte", "load", "goal");
     std::fflush(stdout);
 
     // One download; `adapter`: "" none, "low latency" (the request reaches the adapter), "no
@@ -412,11 +436,11 @@ int main(int argc, char** argv) {
         const int r = tez::ShapeOf(type).recordLength;
         row.roundTrip = ptyRoundTripSeconds();
         // Measured before and after, so that a load that changes meanwhile weighs on both.
-        const double floorBefore = adapter.isEmpty() ? bareFloorRatio(type, block) : 0;
+        const Bare bareBefore = adapter.isEmpty() ? bareFloor(type, block) : Bare{};
         QElapsedTimer wall;
         double partWall = 0, partCpu = 0;
         long partWakeUps = 0;
-        const long wakes0 = processWakeUps();
+        const long wakes0 = threadWakeUps();
         const double cpu0 = processCpuSeconds();
         wall.start();
         const auto outcome = tez::sim::DownloadRun(block, [&](int sample, const QString&) {
@@ -424,18 +448,19 @@ int main(int argc, char** argv) {
             if (partOf > 0 && done >= partOf && partWall == 0) {
                 partWall = wall.nsecsElapsed() / 1e9;
                 partCpu = processCpuSeconds() - cpu0;
-                partWakeUps = processWakeUps() - wakes0;
+                partWakeUps = threadWakeUps() - wakes0;
                 row.samples = done;
                 sim.vanish(); // the rest would take minutes: the adapter is pulled
             }
         });
         row.wall = wall.nsecsElapsed() / 1e9;
         row.cpu = processCpuSeconds() - cpu0;
-        row.wakeUps = processWakeUps() - wakes0;
+        row.wakeUps = threadWakeUps() - wakes0;
         row.load = loadNow();
         const long sent = sim.stop();
-        const double floorRatio =
-            adapter.isEmpty() ? (floorBefore + bareFloorRatio(type, block)) / 2 : 0;
+        const Bare bareAfter = adapter.isEmpty() ? bareFloor(type, block) : Bare{};
+        const double floorRatio = (bareBefore.ratio + bareAfter.ratio) / 2;
+        row.bareCpu = (bareBefore.cpuPerByte + bareAfter.cpuPerByte) / 2;
         tez::platform::SetLowLatencyRequest(nullptr);
         if (partOf > 0) {
             // The probe, the dump's first reply and settings, the samples; one trigger ahead.
@@ -468,12 +493,14 @@ int main(int argc, char** argv) {
             return v > 0 ? QString::asprintf(format, v) : QStringLiteral("-");
         };
         std::printf(
-            "%-5d %-6s %-22s %7d %7.2f %7.2f %9.3f %7.0f %10s %8s %7.1f%% %9.3f %5.1f  %s\n",
+            "%-5d %-6s %-22s %7d %7.2f %7.2f %9.3f %7.0f %10s %8s %7.1f%% %8s %9.3f %5.1f  %s\n",
             w.type, w.block ? "fast" : "safe",
             w.adapter.isEmpty() ? "none" : qPrintable(QStringLiteral("16 ms, ") + w.adapter),
             w.samples, w.line, w.wall, ratio, w.roundTrip * 1e6,
             qPrintable(orDash(w.floor > 0 ? w.floor / w.line : 0, "%.3f")),
             qPrintable(orDash(w.floor > 0 ? w.wall / w.floor : 0, "%.3f")), 100 * share,
+            qPrintable(
+                orDash(w.bareCpu > 0 && w.bytes > 0 ? w.cpu / w.bytes / w.bareCpu : 0, "%.3f")),
             w.bytes > 0 ? double(w.wakeUps) / w.bytes : 0.0, w.load, qPrintable(goal));
         std::fflush(stdout);
         rows.push_back(w);

@@ -10,36 +10,31 @@ namespace tez::platform {
 
 namespace {
 
-bool refuse(QString* reason, const char* text) {
-    if (reason)
-        *reason = QString::fromLatin1(text);
-    return false;
+// The failure of every change after the program was stopped.
+FileResult Stopped() {
+    return FileResult::failed(0, QStringLiteral("The program was stopped"));
 }
 
 } // namespace
 
 FakeFileSystem::FakeFileSystem() : fullError(ENOSPC) {}
 
-bool FakeFileSystem::fail(int error, QString* reason) {
-    lastError_ = error;
+FileResult FakeFileSystem::fail(int error) {
     // The system's English words, whatever the language of the machine the tests run on.
     switch (error) {
     case EACCES:
-        return refuse(reason, "Permission denied");
+        return FileResult::failed(error, QStringLiteral("Permission denied"));
     case ENOSPC:
-        return refuse(reason, "No space left on device");
+        return FileResult::failed(error, QStringLiteral("No space left on device"));
     case EDQUOT:
-        return refuse(reason, "Disk quota exceeded");
+        return FileResult::failed(error, QStringLiteral("Disk quota exceeded"));
     case EBUSY:
-        return refuse(reason, "Device or resource busy");
+        return FileResult::failed(error, QStringLiteral("Device or resource busy"));
+    case EIO:
+        return FileResult::failed(error, QStringLiteral("Input/output error"));
     default:
-        return false;
+        return FileResult::failed(error);
     }
-}
-
-bool FakeFileSystem::hostFailed() {
-    lastError_ = host_.lastError();
-    return false;
 }
 
 bool FakeFileSystem::readOnly(const QString& path) const {
@@ -51,85 +46,80 @@ bool FakeFileSystem::readOnly(const QString& path) const {
     return false;
 }
 
-bool FakeFileSystem::stopped(QString* reason) {
+bool FakeFileSystem::stopped() {
     if (stopAfter >= 0 && changes_ >= stopAfter)
-        return !refuse(reason, "The program was stopped");
+        return true;
     ++changes_;
     return false;
 }
 
-bool FakeFileSystem::writeAside(const QString& target, const QByteArray& bytes, QString* created,
-                                QString* reason) {
+FileResult FakeFileSystem::writeAside(const QString& target, const QByteArray& bytes,
+                                      QString* created) {
     log << QStringLiteral("write ") + target;
-    lastError_ = 0;
     if (stopAfter >= 0 && changes_ == stopAfter) {
         ++changes_; // killed in the middle of this write: half of the file is there
-        host_.writeAside(target, bytes.left(bytes.size() / 2), nullptr, nullptr);
+        host_.writeAside(target, bytes.left(bytes.size() / 2), nullptr);
     }
-    if (stopped(reason))
-        return false;
+    if (stopped())
+        return Stopped();
     if (readOnly(target) || unwritable.contains(target))
-        return fail(EACCES, reason);
+        return fail(EACCES);
     if (freeBytes >= 0 && bytes.size() > freeBytes)
-        return fail(fullError, reason);
-    if (!host_.writeAside(target, bytes, created, reason))
-        return hostFailed();
-    if (freeBytes >= 0)
+        return fail(fullError);
+    const FileResult result = host_.writeAside(target, bytes, created);
+    if (result && freeBytes >= 0)
         freeBytes -= bytes.size();
-    return true;
+    return result;
 }
 
-bool FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray& bytes,
-                                QString* reason) {
+FileResult FakeFileSystem::appendFile(const QString& path, qint64 at, const QByteArray& bytes) {
     log << QStringLiteral("append ") + path;
-    lastError_ = 0;
-    if (stopped(reason))
-        return false;
+    if (stopped())
+        return Stopped();
     if (readOnly(path) || unwritable.contains(path))
-        return fail(EACCES, reason);
+        return fail(EACCES);
     if (freeBytes >= 0 && bytes.size() > freeBytes) {
         // The host appends what fits, then the failure cuts it back.
-        host_.appendFile(path, at, bytes.left(freeBytes), nullptr);
+        host_.appendFile(path, at, bytes.left(freeBytes));
         QFile(path).resize(at);
-        return fail(fullError, reason);
+        return fail(fullError);
     }
-    if (!host_.appendFile(path, at, bytes, reason))
-        return hostFailed();
-    if (freeBytes >= 0)
+    const FileResult result = host_.appendFile(path, at, bytes);
+    if (result && freeBytes >= 0)
         freeBytes -= bytes.size();
-    return true;
+    return result;
 }
 
-bool FakeFileSystem::renameFile(const QString& from, const QString& to, QString* reason) {
+FileResult FakeFileSystem::renameFile(const QString& from, const QString& to) {
     log << QStringLiteral("rename ") + from + QLatin1Char(' ') + to;
-    lastError_ = 0;
-    if (stopped(reason))
-        return false;
+    if (stopped())
+        return Stopped();
     if (readOnly(from) || readOnly(to) || unwritable.contains(to))
-        return fail(EACCES, reason);
+        return fail(EACCES);
+    if (auto failing = failingRenames.find(to); failing != failingRenames.end() && *failing > 0) {
+        --*failing;
+        return fail(EIO);
+    }
     const qint64 replaced = LookAt(to).size;
-    if (!host_.renameFile(from, to, reason))
-        return hostFailed();
-    if (freeBytes >= 0)
+    const FileResult result = host_.renameFile(from, to);
+    if (result && freeBytes >= 0)
         freeBytes += replaced;
-    return true;
+    return result;
 }
 
-bool FakeFileSystem::removeFile(const QString& path, QString* reason) {
+FileResult FakeFileSystem::removeFile(const QString& path) {
     log << QStringLiteral("remove ") + path;
-    lastError_ = 0;
-    if (stopped(reason))
-        return false;
+    if (stopped())
+        return Stopped();
     if (readOnly(path))
-        return fail(EACCES, reason);
+        return fail(EACCES);
     if (unremovable.contains(path))
-        return fail(EBUSY, reason);
+        return fail(EBUSY);
     const qint64 size = LookAt(path).size;
-    if (!host_.removeFile(path, reason))
-        return hostFailed();
-    if (freeBytes >= 0)
+    const FileResult result = host_.removeFile(path);
+    if (result && freeBytes >= 0)
         freeBytes += size;
-    return true;
+    return result;
 }
 
 FakeFileSystemScope::FakeFileSystemScope() : saved_(setFileSystem(fs_)) {}

@@ -5,6 +5,7 @@
 
 #include "platform/filesystem.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -13,12 +14,11 @@ namespace tez::platform {
 class FakeFileSystem : public FileSystem {
 public:
     FakeFileSystem();
-    bool writeAside(const QString& target, const QByteArray& bytes, QString* created,
-                    QString* reason) override;
-    bool appendFile(const QString& path, qint64 at, const QByteArray& bytes,
-                    QString* reason) override;
-    bool renameFile(const QString& from, const QString& to, QString* reason) override;
-    bool removeFile(const QString& path, QString* reason) override;
+    FileResult writeAside(const QString& target, const QByteArray& bytes,
+                          QString* created) override;
+    FileResult appendFile(const QString& path, qint64 at, const QByteArray& bytes) override;
+    FileResult renameFile(const QString& from, const QString& to) override;
+    FileResult removeFile(const QString& path) override;
 
     // Folders in which nothing may be created, written, renamed or removed.
     QStringList readOnlyFolders;
@@ -32,6 +32,9 @@ public:
     QSet<QString> unremovable;
     // Files that cannot be replaced or appended to, by full path (a rename onto one fails).
     QSet<QString> unwritable;
+    // Renames onto these files (by full path) fail this many more times, as a passing
+    // input/output error on a stick or a share does; writing aside for them still works.
+    QHash<QString, int> failingRenames;
     // The program is killed after this many changes; -1 for never. The change it was making
     // then does not happen, except that a file being written aside stays behind with half of
     // its bytes; every change after it fails and leaves the disk as it is.
@@ -41,13 +44,11 @@ public:
     QStringList log;
 
 private:
-    // Fails with the system's error `error` and its English words.
-    bool fail(int error, QString* reason);
-    // Fails as the host did.
-    bool hostFailed();
+    // A failure with the system's error `error` and its English words.
+    static FileResult fail(int error);
     bool readOnly(const QString& path) const;
     // True when the program is to be stopped before this change; counts the change otherwise.
-    bool stopped(QString* reason);
+    bool stopped();
     HostFileSystem host_;
     int changes_ = 0;
 };

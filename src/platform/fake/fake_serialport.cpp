@@ -44,7 +44,8 @@ bool FakeSerialPort::write(const QByteArray& bytes) {
         }
         inboundFree_ = std::max(clock, inboundFree_) + lineByteMicroseconds;
         for (char r : reply) {
-            outboundFree_ = std::max(inboundFree_, outboundFree_) + lineByteMicroseconds;
+            outboundFree_ = std::max(inboundFree_ - replyLeadMicroseconds, outboundFree_) +
+                            lineByteMicroseconds;
             onTheLine_.push_back({outboundFree_, r});
         }
     }
@@ -63,6 +64,8 @@ void FakeSerialPort::waitForActivity(int microseconds) {
         ++waits;
         if (sendWhileWaiting)
             incoming += sendWhileWaiting();
+        if (clockStandsStill)
+            return;
         const qint64 end = clock + microseconds;
         if (onTheLine_.empty() || onTheLine_.front().at >= end) {
             clock = end + lateWakeMicroseconds;
@@ -77,7 +80,8 @@ void FakeSerialPort::waitForActivity(int microseconds) {
 
 void FakeSerialPort::sleepThrough(int microseconds) {
     ++sleeps;
-    clock += microseconds > 0 ? microseconds : 0;
+    if (!clockStandsStill && microseconds > 0)
+        clock += microseconds + lateSleepMicroseconds;
     if (sendWhileWaiting)
         incoming += sendWhileWaiting();
     deliverDue();

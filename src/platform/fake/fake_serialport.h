@@ -55,9 +55,16 @@ public:
     // line: a trigger reaches the device one byte time after it was written (triggers written
     // together follow one another), and its reply needs another byte time to come back.
     int lineByteMicroseconds = 0;
+    // A device that answers this much before a trigger has wholly crossed the line.
+    int replyLeadMicroseconds = 0;
     // A wait that brings nothing ends this much later than it asked (the process was kept from
     // running), and bytes that came meanwhile stay in the device until the port looks again.
     int lateWakeMicroseconds = 0;
+    // A sleepThrough() ends this much later than it asked (a machine that wakes its sleepers
+    // late); the bytes due by then are there.
+    int lateSleepMicroseconds = 0;
+    // The clock does not move while the link waits (a test's clock while its logger is held up).
+    bool clockStandsStill = false;
     // Bytes that reach the device's buffer at the given time of the clock.
     void arriveAt(qint64 at, const QByteArray& bytes) {
         for (char c : bytes)

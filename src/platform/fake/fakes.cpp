@@ -4,6 +4,8 @@ namespace tez::platform {
 
 MsgResult FakeMessageBox::show(const MsgBoxRequest& request) {
     shown.push_back(request);
+    if (whileShown)
+        whileShown(request);
     if (!answers.empty()) {
         const MsgResult r = answers.front();
         answers.pop_front();

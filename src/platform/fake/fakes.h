@@ -5,6 +5,7 @@
 #include "platform/services.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace tez::platform {
@@ -15,6 +16,8 @@ public:
     // Answers are used in order; with none left, the box's first button is the answer.
     std::deque<MsgResult> answers;
     std::vector<MsgBoxRequest> shown;
+    // Runs while a box is on screen: what the world does meanwhile.
+    std::function<void(const MsgBoxRequest&)> whileShown;
 };
 
 class FakeInputBox : public InputBoxService {
