@@ -119,91 +119,78 @@ TEST(QtPrinter, AFileThatCannotBeWrittenGivesNoDocument) {
     EXPECT_TRUE(fakes.messageBox->shown.empty());
 }
 
-TEST(QtPrinter, APdfCutShortIsToldAndTheNextPrintIsWhole) {
+// A print that fails (the PDF writer cut at its end by a full disk, which it does not tell
+// itself, or the whole PDF refused by a full folder) is told, leaves the file at that name as it
+// was (or none) and nothing of its own in the folder, and the next print starts afresh, whole.
+TEST(QtPrinter, AFailedPrintLeavesTheFileAsItWasAndTheNextPrintIsWhole) {
     FakeServices fakes;
-    QTemporaryDir dir;
-    const QString file = dir.filePath("listing.pdf");
-    QtPrinter printer;
-    printer.setPdfFile(file);
-    printer.setTellWhereFilesWent(false);
-
-    // The PDF writer fails at its end (the disk fills up) and says nothing of it itself.
-    {
-        ASSERT_TRUE(printer.choose(nullptr, "job"));
-        const FileSizeLimit limit(3000);
-        ASSERT_TRUE(limit.ok());
-        EXPECT_FALSE(PrintListing(printer, "cut"));
-    }
-    EXPECT_FALSE(QFile::exists(file));
-    EXPECT_TRUE(printer.pdfFiles().isEmpty());
-    // Nothing of the failed print is left in the folder.
-    EXPECT_TRUE(QDir(dir.path())
-                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
-                    .isEmpty());
-
-    // The next print, to another folder, starts afresh and is whole.
-    QTemporaryDir good;
-    const QString second = good.filePath("second.pdf");
-    printer.setPdfFile(second);
-    ASSERT_TRUE(printer.choose(nullptr, "job"));
-    EXPECT_TRUE(PrintListing(printer, "whole"));
-    EXPECT_TRUE(PdfIsWhole(Contents(second)));
-    EXPECT_GT(Contents(second).size(), 1000);
-    EXPECT_EQ(printer.pdfFiles(), QStringList{second});
-}
-
-TEST(QtPrinter, AFailedPrintOverAnExistingFileLeavesItAsItWas) {
-    FakeServices fakes;
-    QTemporaryDir dir;
-    const QString file = dir.filePath("kept.pdf");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("the user's earlier print");
-    }
-    QtPrinter printer;
-    printer.setPdfFile(file);
     QLabel window("a window");
     window.resize(200, 100);
-    const struct {
-        const char* what;
-        std::function<bool()> print;
-    } prints[] = {
-        {"listing", [&] { return PrintListing(printer, "listing"); }},
-        {"window", [&] { return printer.printWindow(window, "window"); }},
-        {"discarded listing",
-         [&] {
-             auto doc = printer.openDocument("dropped");
-             doc->print("part");
-             doc->killDoc();
-             doc->endDoc();
-             return false;
-         }},
-    };
-    for (const auto& p : prints) {
-        SCOPED_TRACE(p.what);
-        // The disk is full: the writer's own file is cut, and so would the replace be.
-        {
-            ASSERT_TRUE(printer.choose(nullptr, "job"));
-            const FileSizeLimit limit(3000);
-            ASSERT_TRUE(limit.ok());
-            EXPECT_FALSE(p.print());
+    for (const QByteArray& before : {QByteArray(), QByteArray("the user's earlier print")}) {
+        SCOPED_TRACE(before.isEmpty() ? "no file before" : "a file before");
+        QTemporaryDir dir;
+        const QString file = dir.filePath("kept.pdf");
+        if (!before.isEmpty()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(before);
         }
-        EXPECT_EQ(Contents(file), "the user's earlier print");
-        // The folder is full through the file layer: the whole PDF cannot be put in place.
-        {
-            ASSERT_TRUE(printer.choose(nullptr, "job"));
-            FakeFileSystemScope fs;
-            fs->freeBytes = 100;
-            EXPECT_FALSE(p.print());
+        const QStringList folder = before.isEmpty() ? QStringList() : QStringList{"kept.pdf"};
+        QtPrinter printer;
+        printer.setPdfFile(file);
+        printer.setTellWhereFilesWent(false);
+        const struct {
+            const char* what;
+            std::function<bool()> print;
+        } prints[] = {
+            {"listing", [&] { return PrintListing(printer, "listing"); }},
+            {"window", [&] { return printer.printWindow(window, "window"); }},
+            {"discarded listing",
+             [&] {
+                 auto doc = printer.openDocument("dropped");
+                 doc->print("part");
+                 doc->killDoc();
+                 doc->endDoc();
+                 return false;
+             }},
+        };
+        for (const auto& p : prints) {
+            SCOPED_TRACE(p.what);
+            // The disk is full: the writer's own file is cut, and so would the replace be.
+            {
+                ASSERT_TRUE(printer.choose(nullptr, "job"));
+                const FileSizeLimit limit(3000);
+                ASSERT_TRUE(limit.ok());
+                EXPECT_FALSE(p.print());
+            }
+            EXPECT_EQ(QFile::exists(file) ? Contents(file) : QByteArray(), before);
+            EXPECT_TRUE(printer.pdfFiles().isEmpty());
+            // The folder is full through the file layer: the whole PDF cannot be put in place.
+            {
+                ASSERT_TRUE(printer.choose(nullptr, "job"));
+                FakeFileSystemScope fs;
+                fs->freeBytes = 100;
+                EXPECT_FALSE(p.print());
+            }
+            EXPECT_EQ(QFile::exists(file) ? Contents(file) : QByteArray(), before);
+            EXPECT_EQ(
+                QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                folder);
         }
-        EXPECT_EQ(Contents(file), "the user's earlier print");
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
+        // The next print, to another folder, starts afresh and is whole; then one over the file.
+        QTemporaryDir good;
+        const QString second = good.filePath("second.pdf");
+        printer.setPdfFile(second);
+        ASSERT_TRUE(printer.choose(nullptr, "job"));
+        EXPECT_TRUE(PrintListing(printer, "whole"));
+        EXPECT_TRUE(PdfIsWhole(Contents(second)));
+        EXPECT_GT(Contents(second).size(), 1000);
+        EXPECT_EQ(printer.pdfFiles(), QStringList{second});
+        printer.setPdfFile(file);
+        ASSERT_TRUE(printer.choose(nullptr, "job"));
+        EXPECT_TRUE(printer.printWindow(window, "window"));
+        EXPECT_TRUE(PdfIsWhole(Contents(file)));
     }
-    // A print that works replaces it.
-    ASSERT_TRUE(printer.choose(nullptr, "job"));
-    EXPECT_TRUE(printer.printWindow(window, "window"));
-    EXPECT_TRUE(PdfIsWhole(Contents(file)));
 }
 
 TEST(QtPrinter, WholePdfCheck) {
