@@ -188,11 +188,8 @@ void RunDateKey(const QString& s) {
     DateKey = DateKeyOf(s);
 }
 
-namespace {
-
-// The first position from `from` on whose key is below `key`; `n` when there is none. The sort
-// below spends nearly all its time here, so keys are compared sixteen at a time, four to a
-// vector register, with one branch for the sixteen.
+// The sort below spends nearly all its time here, so keys are compared sixteen at a time, four
+// to a vector register, with one branch for the sixteen.
 std::size_t FirstKeyBelow(const Long* keys, std::size_t from, std::size_t n, Long key) {
     using Keys4 = Long __attribute__((vector_size(16)));
     const Keys4 limit = {key, key, key, key};
@@ -214,8 +211,6 @@ std::size_t FirstKeyBelow(const Long* keys, std::size_t from, std::size_t n, Lon
     }
     return n;
 }
-
-} // namespace
 
 bool ExchangeSortByDateKey(std::vector<RunIndexRecord>& records) {
     const std::size_t n = records.size();

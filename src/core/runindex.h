@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <vector>
 
 namespace tez {
@@ -41,6 +42,9 @@ Long DateKeyOf(const QString& description);
 Long DateKeyOf(const RunIndexRecord& record);
 // Sets DateKey from a run description.
 void RunDateKey(const QString& description);
+
+// The first position of `keys` from `from` on whose key is below `key`; `n` when there is none.
+std::size_t FirstKeyBelow(const Long* keys, std::size_t from, std::size_t n, Long key);
 
 // Puts the records in date-key order exactly as the exchange sort of the index does: every pair
 // (i, j), i < j, compared once in turn and exchanged when the key of i is greater, so equal keys

@@ -95,28 +95,6 @@ void MeasureRewrite(qsizetype bytes, std::vector<double>* wall, std::vector<doub
 // The sorted add as it was when its sort compared every pair of runs, n * n / 2 of them: what
 // the check was written to catch. It lives here only, never in the program.
 
-std::size_t FirstKeyBelow(const Long* keys, std::size_t from, std::size_t n, Long key) {
-    using Keys4 = Long __attribute__((vector_size(16)));
-    const Keys4 limit = {key, key, key, key};
-    std::size_t j = from;
-    while (j + 16 <= n) {
-        Keys4 a, b, c, d;
-        std::memcpy(&a, keys + j, sizeof a);
-        std::memcpy(&b, keys + j + 4, sizeof b);
-        std::memcpy(&c, keys + j + 8, sizeof c);
-        std::memcpy(&d, keys + j + 12, sizeof d);
-        const Keys4 below = (a < limit) | (b < limit) | (c < limit) | (d < limit);
-        if (below[0] | below[1] | below[2] | below[3])
-            break;
-        j += 16;
-    }
-    for (; j < n; ++j) {
-        if (keys[j] < key)
-            return j;
-    }
-    return n;
-}
-
 bool SlowSortedAdd() {
     std::vector<RunIndexRecord> records;
     if (!ReadRunIndex(&records))
