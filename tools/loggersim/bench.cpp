@@ -242,22 +242,30 @@ constexpr double ByteCpuOverBare = 2.0, BlockCpuOverBare = 0.5;
 constexpr double ByteWakeGoal = 1.05, BlockWakeGoal = 0.1;
 constexpr double FloorGoal = 1.05, BlockFloorMargin = 0.01;
 
-// What the barest client there is does on this machine now: its wall time over the line time,
-// and its processor seconds a byte received (0, 0 when it could not run).
+// What the barest client there is does on this machine now: the wall time of the download's
+// start (opening the line, the probe, the dump's first reply and the settings, one exchange a
+// byte), the wall time of the samples a byte received, and its processor seconds a byte
+// received (all 0 when it could not run).
 struct Bare {
-    double ratio = 0, cpuPerByte = 0;
+    double startSeconds = 0, secondsPerByte = 0, cpuPerByte = 0;
 };
+
+// The bytes of a download before its samples: the probe's reply, the dump's first reply and the
+// settings.
+constexpr int StartBytes = 1 + 33;
 
 // The same exchanges made by the barest client, against a simulator of its own: a few lines of
 // reads and writes, asleep in poll() until each byte is there. The program cannot come to its
-// samples sooner than that; what it loses beyond it is its own. The samples part of the dump
-// only, about a second and a half of it.
+// samples sooner than that; what it loses beyond it is its own. The whole start of the dump,
+// then its first samples, about four seconds of them: enough blocks that the floor is not
+// swayed by a few slow wake-ups.
 Bare bareFloor(int type, bool block) {
     tez::sim::SimulatorOptions o;
     o.settings.dataType = static_cast<std::uint8_t>(type);
     SimProcess sim;
     if (!sim.start(o))
         return {};
+    const double s0 = nowSeconds();
     const int fd = ::open(sim.device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return {};
@@ -282,10 +290,11 @@ Bare bareFloor(int type, bool block) {
         return true;
     };
     bool ok = ::write(fd, "Q", 1) == 1 && take(1);
-    for (int k = 0; ok && k < 33; ++k) // the dump's first reply and the settings
+    for (int k = 0; ok && k < StartBytes - 1; ++k) // the dump's first reply and the settings
         ok = put(1) && take(1);
+    const double startWall = nowSeconds() - s0;
     const int r = tez::ShapeOf(type).recordLength;
-    const int samples = std::max(2, (1400 / r) & ~1);
+    const int samples = std::max(2, (4000 / r) & ~1);
     const double t0 = nowSeconds();
     const double cpu0 = processCpuSeconds();
     if (!block) {
@@ -302,7 +311,7 @@ Bare bareFloor(int type, bool block) {
     sim.stop();
     if (!ok)
         return {};
-    return {wall / (samples * r * 10.0 / 9600.0), cpu / (samples * r)};
+    return {startWall, wall / (samples * r), cpu / (samples * r)};
 }
 
 // What the row says against its goals: "" when every goal is met, else why not. `slow` tells
@@ -437,13 +446,16 @@ int main(int argc, char** argv) {
         row.roundTrip = ptyRoundTripSeconds();
         // Measured before and after, so that a load that changes meanwhile weighs on both.
         const Bare bareBefore = adapter.isEmpty() ? bareFloor(type, block) : Bare{};
+        // The setup the download rereads is written before the clock starts: the benchmark's
+        // own preparation, not a part of the download.
+        tez::sim::PrepareDownload(block);
         QElapsedTimer wall;
         double partWall = 0, partCpu = 0;
         long partWakeUps = 0;
         const long wakes0 = threadWakeUps();
         const double cpu0 = processCpuSeconds();
         wall.start();
-        const auto outcome = tez::sim::DownloadRun(block, [&](int sample, const QString&) {
+        const auto outcome = tez::sim::DownloadPrepared([&](int sample, const QString&) {
             const int done = block ? std::min<int>(sample + 1, tez::SampleCount) : sample;
             if (partOf > 0 && done >= partOf && partWall == 0) {
                 partWall = wall.nsecsElapsed() / 1e9;
@@ -459,12 +471,13 @@ int main(int argc, char** argv) {
         row.load = loadNow();
         const long sent = sim.stop();
         const Bare bareAfter = adapter.isEmpty() ? bareFloor(type, block) : Bare{};
-        const double floorRatio = (bareBefore.ratio + bareAfter.ratio) / 2;
+        const double bareStart = (bareBefore.startSeconds + bareAfter.startSeconds) / 2;
+        const double barePerByte = (bareBefore.secondsPerByte + bareAfter.secondsPerByte) / 2;
         row.bareCpu = (bareBefore.cpuPerByte + bareAfter.cpuPerByte) / 2;
         tez::platform::SetLowLatencyRequest(nullptr);
         if (partOf > 0) {
             // The probe, the dump's first reply and settings, the samples; one trigger ahead.
-            const long bytes = 1 + 33 + static_cast<long>(row.samples) * r + (block ? 0 : 1);
+            const long bytes = StartBytes + static_cast<long>(row.samples) * r + (block ? 0 : 1);
             row.wall = partWall;
             row.cpu = partCpu;
             row.wakeUps = partWakeUps;
@@ -475,7 +488,8 @@ int main(int argc, char** argv) {
             row.samples = tez::SampleCount;
             row.bytes = sent;
             row.line = sent * 10.0 / 9600.0;
-            row.floor = floorRatio * row.line;
+            // The barest client's start, then its samples for as many bytes as the program's.
+            row.floor = barePerByte > 0 ? bareStart + barePerByte * (sent - StartBytes) : 0;
             row.ok = outcome == tez::AcquireOutcome::Done && requested;
         }
         return row;

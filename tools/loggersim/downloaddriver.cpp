@@ -9,14 +9,22 @@
 
 namespace tez::sim {
 
-Outcome DownloadRun(bool blockMode, const DownloadProgress& progress) {
-    static RawPeriods raw;
+void PrepareDownload(bool blockMode) {
     Setup.DownloadMode[1] = blockMode ? True : False;
     Setup.DisableWheelPrompt = 1;
     WriteSetup();
+}
+
+Outcome DownloadPrepared(const DownloadProgress& progress) {
+    static RawPeriods raw;
     AcquireView view;
     view.progress = progress;
     return AcquireRun(raw, view);
+}
+
+Outcome DownloadRun(bool blockMode, const DownloadProgress& progress) {
+    PrepareDownload(blockMode);
+    return DownloadPrepared(progress);
 }
 
 bool PointComPort(const QString& folder, int number, const QString& device) {

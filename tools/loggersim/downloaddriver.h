@@ -13,6 +13,9 @@ using Outcome = AcquireOutcome;
 // Writes the setup with the fast reader chosen or not and without the wheel question, then
 // downloads the run from the logger on COM Setup.CommPort.
 Outcome DownloadRun(bool blockMode, const DownloadProgress& progress = {});
+// The two halves of DownloadRun, for a caller that times the download alone.
+void PrepareDownload(bool blockMode);
+Outcome DownloadPrepared(const DownloadProgress& progress = {});
 
 // Writes `folder`/ComPorts.cfg naming `device` as COM `number`.
 bool PointComPort(const QString& folder, int number, const QString& device);
