@@ -241,6 +241,8 @@ constexpr double ByteCpuGoal = 0.05, BlockCpuGoal = 0.02;
 constexpr double ByteCpuOverBare = 2.0, BlockCpuOverBare = 0.5;
 constexpr double ByteWakeGoal = 1.05, BlockWakeGoal = 0.1;
 constexpr double FloorGoal = 1.05, BlockFloorMargin = 0.01;
+// With --check, the downloads of a row the program was slow in, at most.
+constexpr int Tries = 3;
 
 // What the barest client there is does on this machine now: the wall time of the download's
 // start (opening the line, the probe, the dump's first reply and the settings, one exchange a
@@ -386,7 +388,8 @@ int main(int argc, char** argv) {
                       "mode over it + 0.01), its processor time a byte over that of the barest\n"
                       "client (2 times in the safe mode, half in the fast mode), or its wake-ups\n"
                       "over the goal. A line goal or processor share missed within those is a\n"
-                      "busy machine, not a failure.");
+                      "busy machine, not a failure. A row slow in --check is downloaded again,\n"
+                      "up to 3 tries, and fails only when every try was slow.");
             return 2;
         }
     }
@@ -497,12 +500,17 @@ int main(int argc, char** argv) {
 
     std::vector<Row> rows;
     int missed = 0;
-    auto print = [&](const Row& w) {
+    // Prints a row; returns whether the program was slow in it. A row tried again is not
+    // counted.
+    auto print = [&](const Row& w, bool triedAgain = false) {
         const double ratio = w.line > 0 ? w.wall / w.line : 0;
         const double share = w.wall > 0 ? w.cpu / w.wall : 0;
         bool slow = false;
-        const QString goal = verdict(w, &slow);
-        missed += slow ? 1 : 0;
+        QString goal = verdict(w, &slow);
+        if (triedAgain)
+            goal += QStringLiteral("; tried again");
+        else
+            missed += slow ? 1 : 0;
         auto orDash = [](double v, const char* format) {
             return v > 0 ? QString::asprintf(format, v) : QStringLiteral("-");
         };
@@ -518,10 +526,23 @@ int main(int argc, char** argv) {
             w.bytes > 0 ? double(w.wakeUps) / w.bytes : 0.0, w.load, qPrintable(goal));
         std::fflush(stdout);
         rows.push_back(w);
+        return slow;
     };
+    // The floor is taken just before and just after a download: a load that rises only while
+    // the program downloads slows it and not the floor. So a row the program looks slow in is
+    // downloaded again, up to Tries times in all, and counts as slow only when every try was:
+    // a program that is slow is slow each time.
     for (int type : types)
         for (bool block : modes)
-            print(run(type, block, QString(), 0));
+            for (int attempt = 1; attempt <= Tries; ++attempt) {
+                const Row w = run(type, block, QString(), 0);
+                bool slow = false;
+                verdict(w, &slow);
+                const bool again = check && slow && w.ok && attempt < Tries;
+                print(w, again);
+                if (!again)
+                    break;
+            }
     if (adapterRows)
         for (bool block : modes)
             for (const char* a : {"low latency", "no low latency"})
