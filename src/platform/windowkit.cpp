@@ -426,6 +426,27 @@ struct CommandSet::Row {
     std::vector<QAction*> keys;
 };
 
+namespace {
+
+// True while a modal window stands over `window`. Keys and the mouse cannot reach the window
+// then, but an assistive tool's action over the accessibility bus is carried out whatever is
+// modal: a command run so re-entered what the modal window's opener waits on (the run chooser
+// opened a second time while it was up, its opener going on as if it had been answered).
+bool BlockedByModal(const QWidget* window) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !window || modal->window() == window->window())
+        return false;
+    if (modal->windowModality() != Qt::WindowModal)
+        return true;
+    // A window-modal window blocks only the windows it stands on.
+    for (const QWidget* w = modal->parentWidget(); w; w = w->parentWidget())
+        if (w->window() == window->window())
+            return true;
+    return false;
+}
+
+} // namespace
+
 CommandSet::CommandSet(QWidget* window, QMenuBar* bar, QToolBar* toolbar)
     : QObject(window), window_(window), bar_(bar), toolbar_(toolbar) {}
 
@@ -502,7 +523,10 @@ void CommandSet::add(std::span<const Command> rows) {
                 a->setShortcut(c.shortcut);
             a->setCheckable(c.checkable);
             if (c.run)
-                connect(a, &QAction::triggered, this, [run = c.run] { run(); });
+                connect(a, &QAction::triggered, this, [this, run = c.run] {
+                    if (!BlockedByModal(window_))
+                        run();
+                });
             row->action = a;
             break;
         }
@@ -527,7 +551,10 @@ void CommandSet::addKeys(std::span<const ToolKey> keys) {
         a->setObjectName(key);
         a->setToolTip(text(k.tip));
         a->setEnabled(row->action->isEnabled());
-        connect(a, &QAction::triggered, this, [this, key] { runKey(key); });
+        connect(a, &QAction::triggered, this, [this, key] {
+            if (!BlockedByModal(window_))
+                runKey(key);
+        });
         row->keys.push_back(a);
         keys_.emplace_back(key, row);
     }
