@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -842,6 +843,47 @@ TEST_F(CommandWindow, ItemsKeysAndShortcutsRunTheSameHandler) {
     QTest::keyClick(&window, Qt::Key_F1);
     QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier); // a toolbar-only command
     EXPECT_EQ(ran, (std::vector<std::string>{"load", "help 1", "zoom in"}));
+}
+
+// A modal window over the window: keys and the mouse cannot reach its commands, and an action
+// sent another way (an assistive tool's press over the accessibility bus triggers the item) runs
+// nothing either, or the modal window's opener would be re-entered while it waits on it.
+TEST_F(CommandWindow, NoCommandRunsWhileAModalWindowStandsOverTheWindow) {
+    window.show();
+    QWidget elsewhere;
+    elsewhere.show();
+    struct Case {
+        const char* what;
+        QWidget* parent;
+        Qt::WindowModality modality;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"a modal dialog of the window", &window, Qt::ApplicationModal, false},
+        {"a modal dialog of another window", &elsewhere, Qt::ApplicationModal, false},
+        {"a dialog modal to another window only", &elsewhere, Qt::WindowModal, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ran.clear();
+        QDialog modal(c.parent);
+        modal.setWindowModality(c.modality);
+        modal.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+        commands->item("Mnu_LoadData")->trigger();
+        commands->key("OverlayData")->trigger();
+        commands->item("Mnu_HelpItem", 1)->trigger();
+        EXPECT_EQ(ran.size(), c.runs ? 3u : 0u);
+        // The program's own call is its own affair.
+        ran.clear();
+        commands->run("Mnu_Options");
+        EXPECT_EQ(ran, (std::vector<std::string>{"options"}));
+        modal.hide();
+    }
+    // The modal window gone, the commands run again.
+    ran.clear();
+    commands->item("Mnu_LoadData")->trigger();
+    EXPECT_EQ(ran, (std::vector<std::string>{"load"}));
 }
 
 TEST_F(CommandWindow, EnablingFromTheStateSwitchesItemsAndTheirKeysTogether) {
