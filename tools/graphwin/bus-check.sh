@@ -10,4 +10,6 @@ command -v dbus-run-session >/dev/null || { echo "dbus-run-session is not instal
 [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "at-spi2-core is not installed (scripts/install-deps.sh)" >&2; exit 2; }
 # Debian's own Python, which has Debian's dbus-python; not whichever python comes first on PATH.
 /usr/bin/python3 -c 'import dbus' 2>/dev/null || { echo "python3-dbus is not installed (scripts/install-deps.sh)" >&2; exit 2; }
-exec "$here/screen-check.sh" dbus-run-session -- /usr/bin/python3 "$here/bus_check.py" "$@"
+# The accessibility bus is the one the new session bus starts, never one named from outside.
+unset AT_SPI_BUS_ADDRESS
+exec "$here/screen-check.sh" dbus-run-session -- /usr/bin/python3 -B "$here/bus_check.py" "$@"

@@ -12,12 +12,18 @@ screen is read from the X server (xwininfo), never from the program.
 Needs a display with a window manager, a D-Bus session bus whose services start the accessibility
 bus (at-spi2-core), dbus-python and x11-utils: tools/graphwin/bus-check.sh sets all of it up.
 
-  bus_check.py PROGRAM [--rounds N] [--eager] [--trace]
-    --eager  no wait for the window manager between commands: each action is sent as soon as the
-             program has the window up and the command on (the tester's timing); otherwise each
-             window is on the screen before it is answered
-Ends with 1 when the chooser was not on the screen within the bound in some round, 2 when the
-program could not be driven (a window that never came, a command that never came back on).
+  bus_check.py PROGRAM [--in FOLDER] [--rounds N] [--eager] [--listen] [--toolbar] [--trace]
+    PROGRAM    tez_graph_bus, or with --in the program itself (build/tez), started in a copy of
+               the application folder FOLDER, its main window opening the graph window
+    --eager    no wait for the window manager between commands: each action is sent the moment
+               the program has the window up or gone (the tester's timing); otherwise each window
+               is on the screen before it is answered
+    --listen   registers a listener for the program's events, as a screen reader does: the
+               program's bridge then sends an event for every change of its windows
+    --toolbar  "Load Data File" and the statistics through the graph window's toolbar keys
+Ends with 1 when the chooser was not on the screen within the bound in some round, or a modal
+window was shown again while it was up; 2 when the program could not be driven (a window that
+never came, a command that never came back on).
 """
 
 import os
@@ -196,6 +202,14 @@ def main(argv):
     address = session.get_object("org.a11y.Bus", "/org/a11y/bus", introspect=False).GetAddress(
         dbus_interface="org.a11y.Bus", timeout=CALL_TIMEOUT)
     bus = dbus.bus.BusConnection(str(address))
+    if "--listen" in args:
+        # A listener to the program's events, as a screen reader is: the bridge then sends an
+        # event for every change of its windows.
+        registry = bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                  introspect=False)
+        for event in ("object:", "window:", "focus:"):
+            registry.RegisterEvent(event, dbus.Array([], signature="s"), "",
+                                   dbus_interface="org.a11y.atspi.Registry", timeout=CALL_TIMEOUT)
 
     demo = args[args.index("--in") + 1] if "--in" in args else None
     folder = tempfile.mkdtemp(prefix="tez-bus-check.")
