@@ -434,13 +434,18 @@ namespace {
 // opened a second time while it was up, its opener going on as if it had been answered).
 bool BlockedByModal(const QWidget* window) {
     const QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !window || modal->window() == window->window())
+    if (!modal || !window)
         return false;
+    const QWidget* top = window->window();
+    // Neither is the modal window itself, nor a window that belongs to it.
+    for (const QWidget* w = top; w; w = w->parentWidget())
+        if (w->window() == modal->window())
+            return false;
     if (modal->windowModality() != Qt::WindowModal)
         return true;
     // A window-modal window blocks only the windows it stands on.
     for (const QWidget* w = modal->parentWidget(); w; w = w->parentWidget())
-        if (w->window() == window->window())
+        if (w->window() == top)
             return true;
     return false;
 }

@@ -884,6 +884,23 @@ TEST_F(CommandWindow, NoCommandRunsWhileAModalWindowStandsOverTheWindow) {
     ran.clear();
     commands->item("Mnu_LoadData")->trigger();
     EXPECT_EQ(ran, (std::vector<std::string>{"load"}));
+
+    // A window that belongs to the modal window is not blocked by it, as keys reach it too.
+    QDialog modal(&window);
+    modal.setModal(true);
+    QMainWindow own(&modal, Qt::Window);
+    auto* ownCommands = new kit::CommandSet(&own, own.menuBar(), nullptr);
+    const kit::Command rows[] = {
+        {.name = "Mnu_Own", .caption = "Own", .in = kit::MenuBar, .run = [this] {
+             ran.push_back("own");
+         }}};
+    ownCommands->add(rows);
+    modal.show();
+    own.show();
+    ran.clear();
+    ownCommands->item("Mnu_Own")->trigger();
+    commands->item("Mnu_LoadData")->trigger();
+    EXPECT_EQ(ran, (std::vector<std::string>{"own"}));
 }
 
 TEST_F(CommandWindow, EnablingFromTheStateSwitchesItemsAndTheirKeysTogether) {
