@@ -846,22 +846,26 @@ TEST_F(CommandWindow, ItemsKeysAndShortcutsRunTheSameHandler) {
 }
 
 // A modal window over the window: keys and the mouse cannot reach its commands, and an action
-// sent another way (an assistive tool's press over the accessibility bus triggers the item) runs
-// nothing either, or the modal window's opener would be re-entered while it waits on it.
-TEST_F(CommandWindow, NoCommandRunsWhileAModalWindowStandsOverTheWindow) {
+// sent another way (an assistive tool's press over the accessibility bus triggers the item) is
+// not run inside what the modal window's opener waits on: the first one sent runs once the
+// window is free again, unless it was switched off meanwhile.
+TEST_F(CommandWindow, ACommandSentWhileAModalWindowIsUpRunsWhenItHasGone) {
     window.show();
     QWidget elsewhere;
     elsewhere.show();
+    const auto runsWithin = [this](int ms) {
+        return QTest::qWaitFor([this] { return !ran.empty(); }, ms);
+    };
     struct Case {
         const char* what;
         QWidget* parent;
         Qt::WindowModality modality;
-        bool runs;
+        bool blocks;
     };
     const Case cases[] = {
-        {"a modal dialog of the window", &window, Qt::ApplicationModal, false},
-        {"a modal dialog of another window", &elsewhere, Qt::ApplicationModal, false},
-        {"a dialog modal to another window only", &elsewhere, Qt::WindowModal, true},
+        {"a modal dialog of the window", &window, Qt::ApplicationModal, true},
+        {"a modal dialog of another window", &elsewhere, Qt::ApplicationModal, true},
+        {"a dialog modal to another window only", &elsewhere, Qt::WindowModal, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -873,17 +877,34 @@ TEST_F(CommandWindow, NoCommandRunsWhileAModalWindowStandsOverTheWindow) {
         commands->item("Mnu_LoadData")->trigger();
         commands->key("OverlayData")->trigger();
         commands->item("Mnu_HelpItem", 1)->trigger();
-        EXPECT_EQ(ran.size(), c.runs ? 3u : 0u);
+        if (!c.blocks) {
+            EXPECT_EQ(ran, (std::vector<std::string>{"load", "overlay", "help 1"}));
+            continue;
+        }
         // The program's own call is its own affair.
-        ran.clear();
         commands->run("Mnu_Options");
         EXPECT_EQ(ran, (std::vector<std::string>{"options"}));
+        ran.clear();
+        QTest::qWait(30); // the window is still not free
+        EXPECT_TRUE(ran.empty());
         modal.hide();
+        EXPECT_TRUE(runsWithin(5000));
+        QTest::qWait(30);
+        EXPECT_EQ(ran, (std::vector<std::string>{"load"}));
     }
-    // The modal window gone, the commands run again.
-    ran.clear();
-    commands->item("Mnu_LoadData")->trigger();
-    EXPECT_EQ(ran, (std::vector<std::string>{"load"}));
+
+    // Switched off while it waited: not run.
+    {
+        QDialog modal(&window);
+        modal.setModal(true);
+        modal.show();
+        ran.clear();
+        commands->item("Mnu_LoadData")->trigger();
+        commands->setEnabled("Mnu_LoadData", -1, false);
+        modal.hide();
+        EXPECT_FALSE(runsWithin(100));
+        commands->setEnabled("Mnu_LoadData", -1, true);
+    }
 
     // A window that belongs to the modal window is not blocked by it, as keys reach it too.
     QDialog modal(&window);
@@ -899,7 +920,6 @@ TEST_F(CommandWindow, NoCommandRunsWhileAModalWindowStandsOverTheWindow) {
     own.show();
     ran.clear();
     ownCommands->item("Mnu_Own")->trigger();
-    commands->item("Mnu_LoadData")->trigger();
     EXPECT_EQ(ran, (std::vector<std::string>{"own"}));
 }
 

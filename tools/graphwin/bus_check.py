@@ -304,7 +304,13 @@ def drive(p, rounds, eager, trace):
     if not (load_item and overlay_item and statistics_item):
         raise Stuck("the graph window's File menu")
 
-    not_shown = 0
+    not_shown = checked = 0
+
+    def tell(r, what):
+        print("  round %d: %s is up in the program but not on the screen:" % (r, what))
+        for line in x_evidence("Load Data File"):
+            print("    " + line.strip())
+
     for r in range(rounds):
         if p.accessible_name(overlay_item) == "Overlay Data File":
             enabled(overlay_item)
@@ -317,34 +323,55 @@ def drive(p, rounds, eager, trace):
         if not eager:
             on_screen(title)
         p.press(p.find(statistics, "push button", "Close"))
-        # The graph takes commands again once the program has closed the statistics; the eager
-        # tool sends the next one that moment, before the window manager has seen them go.
-        gone(statistics)
+        # The eager tool sends the next command at once, while the statistics is still closing
+        # (the bridge presses a button as an animated click): it is carried out once they have
+        # gone.
+        if not eager:
+            gone(statistics)
         enabled(load_item)
         p.press(load_item)
         chooser = window("Load Data File")
+        first_windows = x_windows_named("Load Data File")
         shown = on_screen("Load Data File")
-        # A tool that repeats its command while the chooser is up: the graph window behind the
-        # chooser is not to be commanded, as it is not by keys or the mouse. The state asked
-        # for after it comes back once the program has dealt with the repeated command.
+        # A tool that repeats its command while the chooser is up. The graph window behind the
+        # chooser takes no command then, as it takes no key or click: the repeated one is carried
+        # out once the chooser has gone, opening it anew. The state asked for after the press
+        # comes back once the program has dealt with it.
         p.press(load_item)
         p.showing(chooser)
         shown = shown and on_screen("Load Data File")
+        checked += 1
         if not shown:
             not_shown += 1
-            print("  round %d: the chooser is up in the program but not on the screen:" % r)
-            for line in x_evidence("Load Data File"):
-                print("    " + line.strip())
+            tell(r, "the chooser")
         # Picked and cancelled in turn: a pick loads a run and takes the overlay away, a cancel
         # leaves the overlay loaded for the next round.
         p.press(p.find(chooser, "push button", "Load" if r % 2 == 0 else "Cancel"))
+        seen_gone = []
+
+        def again():
+            if not p.showing(chooser):
+                seen_gone.append(True)
+                return False
+            # Seen gone in between, or up on a window of its own: each showing gets a new one.
+            return bool(seen_gone) or x_windows_named("Load Data File") != first_windows
+
+        wait_for("the chooser for the repeated command", again, WINDOW_BOUND)
+        shown_again = on_screen("Load Data File")
+        checked += 1
+        if not shown_again:
+            not_shown += 1
+            tell(r, "the chooser for the repeated command")
+        p.press(p.find(chooser, "push button", "Cancel"))
         gone(chooser)
         if trace:
-            print("  round %d: %s" % (r, "on the screen" if shown else "NOT on the screen"))
+            print("  round %d: %s" % (r, "on the screen" if shown and shown_again else
+                                      "NOT on the screen"))
 
     print("Chooser after an overlay and the statistics, %d rounds over the accessibility bus%s: "
-          "not on the screen %d time(s)%s" % (rounds, " (eager)" if eager else "", not_shown,
-                                               "  FAILED" if not_shown else ""))
+          "not on the screen %d time(s) in %d showings%s" %
+          (rounds, " (eager)" if eager else "", not_shown, checked,
+           "  FAILED" if not_shown else ""))
     return 1 if not_shown else 0
 
 
