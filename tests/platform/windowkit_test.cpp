@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -921,6 +923,33 @@ TEST_F(CommandWindow, ACommandSentWhileAModalWindowIsUpRunsWhenItHasGone) {
     ran.clear();
     ownCommands->item("Mnu_Own")->trigger();
     EXPECT_EQ(ran, (std::vector<std::string>{"own"}));
+}
+
+// Sent inside a modal window's own loop, the command waits for that loop to end, not only for
+// the window to go: its opener goes on first (a chooser asked to show again before its opener
+// had gone on was refused and never mapped).
+TEST_F(CommandWindow, ACommandSentInsideAModalLoopRunsAfterTheLoopHasEnded) {
+    window.show();
+    bool ranInsideTheLoop = true, ranAfter = false;
+    QEventLoop program; // the program's own loop, the one the window lives in
+    QTimer::singleShot(0, &program, [&] {
+        QDialog modal(&window);
+        modal.setModal(true);
+        QTimer::singleShot(0, &modal, [&] {
+            commands->item("Mnu_LoadData")->trigger();
+            modal.hide();
+            QTest::qWait(60); // the window gone, its loop not ended yet
+            ranInsideTheLoop = !ran.empty();
+        });
+        modal.exec();
+        ranAfter = QTest::qWaitFor([this] { return !ran.empty(); }, 5000);
+        program.quit();
+    });
+    QTimer::singleShot(20000, &program, &QEventLoop::quit); // a bound, should all else fail
+    program.exec();
+    EXPECT_FALSE(ranInsideTheLoop);
+    EXPECT_TRUE(ranAfter);
+    EXPECT_EQ(ran, (std::vector<std::string>{"load"}));
 }
 
 TEST_F(CommandWindow, EnablingFromTheStateSwitchesItemsAndTheirKeysTogether) {
