@@ -21,8 +21,8 @@ bus (at-spi2-core), dbus-python and x11-utils: tools/graphwin/bus-check.sh sets 
     --listen   registers a listener for the program's events, as a screen reader does: the
                program's bridge then sends an event for every change of its windows
     --toolbar  "Load Data File" and the statistics through the graph window's toolbar keys
-Ends with 1 when the chooser was not on the screen within the bound in some round, or a modal
-window was shown again while it was up; 2 when the program could not be driven (a window that
+Ends with 1 when the chooser was not on the screen within the bound in some round, a repeated
+command did not open it again, or a modal window was shown again while it was up; 2 when the program could not be driven (a window that
 never came, a command that never came back on).
 """
 
@@ -304,7 +304,7 @@ def drive(p, rounds, eager, trace):
     if not (load_item and overlay_item and statistics_item):
         raise Stuck("the graph window's File menu")
 
-    not_shown = checked = 0
+    not_shown = checked = lost = 0
 
     def tell(r, what):
         print("  round %d: %s is up in the program but not on the screen:" % (r, what))
@@ -356,7 +356,13 @@ def drive(p, rounds, eager, trace):
             # Seen gone in between, or up on a window of its own: each showing gets a new one.
             return bool(seen_gone) or x_windows_named("Load Data File") != first_windows
 
-        wait_for("the chooser for the repeated command", again, WINDOW_BOUND)
+        try:
+            wait_for("the chooser for the repeated command", again, WINDOW_BOUND)
+        except Stuck:
+            # Run at once inside the chooser, or lost: the rounds go on.
+            lost += 1
+            print("  round %d: the repeated command did not open the chooser again" % r)
+            continue
         shown_again = on_screen("Load Data File")
         checked += 1
         if not shown_again:
@@ -368,11 +374,12 @@ def drive(p, rounds, eager, trace):
             print("  round %d: %s" % (r, "on the screen" if shown and shown_again else
                                       "NOT on the screen"))
 
+    bad = not_shown or lost
     print("Chooser after an overlay and the statistics, %d rounds over the accessibility bus%s: "
-          "not on the screen %d time(s) in %d showings%s" %
-          (rounds, " (eager)" if eager else "", not_shown, checked,
-           "  FAILED" if not_shown else ""))
-    return 1 if not_shown else 0
+          "not on the screen %d time(s) in %d showings, the repeated command lost %d time(s)%s" %
+          (rounds, " (eager)" if eager else "", not_shown, checked, lost,
+           "  FAILED" if bad else ""))
+    return 1 if bad else 0
 
 
 if __name__ == "__main__":
