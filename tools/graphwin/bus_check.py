@@ -257,8 +257,6 @@ def main(argv):
 
 
 def drive(p, rounds, eager, trace):
-    root = "/org/a11y/atspi/accessible/root"
-
     def window(title=None, role="dialog", other_than=()):
         """The shown window with the title (or any dialog not among other_than)."""
         def shown():
