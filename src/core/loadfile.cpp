@@ -180,8 +180,9 @@ void LoadFile::ShowModal(QWidget* over) {
     // (an overlay chosen, a dialog opened and closed, the chooser opened again, all quicker than
     // the manager goes), the request to show it can be dropped as one for a window being
     // withdrawn: the chooser stays off the screen while its opener waits on it. A window once
-    // shown is not used again; each showing gets a new one, which no manager has seen.
-    if (shownBefore_)
+    // shown is not used again; each showing gets a new one, which no manager has seen. Never
+    // the one on the screen: a chooser asked for while it is up keeps its window.
+    if (shownBefore_ && !isVisible())
         destroy();
     shownBefore_ = true;
     // The chooser belongs to no window, as the main window and the graph share it: left so, a

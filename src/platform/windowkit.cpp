@@ -426,6 +426,32 @@ struct CommandSet::Row {
     std::vector<QAction*> keys;
 };
 
+namespace {
+
+// True while a modal window stands over `window`. Keys and the mouse cannot reach the window
+// then, but an assistive tool's action over the accessibility bus is carried out whatever is
+// modal: a command run at once re-entered what the modal window's opener waits on (the run
+// chooser opened a second time while it was up, its opener going on as if it had been answered).
+bool BlockedByModal(const QWidget* window) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !window)
+        return false;
+    const QWidget* top = window->window();
+    // Neither is the modal window itself, nor a window that belongs to it.
+    for (const QWidget* w = top; w; w = w->parentWidget())
+        if (w->window() == modal->window())
+            return false;
+    if (modal->windowModality() != Qt::WindowModal)
+        return true;
+    // A window-modal window blocks only the windows it stands on.
+    for (const QWidget* w = modal->parentWidget(); w; w = w->parentWidget())
+        if (w->window() == top)
+            return true;
+    return false;
+}
+
+} // namespace
+
 CommandSet::CommandSet(QWidget* window, QMenuBar* bar, QToolBar* toolbar)
     : QObject(window), window_(window), bar_(bar), toolbar_(toolbar) {}
 
@@ -502,7 +528,8 @@ void CommandSet::add(std::span<const Command> rows) {
                 a->setShortcut(c.shortcut);
             a->setCheckable(c.checkable);
             if (c.run)
-                connect(a, &QAction::triggered, this, [run = c.run] { run(); });
+                connect(a, &QAction::triggered, this,
+                        [this, a, run = c.run] { runWhenFree(a, run); });
             row->action = a;
             break;
         }
@@ -527,10 +554,48 @@ void CommandSet::addKeys(std::span<const ToolKey> keys) {
         a->setObjectName(key);
         a->setToolTip(text(k.tip));
         a->setEnabled(row->action->isEnabled());
-        connect(a, &QAction::triggered, this, [this, key] { runKey(key); });
+        connect(a, &QAction::triggered, this,
+                [this, a, key] { runWhenFree(a, [this, key] { runKey(key); }); });
         row->keys.push_back(a);
         keys_.emplace_back(key, row);
     }
+}
+
+void CommandSet::runWhenFree(QAction* action, std::function<void()> run) {
+    if (!BlockedByModal(window_)) {
+        run();
+        return;
+    }
+    // Only an assistive tool's action gets here (keys and the mouse stop at the modal window):
+    // the command is carried out when the window is free again, never inside what the modal
+    // window's opener waits on. A second command sent meanwhile is not taken.
+    if (waiting_)
+        return;
+    waiting_ = std::move(run);
+    waitingAction_ = action;
+    waitingLevel_ = QThread::currentThread()->loopLevel();
+    if (!waitTimer_) {
+        waitTimer_ = new QTimer(this);
+        waitTimer_->setInterval(10);
+        connect(waitTimer_, &QTimer::timeout, this, [this] {
+            const int level = QThread::currentThread()->loopLevel();
+            if (BlockedByModal(window_)) {
+                waitingLevel_ = std::min(waitingLevel_, level);
+                return;
+            }
+            // A modal window that has just gone may not have left its loop yet: its opener has
+            // still to go on (and a chooser shown again in there would not be shown at all).
+            // Only a modal window shown without a loop of its own leaves the program's own.
+            if (waitingLevel_ > 1 && level >= waitingLevel_)
+                return;
+            waitTimer_->stop();
+            const auto command = std::exchange(waiting_, {});
+            // Switched off meanwhile (the state it needs is gone): not carried out.
+            if (waitingAction_ && waitingAction_->isEnabled())
+                command();
+        });
+    }
+    waitTimer_->start();
 }
 
 void CommandSet::run(const char* name, int index) const {

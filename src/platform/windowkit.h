@@ -29,6 +29,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QMenu;
 class QMenuBar;
+class QTimer;
 class QToolBar;
 
 namespace tez::kit {
@@ -251,6 +252,9 @@ private:
     struct Row;
     Row* find(const char* name, int index) const;
     void updateFollowers();
+    // Runs a command its item or key was triggered for, or, while a modal window stands over the
+    // window, once the window is free again (while `action` is on).
+    void runWhenFree(QAction* action, std::function<void()> run);
 
     QWidget* window_;
     QMenuBar* bar_;
@@ -258,6 +262,12 @@ private:
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<std::pair<QString, Row*>> keys_;
     Conditions now_ = 0;
+    // The command waiting for a modal window over the window to go (one at a time), and the
+    // depth of event loops it waits to get out of: that of the modal window's own loop.
+    std::function<void()> waiting_;
+    QPointer<QAction> waitingAction_;
+    int waitingLevel_ = 0;
+    QTimer* waitTimer_ = nullptr;
 };
 
 // Switches the named menus of a window (the menus themselves, not their items) on or off.

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -842,6 +845,111 @@ TEST_F(CommandWindow, ItemsKeysAndShortcutsRunTheSameHandler) {
     QTest::keyClick(&window, Qt::Key_F1);
     QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier); // a toolbar-only command
     EXPECT_EQ(ran, (std::vector<std::string>{"load", "help 1", "zoom in"}));
+}
+
+// A modal window over the window: keys and the mouse cannot reach its commands, and an action
+// sent another way (an assistive tool's press over the accessibility bus triggers the item) is
+// not run inside what the modal window's opener waits on: the first one sent runs once the
+// window is free again, unless it was switched off meanwhile.
+TEST_F(CommandWindow, ACommandSentWhileAModalWindowIsUpRunsWhenItHasGone) {
+    window.show();
+    QWidget elsewhere;
+    elsewhere.show();
+    const auto runsWithin = [this](int ms) {
+        return QTest::qWaitFor([this] { return !ran.empty(); }, ms);
+    };
+    struct Case {
+        const char* what;
+        QWidget* parent;
+        Qt::WindowModality modality;
+        bool blocks;
+    };
+    const Case cases[] = {
+        {"a modal dialog of the window", &window, Qt::ApplicationModal, true},
+        {"a modal dialog of another window", &elsewhere, Qt::ApplicationModal, true},
+        {"a dialog modal to another window only", &elsewhere, Qt::WindowModal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ran.clear();
+        QDialog modal(c.parent);
+        modal.setWindowModality(c.modality);
+        modal.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+        commands->item("Mnu_LoadData")->trigger();
+        commands->key("OverlayData")->trigger();
+        commands->item("Mnu_HelpItem", 1)->trigger();
+        if (!c.blocks) {
+            EXPECT_EQ(ran, (std::vector<std::string>{"load", "overlay", "help 1"}));
+            continue;
+        }
+        // The program's own call is its own affair.
+        commands->run("Mnu_Options");
+        EXPECT_EQ(ran, (std::vector<std::string>{"options"}));
+        ran.clear();
+        QTest::qWait(30); // the window is still not free
+        EXPECT_TRUE(ran.empty());
+        modal.hide();
+        EXPECT_TRUE(runsWithin(5000));
+        QTest::qWait(30);
+        EXPECT_EQ(ran, (std::vector<std::string>{"load"}));
+    }
+
+    // Switched off while it waited: not run.
+    {
+        QDialog modal(&window);
+        modal.setModal(true);
+        modal.show();
+        ran.clear();
+        commands->item("Mnu_LoadData")->trigger();
+        commands->setEnabled("Mnu_LoadData", -1, false);
+        modal.hide();
+        EXPECT_FALSE(runsWithin(100));
+        commands->setEnabled("Mnu_LoadData", -1, true);
+    }
+
+    // A window that belongs to the modal window is not blocked by it, as keys reach it too.
+    QDialog modal(&window);
+    modal.setModal(true);
+    QMainWindow own(&modal, Qt::Window);
+    auto* ownCommands = new kit::CommandSet(&own, own.menuBar(), nullptr);
+    const kit::Command rows[] = {
+        {.name = "Mnu_Own", .caption = "Own", .in = kit::MenuBar, .run = [this] {
+             ran.push_back("own");
+         }}};
+    ownCommands->add(rows);
+    modal.show();
+    own.show();
+    ran.clear();
+    ownCommands->item("Mnu_Own")->trigger();
+    EXPECT_EQ(ran, (std::vector<std::string>{"own"}));
+}
+
+// Sent inside a modal window's own loop, the command waits for that loop to end, not only for
+// the window to go: its opener goes on first (a chooser asked to show again before its opener
+// had gone on was refused and never mapped).
+TEST_F(CommandWindow, ACommandSentInsideAModalLoopRunsAfterTheLoopHasEnded) {
+    window.show();
+    bool ranInsideTheLoop = true, ranAfter = false;
+    QEventLoop program; // the program's own loop, the one the window lives in
+    QTimer::singleShot(0, &program, [&] {
+        QDialog modal(&window);
+        modal.setModal(true);
+        QTimer::singleShot(0, &modal, [&] {
+            commands->item("Mnu_LoadData")->trigger();
+            modal.hide();
+            QTest::qWait(60); // the window gone, its loop not ended yet
+            ranInsideTheLoop = !ran.empty();
+        });
+        modal.exec();
+        ranAfter = QTest::qWaitFor([this] { return !ran.empty(); }, 5000);
+        program.quit();
+    });
+    QTimer::singleShot(20000, &program, &QEventLoop::quit); // a bound, should all else fail
+    program.exec();
+    EXPECT_FALSE(ranInsideTheLoop);
+    EXPECT_TRUE(ranAfter);
+    EXPECT_EQ(ran, (std::vector<std::string>{"load"}));
 }
 
 TEST_F(CommandWindow, EnablingFromTheStateSwitchesItemsAndTheirKeysTogether) {

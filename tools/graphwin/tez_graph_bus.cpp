@@ -1,0 +1,49 @@
+// The graph window with its menus, its run chooser and its statistics on two stored runs, served
+// on the current display until it is closed: the program that tools/graphwin/bus_check.py drives
+// from another process over the accessibility bus, as an assistive tool or a tester's script does.
+// It opens with the chooser up, as the graph window does when it has no run yet. The runs are
+// stored in FOLDER (made by the caller, and removed by it after the program was ended).
+//   tez_graph_bus FOLDER
+#include "core/launchers.h"
+#include "core/runfile.h"
+#include "core/state.h"
+#include "graph/datagraph.h"
+#include "platform/services.h"
+#include "runfixture.h"
+#include "runtools/statistics.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace tez;
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // The bridge to the accessibility bus is on whether or not a screen reader asked for it.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    QApplication app(argc, argv);
+    platform::installQtServices();
+    const QStringList args = app.arguments();
+    if (args.size() != 2 || !QDir(args[1]).exists()) {
+        std::fprintf(stderr, "usage: tez_graph_bus FOLDER\n");
+        return 2;
+    }
+    AppFolder = args[1];
+    QDir().mkpath(DataFolder());
+    fixture::ShowEveryChannel();
+    fixture::StoreTwoRuns(43);
+    Setup.GraphScaleMode = 0;
+    launchers().statistics = [](QWidget* graph, const GraphReadings& shown) {
+        ShowStatistics(graph, shown);
+    };
+
+    QWidget opener;
+    auto* w = new graph::DataGraph(&opener);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1280, 860);
+    QTimer::singleShot(0, w, [w] { w->Form_Load(); });
+    return app.exec(); // until the driver ends the program
+}
