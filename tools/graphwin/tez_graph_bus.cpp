@@ -4,13 +4,8 @@
 // It opens with the chooser up, as the graph window does when it has no run yet. The runs are
 // stored in FOLDER (made by the caller, and removed by it after the program was ended).
 //   tez_graph_bus FOLDER
-#include "core/launchers.h"
-#include "core/runfile.h"
-#include "core/state.h"
-#include "graph/datagraph.h"
+#include "graphonruns.h"
 #include "platform/services.h"
-#include "runfixture.h"
-#include "runtools/statistics.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,19 +26,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tez_graph_bus FOLDER\n");
         return 2;
     }
-    AppFolder = args[1];
-    QDir().mkpath(DataFolder());
-    fixture::ShowEveryChannel();
-    fixture::StoreTwoRuns(43);
-    Setup.GraphScaleMode = 0;
-    launchers().statistics = [](QWidget* graph, const GraphReadings& shown) {
-        ShowStatistics(graph, shown);
-    };
-
     QWidget opener;
-    auto* w = new graph::DataGraph(&opener);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->resize(1280, 860);
+    auto* w = graphwin::GraphOnTwoRuns(args[1], &opener);
     QTimer::singleShot(0, w, [w] { w->Form_Load(); });
     return app.exec(); // until the driver ends the program
 }

@@ -10,15 +10,13 @@
 // openbox). With --check the program ends with 1 when a command put the canvas more than once,
 // or the chooser was not on the screen within the bound in any round.
 //   tez_graph_screen [--rounds N] [--check] [--trace]
-#include "core/launchers.h"
 #include "core/loadfile.h"
 #include "core/runfile.h"
 #include "core/state.h"
 #include "graph/datagraph.h"
 #include "graph/trend.h"
+#include "graphonruns.h"
 #include "platform/services.h"
-#include "runfixture.h"
-#include "runtools/statistics.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -285,19 +283,8 @@ int main(int argc, char** argv) {
     }
 
     QTemporaryDir dir;
-    AppFolder = dir.path();
-    QDir().mkpath(DataFolder());
-    fixture::ShowEveryChannel();
-    fixture::StoreTwoRuns(43);
-    Setup.GraphScaleMode = 0;
-    launchers().statistics = [](QWidget* graph, const GraphReadings& shown) {
-        ShowStatistics(graph, shown);
-    };
-
     QWidget opener;
-    auto* w = new graph::DataGraph(&opener);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->resize(1280, 860);
+    auto* w = graphwin::GraphOnTwoRuns(dir.path(), &opener);
     const auto action = [w](const char* name, int index = -1) {
         return kit::Find<QAction>(w, name, index);
     };
