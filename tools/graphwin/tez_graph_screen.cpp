@@ -160,14 +160,17 @@ struct Puts {
 };
 
 // Serves the event loop until the window has stayed unchanged for a while (bounded), then
-// counts what was put over the canvas's place in the window.
-Puts UntilQuiet(XWatch& x, const QRect& canvas, std::vector<QRect>* seen = nullptr) {
+// counts what was put over the canvas's place in the window. With `awaitPut` the quiet counts
+// only from the first whole put: on a busy machine the program may not run for longer than the
+// quiet lasts, and a put that came after it would pass for none.
+Puts UntilQuiet(XWatch& x, const QRect& canvas, std::vector<QRect>* seen = nullptr,
+                bool awaitPut = false) {
     QElapsedTimer limit, quiet;
     limit.start();
     quiet.start();
     Puts p;
     const double area = double(canvas.width()) * canvas.height();
-    while (limit.elapsed() < 5000 && quiet.elapsed() < 300) {
+    while (limit.elapsed() < 5000 && (quiet.elapsed() < 300 || (awaitPut && p.full == 0))) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         SyncProgram();
         x.roundTrip();
@@ -353,7 +356,7 @@ int main(int argc, char** argv) {
         const QRect place = CanvasOnScreen(w, canvas);
         c.run();
         std::vector<QRect> seen;
-        const Puts p = UntilQuiet(x, place, &seen);
+        const Puts p = UntilQuiet(x, place, &seen, true);
         if (trace)
             for (const QRect& r : seen)
                 std::printf("    put %d,%d %dx%d\n", r.x(), r.y(), r.width(), r.height());
@@ -373,7 +376,7 @@ int main(int argc, char** argv) {
             if (!OverlayLoaded) {
                 RunAnswering(
                     x, by, pickRun, [&] { action("OverlayData")->trigger(); }, false);
-                const Puts p = UntilQuiet(x, place);
+                const Puts p = UntilQuiet(x, place, nullptr, true);
                 if (p.full != 1)
                     ++overlayPuts;
             }
