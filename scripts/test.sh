@@ -33,5 +33,5 @@ if [ "$sanitize" = 1 ]; then
   echo "== clang build with AddressSanitizer and UndefinedBehaviorSanitizer, and tests (build-asan/)"
   source scripts/sanitizer-env.sh
   bash scripts/build.sh --werror --sanitize build-asan
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
+  bash scripts/lsan-tracer-retry.sh build-asan --output-on-failure -j"$jobs" --timeout 600
 fi
