@@ -251,14 +251,19 @@ TEST_F(SetupWindow, OldPasswordIsCheckedWhenTheBoxIsLeftNotAtEachKey) {
          },
          {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
-        tez::Setup = BikeSetup();
-        SetupSoftware d;
+    // The window on screen with the right old password typed into its box, not yet left.
+    const auto typed = [this](SetupSoftware& d) {
         showActive(d);
         auto* old = find<QLineEdit>(d, "OPassword");
         old->setFocus();
         QTest::keyClicks(old, "Secret1");
+        return old;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        tez::Setup = BikeSetup();
+        SetupSoftware d;
+        typed(d);
         EXPECT_EQ(d.oldPasswordCheck().checks(), 0);
         EXPECT_FALSE(find(d, "Check_Password")->isEnabled());
         EXPECT_TRUE(find(d, "NPassword")->isHidden());
@@ -274,10 +279,7 @@ TEST_F(SetupWindow, OldPasswordIsCheckedWhenTheBoxIsLeftNotAtEachKey) {
     // text is checked once when it is left.
     tez::Setup = BikeSetup();
     SetupSoftware d;
-    showActive(d);
-    auto* old = find<QLineEdit>(d, "OPassword");
-    old->setFocus();
-    QTest::keyClicks(old, "Secret1");
+    auto* old = typed(d);
     QTest::keyClick(old, Qt::Key_Tab);
     old->setFocus();
     QTest::keyClick(old, Qt::Key_Tab);
