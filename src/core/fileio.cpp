@@ -2,6 +2,7 @@
 
 #include "core/state.h"
 #include "platform/filesystem.h"
+#include "platform/folderlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,18 +86,27 @@ platform::FileResult Replace(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
+    const platform::FolderLockHold hold(AppFolder);
+    if (!hold)
+        return fail(reason, hold.result());
     SupersedePendingRename(path);
     const platform::FileResult result = Replace(path, bytes);
     return result ? true : fail(reason, result);
 }
 
 bool AppendToFile(const QString& path, qint64 at, const QByteArray& bytes, QString* reason) {
+    const platform::FolderLockHold hold(AppFolder);
+    if (!hold)
+        return fail(reason, hold.result());
     SupersedePendingRename(path);
     const platform::FileResult result = platform::fileSystem().appendFile(path, at, bytes);
     return result ? true : fail(reason, result);
 }
 
 bool RemoveFile(const QString& path, QString* reason) {
+    const platform::FolderLockHold hold(AppFolder);
+    if (!hold)
+        return fail(reason, hold.result());
     SupersedePendingRename(path);
     const platform::FileResult result = platform::fileSystem().removeFile(path);
     return result ? true : fail(reason, result);
@@ -256,6 +266,14 @@ void SupersedePendingRename(const QString& path) {
 } // namespace
 
 bool FinishPendingChanges(QString* standing, QString* reason) {
+    const platform::FolderLockHold hold(AppFolder);
+    if (!hold) {
+        if (standing)
+            *standing = PendingChangesPath();
+        if (reason)
+            *reason = hold.result().text;
+        return false;
+    }
     std::vector<PendingRename> renames;
     switch (ReadPendingList(&renames)) {
     case ListState::None:
@@ -300,6 +318,9 @@ bool FinishPendingChanges(QString* standing, QString* reason) {
 }
 
 QString SettlePendingChanges() {
+    const platform::FolderLockHold hold(AppFolder);
+    if (!hold)
+        return hold.result().text;
     QString standing;
     QString why;
     if (FinishPendingChanges(&standing, &why))
@@ -325,6 +346,12 @@ ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QStrin
         if (!PendingTargetAllowed(RelativeToAppFolder(c.path)))
             return failed(c.path, QStringLiteral("The file is not one of the program's folder."),
                           ChangeResult::NothingChanged);
+
+    // Another copy of the program must not read or change these files, nor the list, meanwhile.
+    const platform::FolderLockHold hold(AppFolder);
+    if (!hold)
+        return failed(AppFolder + QLatin1Char('/') + QLatin1String(platform::LockFileName),
+                      hold.result(), ChangeResult::NothingChanged);
 
     // A set an earlier call could not finish goes first: its list must not be written over.
     // One that cannot be finished is given up, so that it does not stop every later change.
@@ -399,7 +426,12 @@ int RemoveSaveLeftovers(const QString& folder) {
 void RepairCutShortSaves() {
     // The files a set of changes cut short still has to rename are leftovers only once the
     // set is finished. One that cannot be finished now (its folder not there yet, a file in
-    // the way) keeps them for the next try; every other leftover goes all the same.
+    // the way) keeps them for the next try; every other leftover goes all the same. While
+    // another copy of the program changes files the files it writes aside are no leftovers:
+    // the repair waits its turn, or is left to the next start.
+    const platform::FolderLockHold hold(AppFolder);
+    if (!hold)
+        return;
     QStringList kept;
     if (!FinishPendingChanges()) {
         std::vector<PendingRename> renames;

@@ -4,6 +4,7 @@
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "core/state.h"
+#include "platform/folderlock.h"
 #include "platform/services.h"
 #include "platform/twips.h"
 
@@ -52,7 +53,9 @@ QString RunNameOf(const QString& pathText) {
 // gone with their entry). False, with the reason, only when a run file could not be removed.
 bool RemoveRunFile(const QString& path, QString* reason) {
     const QFileInfo fi(path);
-    if (!IsSafeRunFileName(fi.fileName()))
+    // Never the index itself: a damaged entry may name it ("TezData.Ini", or a name whose info
+    // file's is).
+    if (!IsSafeRunFileName(fi.fileName()) || fi.fileName() == QFileInfo(RunIndexPath()).fileName())
         return true;
     if (QFileInfo(fi.absolutePath()).canonicalFilePath() !=
         QFileInfo(DataFolder()).canonicalFilePath())
@@ -78,11 +81,6 @@ void TellFileError(const QString& title, const QString& text) {
 }
 
 } // namespace
-
-bool IsSafeRunFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
-}
 
 LoadFile& LoadFile::instance() {
     return Chooser::open();
@@ -378,6 +376,24 @@ void LoadFile::DeleteFile() {
     const int row = Files_List->currentRow();
     if (row < 0 || row >= Path_List->count())
         return;
+    QString error;
+    {
+        // Another copy of the program changes neither the index nor the run's files meanwhile;
+        // the user is told what went wrong once they are let go of.
+        const platform::FolderLockHold hold(AppFolder);
+        if (hold)
+            DeleteRow(row, &error);
+        else
+            error = QStringLiteral("The run could not be deleted:\r\n\r\n") + hold.result().text +
+                    QStringLiteral("\r\n\r\nThe run and its files are kept.");
+    }
+    if (!error.isEmpty())
+        TellFileError(QStringLiteral("Delete Error"), error);
+}
+
+void LoadFile::DeleteRow(int row, QString* error) {
+    // Told by DeleteFile once the files are let go of.
+    const auto TellFileError = [&](const QString&, const QString& text) { *error = text; };
     HoldIndexBytes();
     if (qsizetype(row + 1) * RunIndexRecordSize > indexBytes_.size())
         return;
@@ -456,6 +472,25 @@ void LoadFile::Files_List_MouseDown(int button, int shift, double x, double y) {
     if (!(Val(answer) > 0))
         return;
 
+    QString error;
+    {
+        // Another copy of the program changes neither the index nor the run's file meanwhile;
+        // the user is told what went wrong once they are let go of.
+        const platform::FolderLockHold hold(AppFolder);
+        if (hold)
+            RenameRow(row, entry, answer, &error);
+        else
+            error = QStringLiteral("The run could not be renamed:\r\n\r\n") + hold.result().text +
+                    QStringLiteral("\r\n\r\nNothing was changed.");
+    }
+    if (!error.isEmpty())
+        TellFileError(QStringLiteral("Rename Error"), error);
+}
+
+void LoadFile::RenameRow(int row, const QString& entry, const QString& answer, QString* error) {
+    // Told by Files_List_MouseDown once the files are let go of.
+    const auto TellFileError = [&](const QString&, const QString& text) { *error = text; };
+    const qsizetype colon = entry.indexOf(QLatin1Char(':')); // -1 when there is none
     const QString name = RunFileNameAt(row);
     const QString runPath = DataFolder() + QLatin1Char('/') + name;
     HoldIndexBytes(); // the index as it was, before the entry changes

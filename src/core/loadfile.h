@@ -2,6 +2,7 @@
 // The run chooser: lists the run index, hands the chosen run's paths back, deletes runs and
 // renames a run's description. It hides instead of closing so its openers can read it after.
 
+#include "core/runindex.h" // IsSafeRunFileName
 #include "platform/windowkit.h"
 
 #include <QDialog>
@@ -21,9 +22,6 @@ enum class LoadFileOpener {
     GraphOverlay, // graph window, overlay a run
     GraphDelete,  // graph window, delete runs
 };
-
-// True for a run file name from the index that stays inside the Data folder.
-bool IsSafeRunFileName(const QString& name);
 
 class LoadFile : public QDialog {
     Q_OBJECT
@@ -78,6 +76,12 @@ private:
     friend class kit::Single<LoadFile>;
 
     LoadFile();
+    // The file work of DeleteFile, made while the application folder's lock is held: what the
+    // user is to be told goes to `error`.
+    void DeleteRow(int row, QString* error);
+    // The file work of the rename of entry `row` (its text `entry`) to `answer`, the same way:
+    // the index, then the run's title, or neither.
+    void RenameRow(int row, const QString& entry, const QString& answer, QString* error);
     // The index with entry `row` as the lists now show it; on failure the index and what the
     // chooser holds of it stay as they were.
     bool RewriteIndexRow(int row, QString* reason);

@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "core/runfile.h"
 #include "core/state.h"
+#include "platform/folderlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,12 @@ Long DateKeyOf(const RunIndexRecord& record) {
     return Long(std::clamp<double>(double(RoundEven(key)), -2147483648.0, 2147483647.0));
 }
 
+bool IsSafeRunFileName(const QString& name) {
+    return !name.isEmpty() && name != QStringLiteral(".") && !name.contains(QChar(0)) &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QStringLiteral(".."));
+}
+
 void RunDateKey(const QString& s) {
     DateKey = DateKeyOf(s);
 }
@@ -254,6 +261,11 @@ bool ExchangeSortByDateKey(std::vector<RunIndexRecord>& records) {
 }
 
 bool AddToDataIndex() {
+    // The index is read and written back whole: another copy of the program must not add its
+    // run in between.
+    const platform::FolderLockHold hold(AppFolder);
+    if (!hold)
+        return false;
     FinishPendingChanges(); // as ReadRunIndexBytes does: the index is read below
     const QString path = RunIndexPath();
     const QFileInfo info(path);

@@ -36,6 +36,12 @@ bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason =
 // The same for the bytes of whole records.
 bool WriteRunIndexBytes(const QByteArray& bytes, QString* reason = nullptr);
 
+// True for a run file name from the index that the system can hold and that names a file
+// right inside the Data folder: not empty, not "." nor "..", with no NUL (the system would cut
+// the name there) and no path separator. Every index name is checked so before it becomes a
+// path that is opened, renamed or removed.
+bool IsSafeRunFileName(const QString& name);
+
 // The date key of a run description ("Fri 10 Jul 2009 Run: 5 ..." gives 2009071005).
 Long DateKeyOf(const QString& description);
 // The date key of an index record's description, worked out on its bytes (the same key).

@@ -6,6 +6,7 @@
 #include "core/runindex.h"
 #include "core/state.h"
 #include "platform/filesystem.h"
+#include "platform/folderlock.h"
 
 #include <cmath>
 
@@ -203,6 +204,13 @@ bool SaveRunInfo(const RunInfoTexts& form, QString* told) {
             *told = tell.join(QStringLiteral("\r\n\r\n"));
         return saved;
     };
+    // Another copy of the program changes neither the notes nor the times list from their
+    // reading here to their replacement, so neither loses the other's times.
+    const platform::FolderLockHold hold(AppFolder);
+    if (!hold) {
+        tell << hold.result().text;
+        return answer(false);
+    }
     // A set of changes an earlier save could not finish is settled before the notes and the
     // times list are read, so this save is made from the files as that set left them.
     if (const QString earlier = SettlePendingChanges(); !earlier.isEmpty())

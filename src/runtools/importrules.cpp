@@ -8,6 +8,7 @@
 #include "core/runindex.h"
 #include "core/state.h"
 #include "platform/filesystem.h"
+#include "platform/folderlock.h"
 #include "platform/services.h"
 #include "runtools/dosfile.h"
 
@@ -161,14 +162,19 @@ struct ImportedRun {
     QString description;
 };
 
-// Stores the run, its notes and its index entry as one step: after a failure, and after the
-// program was stopped at any moment (once the next start has finished what was under way),
-// the Data folder holds either the run that was there before, whole, or the new one, whole.
-// Tells the user what went wrong.
-bool StoreRun(const ImportedRun& run) {
+// What the user is to be told, kept until the files are let go of.
+struct Told {
+    QString text;
+    MsgIcon icon = MsgIcon::Critical;
+};
+
+// The file work of StoreRun, made while the application folder's lock is held; what to tell
+// goes to `tell`.
+bool StoreRunFiles(const ImportedRun& run, std::vector<Told>* tell) {
+    const auto Refuse = [&](const QString& text, MsgIcon icon = MsgIcon::Critical) {
+        tell->push_back({text, icon});
+    };
     const QString info = InfoPathFor(run.target);
-    DataIndex[1].FileName.set(run.fileName);
-    DataIndex[1].Description.set(run.description);
     // A set of changes an earlier import or notes save could not finish is settled before the
     // index is read; one that can no longer be finished is given up and told, once.
     const QString earlier = SettlePendingChanges();
@@ -228,6 +234,31 @@ bool StoreRun(const ImportedRun& run) {
         Refuse(QStringLiteral("The run could not be written to ") + run.target +
                QStringLiteral(":\r\n") + why);
     return false;
+}
+
+// Stores the run, its notes and its index entry as one step: after a failure, and after the
+// program was stopped at any moment (once the next start has finished what was under way),
+// the Data folder holds either the run that was there before, whole, or the new one, whole.
+// Another copy of the program changes none of the files from the reading of the index to the
+// last rename, so neither loses the other's run. Tells the user what went wrong, once the
+// files are let go of.
+bool StoreRun(const ImportedRun& run) {
+    DataIndex[1].FileName.set(run.fileName);
+    DataIndex[1].Description.set(run.description);
+    std::vector<Told> tell;
+    bool stored = false;
+    {
+        const platform::FolderLockHold hold(AppFolder);
+        if (hold)
+            stored = StoreRunFiles(run, &tell);
+        else
+            tell.push_back({QStringLiteral("The run could not be written to ") + run.target +
+                            QStringLiteral(":\r\n") + hold.result().text +
+                            QStringLiteral("\r\nThe run has not been imported.")});
+    }
+    for (const Told& t : tell)
+        Refuse(t.text, t.icon);
+    return stored;
 }
 
 bool SameFile(const QString& a, const QString& b) {

@@ -333,6 +333,46 @@ TEST_F(LoadFileTest, DamagedIndexCannotReachOutsideData) {
     EXPECT_TRUE(OperationCancelled);
 }
 
+// An index entry whose name the system cannot hold (it would cut it at a NUL, or the name is
+// no file's), or that names the index itself, is deleted alone: no file of it is removed.
+TEST_F(LoadFileTest, AnEntryWhoseNameNamesNoRunIsDeletedAloneAndAlwaysCanBe) {
+    const QByteArray indexBefore = readAll(RunIndexPath());
+    const struct {
+        const char* what;
+        QByteArray name; // the FileName field's bytes, padded with blanks
+    } cases[] = {
+        {"the index's name and a NUL", QByteArray("TezData.Ini\0", 12)},
+        {"all NULs", QByteArray(80, '\0')},
+        {"a NUL inside a run's name", QByteArray("09071014\0.05d", 13)},
+        {"empty", QByteArray()},
+        {"the Data folder", QByteArray(".")},
+        {"the index", QByteArray("TezData.Ini")},
+        {"a name whose info file is the index", QByteArray("TezData.Inx")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunIndexRecord damaged;
+        damaged.Description.set("Sun 12 Jul 2009 Run: 1 Damaged");
+        QByteArray record = RunIndexRecordToBytes(damaged);
+        record.replace(0, 80, c.name.leftJustified(80, ' ', true));
+        writeAll(RunIndexPath(), indexBefore + record);
+        LoadFile& f = chooser();
+        f.Data_File();
+        LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+        selectRow(3);
+        fakes.messageBox->shown.clear();
+        fakes.messageBox->answers = {MsgResult::Yes};
+        f.BTN_Ok_Click();
+        EXPECT_EQ(fakes.messageBox->shown.size(), 1u); // the question alone
+        EXPECT_EQ(readAll(RunIndexPath()), indexBefore);
+        EXPECT_EQ(FilesList(f)->count(), 3);
+        for (const auto& run : kRuns) {
+            EXPECT_TRUE(QFileInfo::exists(dataPath(run[0])));
+            EXPECT_TRUE(QFileInfo::exists(InfoPathFor(dataPath(run[0]))));
+        }
+    }
+}
+
 TEST_F(LoadFileTest, DoubleClickInDeleteModeAsksAtOnce) {
     LoadFile::PrepareFor(LoadFileOpener::MainDelete);
     fakes.messageBox->answers = {MsgResult::No};

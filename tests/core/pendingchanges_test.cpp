@@ -27,7 +27,7 @@ protected:
     QStringList hiddenFiles(const QString& folder) const {
         return QDir(folder)
             .entryList(QDir::Files | QDir::Hidden | QDir::System)
-            .filter(QRegularExpression("^\\."));
+            .filter(QRegularExpression("^\\.(?!tez-lock$)")); // the folder's lock is no leftover
     }
     QStringList leftBehind() const {
         return hiddenFiles(AppFolder) + hiddenFiles(AppFolder + "/Data");

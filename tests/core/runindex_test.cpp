@@ -61,6 +61,27 @@ TEST(RunIndexRecordBytes, ListTextsAreTheRecordsTexts) {
     }
 }
 
+TEST(RunFileNames, OnlyANameTheSystemHoldsWhole) {
+    const struct {
+        QString name;
+        bool safe;
+    } cases[] = {
+        {"09071014.05d", true},
+        {"TezData.Ini", true}, // a name the system holds; the chooser guards the index itself
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../x.05d", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {QString("TezData.Ini") + QChar(0), false},
+        {QString(12, QChar(0)), false},
+        {QString("0907") + QChar(0) + "1014.05d", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSafeRunFileName(c.name), c.safe) << c.name.toStdString();
+}
+
 TEST(RunDateKeyTest, KeysOfDescriptions) {
     struct Case {
         const char* description;

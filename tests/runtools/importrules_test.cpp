@@ -10,6 +10,7 @@
 #include "core/runinfo.h"
 #include "core/state.h"
 #include "platform/fake/fake_filesystem.h"
+#include "platform/fake/fake_folderlock.h"
 #include "platform/windowkit.h"
 #include "runtools/dosfile.h"
 
@@ -409,9 +410,10 @@ TEST_F(ImportAsOneStepTest, StoppedAtAnyMomentTheStartFindsTheOldRunOrTheNewOne)
             EXPECT_TRUE(now == before || now == after);
             sawOld = sawOld || now == before;
             sawNew = sawNew || now == after;
+            // No leftover is hidden in the folder; its lock file is none.
             EXPECT_TRUE(QDir(AppFolder)
                             .entryList(QDir::Files | QDir::Hidden)
-                            .filter(QRegularExpression("^\\."))
+                            .filter(QRegularExpression("^\\.(?!tez-lock$)"))
                             .isEmpty());
             if (asked <= n || n > 40)
                 break; // the import ran to its end before the program was to stop
@@ -507,6 +509,7 @@ TEST_F(ImportAsOneStepTest, AnImportCutShortNeverComesBackOverLaterDownloadsDele
         Content runAfter;
         bool notesSaved;
         int toldOfEarlierChange;
+        bool newRun = false; // the import stores the run for the first time
     } cases[] = {
         {"failing twice, then a download", 2, {download}, New, false, 0},
         {"failing twice, then a delete", 2, {remove}, Gone, false, 0},
@@ -521,10 +524,22 @@ TEST_F(ImportAsOneStepTest, AnImportCutShortNeverComesBackOverLaterDownloadsDele
          Gone,
          false,
          1},
+        // The run's file is not in Data yet when it is deleted: its rename must go all the same.
+        {"a new run failing twice, then a delete", 2, {remove}, Gone, false, 0, true},
+        {"a new run failing till the start, then a delete", 1000, {remove}, Gone, false, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         storeOldRuns();
+        if (c.newRun) {
+            QFile::remove(run);
+            QFile::remove(notes);
+            std::vector<RunIndexRecord> others = index();
+            std::erase_if(others, [](const RunIndexRecord& r) {
+                return r.FileName.trimmed() == "09070814.30d";
+            });
+            ASSERT_TRUE(WriteRunIndex(others));
+        }
         QFile::remove(TimesListPath());
         QFile::remove(downloaded);
         fakes.messageBox->shown.clear();
@@ -577,6 +592,99 @@ TEST_F(ImportAsOneStepTest, AnImportCutShortNeverComesBackOverLaterDownloadsDele
             toldOfEarlier += box.text.startsWith("An earlier change") ? 1 : 0;
         EXPECT_EQ(toldOfEarlier, c.toldOfEarlierChange);
     }
+}
+
+// While another copy of the program holds the folder's lock, no change is made: each is told
+// and changes nothing, and the start-up's repair leaves a set under way for the next start.
+TEST_F(ImportAsOneStepTest, WhileAnotherCopyHoldsTheFolderNothingChangesAndEachChangeIsTold) {
+    storeOldRuns();
+    // A set cut short, for the repair to leave alone.
+    {
+        platform::FakeFileSystemScope fs;
+        fs->failingRenames[dataPath("09070814.30d")] = 2;
+        ASSERT_EQ(importOne(true), ImportResult::Skipped);
+    }
+    ASSERT_TRUE(QFile::exists(PendingChangesPath()));
+    const auto data = FolderContents(AppFolder + "/Data");
+    const QByteArray list = readAll(PendingChangesPath());
+    platform::FakeFolderLocksScope locks;
+    locks->heldElsewhere = true;
+    const QString held = "Another copy of the program is changing the files of " + AppFolder;
+
+    fakes.messageBox->shown.clear();
+    EXPECT_EQ(importOne(true), ImportResult::Skipped);
+    EXPECT_EQ(fakes.messageBox->shown.back().text, "The run could not be written to " +
+                                                       dataPath("09070814.30d") + ":\r\n" + held +
+                                                       ".\r\nThe run has not been imported.");
+
+    DataFilePath = dataPath("09070801.23d");
+    InfoFilePath = dataPath("09070801.23i");
+    RunInfoTexts form;
+    form.fields[RunInfoTexts::ET] = "8.25";
+    QString told;
+    EXPECT_FALSE(SaveRunInfo(form, &told));
+    EXPECT_EQ(told, held + ".");
+
+    DataIndex[1].FileName.set("09070915.00d");
+    DataIndex[1].Description.set("Thu 09 Jul 2009 Run: 1 Downloaded");
+    EXPECT_FALSE(AddToDataIndex());
+
+    LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+    LoadFile& f = LoadFile::instance();
+    fakes.messageBox->shown.clear();
+    fakes.messageBox->answers = {MsgResult::Yes};
+    f.BTN_Ok_Click();
+    ASSERT_EQ(fakes.messageBox->shown.size(), 2u);
+    EXPECT_EQ(fakes.messageBox->shown[1].title, "Delete Error");
+    EXPECT_TRUE(fakes.messageBox->shown[1].text.contains(held));
+    EXPECT_EQ(kit::Find<QListWidget>(&f, "Files_List")->count(), 3);
+    LoadFile::Unload();
+
+    RepairCutShortSaves();
+    EXPECT_EQ(FolderContents(AppFolder + "/Data"), data);
+    EXPECT_EQ(readAll(PendingChangesPath()), list);
+
+    // Once it lets go, the set is finished and the next change is made.
+    locks->heldElsewhere = false;
+    RepairCutShortSaves();
+    EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+    EXPECT_EQ(importOne(true), ImportResult::Imported);
+}
+
+// The lock is let go of before the user is asked or told anything: a copy that waits for an
+// answer never keeps the other from its changes.
+TEST_F(ImportAsOneStepTest, NoMessageIsShownWhileTheFolderIsHeld) {
+    storeOldRuns();
+    platform::FakeFolderLocksScope locks;
+    int boxes = 0;
+    fakes.messageBox->whileShown = [&](const platform::MsgBoxRequest& box) {
+        EXPECT_FALSE(locks->held) << box.text.toStdString();
+        ++boxes;
+    };
+    {
+        platform::FakeFileSystemScope fs;
+        fs->failingRenames[dataPath("09070814.30d")] = 1000;
+        fs->unremovable = {dataPath("09070801.23d")};
+        // The overwrite question, then the import cut short.
+        EXPECT_EQ(importOne(true), ImportResult::Skipped);
+        // An earlier change given up, then the DOS import's own questions.
+        EXPECT_EQ(importOne(false), ImportResult::Imported);
+        // The delete's question, then its file that cannot be removed.
+        LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+        LoadFile& f = LoadFile::instance();
+        f.Data_File();
+        auto* paths = kit::Find<QListWidget>(&f, "Path_List");
+        for (int row = 0; row < paths->count(); ++row)
+            if (paths->item(row)->text().trimmed() == "09070801.23d")
+                kit::Find<QListWidget>(&f, "Files_List")->setCurrentRow(row);
+        fakes.messageBox->answers = {MsgResult::Yes};
+        f.BTN_Ok_Click();
+        EXPECT_EQ(fakes.messageBox->shown.back().title, "Delete Error");
+        LoadFile::Unload();
+    }
+    EXPECT_GE(boxes, 5);
+    EXPECT_FALSE(locks->held);
+    EXPECT_EQ(locks->log.filter("take").size(), locks->log.filter("release").size());
 }
 
 TEST_F(ImportAsOneStepTest, AnImportWhoseFirstRenameFailsIsUndone) {
