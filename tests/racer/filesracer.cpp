@@ -1,7 +1,8 @@
 // A copy of the program's file work in a process of its own, for the tests of two copies in one
 // application folder:
-//   filesracer import APP SOURCE ENTRY...  imports each run file ENTRY of SOURCE, then saves
-//                                          its notes with an ET of the run's number in seconds
+//   filesracer import APP SOURCE ENTRY...  imports each run file ENTRY of SOURCE; of one given
+//                                          as +ENTRY it then saves the notes, with an ET of the
+//                                          run's number in seconds
 //   filesracer hold APP                    holds the folder's lock, says "held" and waits to be
 //                                          killed
 // Prints "imported ENTRY" for each run told imported and "saved ENTRY" for each notes save
@@ -24,13 +25,19 @@ namespace {
 int Import(const QString& source, const QStringList& entries) {
     tez::platform::FakeServices fakes;
     int failures = 0;
-    for (const QString& entry : entries) {
+    for (QString entry : entries) {
+        const bool notes = entry.startsWith(QLatin1Char('+'));
+        if (notes)
+            entry.remove(0, 1);
         QString target;
         if (tez::ImportFile(true, source, entry, {}, &target) != tez::ImportResult::Imported) {
             ++failures;
             continue;
         }
         std::printf("imported %s\n", qPrintable(entry));
+        std::fflush(stdout);
+        if (!notes)
+            continue;
         tez::DataFilePath = target;
         tez::InfoFilePath = tez::InfoPathFor(target);
         tez::RunInfoTexts form;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace tez {
@@ -23,11 +24,13 @@ constexpr int ProcessBoundMs = 200000;
 class TwoCopiesTest : public test::RunFolderTest {};
 
 TEST_F(TwoCopiesTest, ImportsAndNotesSavesAtOnceKeepEveryRunAndEveryTime) {
-    constexpr int RunsEach = 12; // two copies' runs fit the times list's 25 entries
+    constexpr int RunsEach = 36;
+    constexpr int NotesEvery = 3; // two copies' runs with notes fit the times list's 25 entries
     QTemporaryDir source;
     ASSERT_TRUE(source.isValid());
     QStringList entries[2];
     std::map<QString, int> runNumber;
+    std::map<QString, bool> withNotes;
     for (int copy = 0; copy < 2; ++copy) {
         for (int k = 0; k < RunsEach; ++k) {
             const int r = copy * RunsEach + k + 1;
@@ -39,7 +42,8 @@ TEST_F(TwoCopiesTest, ImportsAndNotesSavesAtOnceKeepEveryRunAndEveryTime) {
                                        "Run: %1 Copy#")
                             .arg(r);
             writeAll(source.path() + "/" + entry, RunFileBytes(run));
-            entries[copy] << entry;
+            withNotes[entry] = k % NotesEvery == 0;
+            entries[copy] << (withNotes[entry] ? "+" : "") + entry;
             runNumber[entry] = r;
         }
     }
@@ -55,9 +59,10 @@ TEST_F(TwoCopiesTest, ImportsAndNotesSavesAtOnceKeepEveryRunAndEveryTime) {
         const QString said = QString::fromUtf8(copies[copy].readAll());
         EXPECT_EQ(copies[copy].exitStatus(), QProcess::NormalExit) << qPrintable(said);
         EXPECT_EQ(copies[copy].exitCode(), 0) << qPrintable(said);
-        for (const QString& entry : entries[copy]) {
-            EXPECT_TRUE(said.contains("imported " + entry)) << qPrintable(said);
-            EXPECT_TRUE(said.contains("saved " + entry)) << qPrintable(said);
+        for (QString entry : entries[copy]) {
+            entry.remove('+');
+            EXPECT_TRUE(said.contains("imported " + entry + "\n")) << qPrintable(said);
+            EXPECT_EQ(said.contains("saved " + entry + "\n"), withNotes[entry]) << qPrintable(said);
         }
     }
 
@@ -72,17 +77,23 @@ TEST_F(TwoCopiesTest, ImportsAndNotesSavesAtOnceKeepEveryRunAndEveryTime) {
         EXPECT_EQ(listed[entry], 1);
         const QByteArray notes = readAll(dataPath(InfoPathFor(entry)));
         EXPECT_EQ(InfoRecordText(notes, RunInfoTexts::ET),
-                  QStringLiteral("%1.5").arg(r, 2, 10, QLatin1Char('0')));
+                  withNotes[entry] ? QStringLiteral("%1.5").arg(r, 2, 10, QLatin1Char('0'))
+                                   : QString());
     }
     EXPECT_EQ(index.size(), runNumber.size());
 
-    // Every run's ET is in the times list, in the order of the runs.
+    // Every ET saved is in the times list, in the order of the runs.
+    std::vector<int> saved;
+    for (const auto& [entry, r] : runNumber)
+        if (withNotes[entry])
+            saved.push_back(r);
+    std::sort(saved.begin(), saved.end());
     const QByteArray times = readAll(TimesListPath());
-    ASSERT_EQ(times.size(), qsizetype(runNumber.size()) * TimesRecordSize);
-    for (int r = 1; r <= 2 * RunsEach; ++r) {
-        const TimesRecord t = TimesRecordFromBytes(times, qsizetype(r - 1) * TimesRecordSize);
-        EXPECT_EQ(t.Key, 2009100100 + r);
-        EXPECT_EQ(t.TimeET, r * 100 + 50);
+    ASSERT_EQ(times.size(), qsizetype(saved.size()) * TimesRecordSize);
+    for (std::size_t k = 0; k < saved.size(); ++k) {
+        const TimesRecord t = TimesRecordFromBytes(times, qsizetype(k) * TimesRecordSize);
+        EXPECT_EQ(t.Key, 2009100100 + saved[k]);
+        EXPECT_EQ(t.TimeET, saved[k] * 100 + 50);
     }
 }
 
