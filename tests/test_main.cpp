@@ -1,5 +1,7 @@
 // Test entry point: one QApplication for every test, so windows can be built headless, and a
 // watchdog that turns a test that never ends into a failure.
+#include "testbound.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -13,19 +15,11 @@
 
 namespace {
 
-// Far longer than any test takes on a saturated machine, under the sanitizers too: only a wait
-// that never ends (a dialog nobody answers, a loop whose condition never comes) reaches it.
-// TEZ_TEST_BOUND sets another number of seconds.
-int BoundSeconds() {
-    const int given = qEnvironmentVariableIntValue("TEZ_TEST_BOUND");
-    return given > 0 ? given : 240;
-}
-
 // Ends the program, naming the test, when one test runs past the bound: a hang is reported as
 // a failure of that test, also where no outer time-out (ctest's) would end it.
 class Watchdog : public ::testing::EmptyTestEventListener {
 public:
-    Watchdog() : bound_(BoundSeconds()), thread_([this] { watch(); }) {}
+    Watchdog() : bound_(TestBoundSeconds()), thread_([this] { watch(); }) {}
     ~Watchdog() override {
         {
             std::lock_guard lock(mutex_);

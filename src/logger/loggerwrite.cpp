@@ -56,14 +56,14 @@ struct BoxRule {
 };
 
 const BoxRule Rules[ObcBoxCount] = {
-    {"Label_RoRpm", "Record on RPM. Range 0 to 65000", Reading::Rpm},
+    {"Label_RoRpm", "Record on RPM. Range 0 or 229 to 65000", Reading::Rpm},
     {"Label_GR1", "Motorcycle Crankshaft Reduction Gear teeth. Range 1 to 255", Reading::Teeth},
     {"Label_GR2", "Motorcycle Clutch Bracket Reduction Gear teeth. Range 1 to 255", Reading::Teeth},
-    {"Label_PreStartRPM", "Pre Lounch RPM threshhold. Range 0 to 65000", Reading::Rpm},
-    {"Label_MR1", "Shift Light threshhold. Range 0 to 65000", Reading::Rpm},
-    {"Label_MR2", "Shift Light threshhold changes. Range 0 to 65000", Reading::Rpm},
-    {"Label_MR3", "Shift Light threshhold changes. Range 0 to 65000", Reading::Rpm},
-    {"Label_MR4", "Shift Light threshhold changes. Range 0 to 65000", Reading::Rpm},
+    {"Label_PreStartRPM", "Pre Lounch RPM threshhold. Range 0 or 229 to 65000", Reading::Rpm},
+    {"Label_MR1", "Shift Light threshhold. Range 0 or 229 to 65000", Reading::Rpm},
+    {"Label_MR2", "Shift Light threshhold changes. Range 0 or 229 to 65000", Reading::Rpm},
+    {"Label_MR3", "Shift Light threshhold changes. Range 0 or 229 to 65000", Reading::Rpm},
+    {"Label_MR4", "Shift Light threshhold changes. Range 0 or 229 to 65000", Reading::Rpm},
     {"Label_MT2", "Shift Light threshhold changes sec", Reading::Time},
     {"Label_MT3", "Shift Light threshhold changes sec", Reading::Time},
     {"Label_MT4", "Shift Light threshhold changes sec", Reading::Time},
@@ -93,6 +93,8 @@ bool accepted(ObcBox box, const QString& text, const ObcFill& fill) {
     const double v = *n;
     switch (rule(box).reading) {
     case Reading::Rpm:
+        // Below 1 rpm the period is 0; from 1 to 228 rpm it takes more than 16 bits (the
+        // slowest the word holds, period 65535, is 228.9 rpm): the range the message names.
         return v >= 0 && v < 65001 && PeriodOfRpm(v).has_value();
     case Reading::Teeth:
         return v > 0 && v < 256 && TeethByte(v).has_value();
@@ -119,14 +121,10 @@ QString ObcRangeText(ObcBox box) {
 
 namespace {
 
-// An rpm box's fill of a period the logger reported. The period that 65000 rpm goes out as
-// reads back above 65000; it shows as 65000, which the range check takes and which writes the
-// same period.
+// An rpm box's fill of a period the logger reported: its rpm in full, also above 65000 (the
+// periods up to 230), which the box holds as the logger's own value.
 ObcFill rpmFill(std::uint16_t period) {
-    constexpr Long Top = 65000;
-    Long rpm = RpmOfPeriod(period);
-    if (rpm > Top && PeriodOfRpm(double(rpm)) == PeriodOfRpm(double(Top)))
-        rpm = Top;
+    const Long rpm = RpmOfPeriod(period);
     return {PlainText(double(rpm)), double(rpm), period};
 }
 

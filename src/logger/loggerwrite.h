@@ -49,7 +49,7 @@ using ObcTexts = std::array<QString, ObcBoxCount>; // indexed by ObcBox
 
 // The object name of a box ("Label_RoRpm", "Label_GR1"...).
 const char* ObcBoxName(ObcBox box);
-// The text a refused box passes to the range message ("Record on RPM. Range 0 to 65000"...).
+// The text a refused box passes to the range message ("Record on RPM. Range 0 or 229 to 65000"...).
 QString ObcRangeText(ObcBox box);
 // What a box is filled with from the logger's settings, on load and when it is set back: its
 // text, the number that text shows and the logger's own wire value it stands for (period,

@@ -49,6 +49,28 @@ std::function<bool(int)>& lowLatencyRequest() {
 
 } // namespace
 
+DeviceRead ReadWhatIsThere(QByteArray& into,
+                           const std::function<ssize_t(char* buffer, std::size_t size)>& readSome,
+                           const std::function<bool()>& gone) {
+    char buf[DeviceReadChunk];
+    for (;;) {
+        const ssize_t n = readSome(buf, sizeof buf);
+        if (n > 0) {
+            into.append(buf, static_cast<qsizetype>(n));
+            if (n < static_cast<ssize_t>(sizeof buf))
+                return DeviceRead::Emptied;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return DeviceRead::Emptied;
+        } else if (n == 0 && !gone()) {
+            return DeviceRead::Emptied; // emptied by the read before: the stream goes on
+        } else {
+            return DeviceRead::Gone; // hung up, or an I/O error (EIO, ENXIO)
+        }
+    }
+}
+
 bool RequestLowLatency(int fd) {
     serial_struct serial{};
     if (::ioctl(fd, TIOCGSERIAL, &serial) != 0)
@@ -177,24 +199,11 @@ void QtSerialPort::readDevice() {
     const int fd = port_.handle();
     if (fd < 0 || failed_)
         return;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            inbox_.append(buf, static_cast<qsizetype>(n));
-            if (n < static_cast<ssize_t>(sizeof buf))
-                return;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return;
-        } else if (n == 0 && !deviceGone(fd)) {
-            return; // emptied by the read before: the stream goes on
-        } else {
-            failed_ = true; // hung up, or an I/O error (EIO, ENXIO): the device went away
-            return;
-        }
-    }
+    const DeviceRead end = ReadWhatIsThere(
+        inbox_, [fd](char* buffer, std::size_t size) { return ::read(fd, buffer, size); },
+        [fd] { return deviceGone(fd); });
+    if (end == DeviceRead::Gone)
+        failed_ = true;
 }
 
 void QtSerialPort::takeArrived() {

@@ -6,8 +6,11 @@
 
 #include <QSerialPort>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+
+#include <sys/types.h>
 
 namespace tez::platform {
 
@@ -17,6 +20,21 @@ bool RequestLowLatency(int fd);
 // Replaces the request for tests and benchmarks, which stand in for the driver (nullptr puts
 // the system's back).
 void SetLowLatencyRequest(std::function<bool(int fd)> request);
+
+// How a read of everything a serial device holds ended.
+enum class DeviceRead {
+    Emptied, // all it held was taken; more may come
+    Gone,    // the device went away (hung up, an I/O error)
+};
+// The size of the chunks ReadWhatIsThere asks for.
+inline constexpr std::size_t DeviceReadChunk = 4096;
+// Takes everything a device set to return at once holds into `into`, a chunk at a time, until a
+// read comes back short: `readSome` is the device's read (::read's results and errno), `gone` asks
+// the system whether the device went away. An empty read alone is no loss: it also comes when a
+// full chunk took the last byte there was.
+DeviceRead ReadWhatIsThere(QByteArray& into,
+                           const std::function<ssize_t(char* buffer, std::size_t size)>& readSome,
+                           const std::function<bool()>& gone);
 
 class QtSerialPort : public SerialPort {
 public:

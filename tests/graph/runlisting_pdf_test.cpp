@@ -5,6 +5,7 @@
 #include "platform/fake/fakes.h"
 #include "platform/qt_printer.h"
 #include "runfixture.h"
+#include "testbound.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,17 +35,25 @@ int PdfPageCount(const QString& path) {
 }
 
 // The text of one page as pdftotext lays it out. Its result is waited for: it takes well under
-// a second, and the bound only turns a tool that never ends into a failure.
+// a second, and the bound only turns a tool that never ends into a failure of its own, a quarter
+// of the bound on the whole test, so that it comes before the test programs' watchdog. After a
+// tool that hung, the other pages are not waited for.
 QString PdfPageText(const QString& path, int page) {
-    constexpr int HungToolMilliseconds = 240000;
+    static bool toolHung = false;
+    if (toolHung) {
+        ADD_FAILURE() << "pdftotext not run for page " << page << ": it hung before";
+        return QString();
+    }
+    const int hungToolMilliseconds = TestBoundSeconds() * 1000 / 4;
     QProcess p;
     p.start(QStringLiteral("pdftotext"),
             {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
              QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
-    if (!p.waitForFinished(HungToolMilliseconds)) {
+    if (!p.waitForFinished(hungToolMilliseconds)) {
         ADD_FAILURE() << "pdftotext did not finish: " << p.errorString().toStdString();
+        toolHung = true;
         p.kill();
-        p.waitForFinished(HungToolMilliseconds);
+        p.waitForFinished(hungToolMilliseconds);
         return QString();
     }
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

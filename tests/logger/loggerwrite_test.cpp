@@ -7,7 +7,11 @@
 #include "platform/fake/fake_serialport.h"
 #include "platform/fake/fakes.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace tez;
 
@@ -105,6 +109,32 @@ TEST(LoggerRangeCheck, EachBoxByItsRange) {
     }
 }
 
+TEST(LoggerRangeCheck, AnRpmBoxTakesEveryWholeRpmItsMessageNamesAndNoOther) {
+    // The message's range, "0 or LOW to HIGH", read off its text: the check and the message
+    // must say the same, whatever the period arithmetic makes of the rpm.
+    const std::array rpmBoxes = {ObcBox::RecordOnRpm, ObcBox::PreLaunchRpm, ObcBox::ShiftRpm1,
+                                 ObcBox::ShiftRpm2,   ObcBox::ShiftRpm3,    ObcBox::ShiftRpm4};
+    for (const ObcBox box : rpmBoxes) {
+        const QString text = ObcRangeText(box);
+        const QRegularExpressionMatch range =
+            QRegularExpression(QStringLiteral("\\. Range 0 or (\\d+) to (\\d+)$")).match(text);
+        ASSERT_TRUE(range.hasMatch()) << text.toStdString();
+        const int low = range.captured(1).toInt(), high = range.captured(2).toInt();
+        ObcTexts boxes = goodBoxes();
+        int disagree = 0;
+        // Every whole rpm near the ends of the range, and one in 97 between them.
+        for (int rpm = -2; rpm <= 66000; rpm += rpm < 1000 || rpm > 64000 ? 1 : 97) {
+            boxes[static_cast<size_t>(box)] = QString::number(rpm);
+            const bool named = rpm == 0 || (rpm >= low && rpm <= high);
+            const bool taken = RefusedBoxes(boxes, otherFills()).empty();
+            if (named != taken && ++disagree <= 3)
+                ADD_FAILURE() << text.toStdString() << ": " << rpm
+                              << (taken ? " taken" : " refused");
+        }
+        EXPECT_EQ(disagree, 0) << text.toStdString();
+    }
+}
+
 TEST(LoggerRangeCheck, EveryBoxInItsOrderWithItsTextAndSetBackValue) {
     ObcTexts bad;
     bad.fill(QStringLiteral("-5"));
@@ -117,13 +147,14 @@ TEST(LoggerRangeCheck, EveryBoxInItsOrderWithItsTextAndSetBackValue) {
         EXPECT_EQ(refused[static_cast<size_t>(k)], static_cast<ObcBox>(k));
         EXPECT_STREQ(ObcBoxName(static_cast<ObcBox>(k)), names[k]);
     }
-    EXPECT_EQ(ObcRangeText(ObcBox::RecordOnRpm), QStringLiteral("Record on RPM. Range 0 to 65000"));
+    EXPECT_EQ(ObcRangeText(ObcBox::RecordOnRpm),
+              QStringLiteral("Record on RPM. Range 0 or 229 to 65000"));
     EXPECT_EQ(ObcRangeText(ObcBox::ClutchTeeth),
               QStringLiteral("Motorcycle Clutch Bracket Reduction Gear teeth. Range 1 to 255"));
     EXPECT_EQ(ObcRangeText(ObcBox::PreLaunchRpm),
-              QStringLiteral("Pre Lounch RPM threshhold. Range 0 to 65000"));
+              QStringLiteral("Pre Lounch RPM threshhold. Range 0 or 229 to 65000"));
     EXPECT_EQ(ObcRangeText(ObcBox::ShiftRpm1),
-              QStringLiteral("Shift Light threshhold. Range 0 to 65000"));
+              QStringLiteral("Shift Light threshhold. Range 0 or 229 to 65000"));
     EXPECT_EQ(ObcRangeText(ObcBox::ShiftTime4),
               QStringLiteral("Shift Light threshhold changes sec"));
 
@@ -131,14 +162,14 @@ TEST(LoggerRangeCheck, EveryBoxInItsOrderWithItsTextAndSetBackValue) {
     s.CrankTeeth = 40;
     ReportedWords w;
     w.recordOnPeriod = 5000;
-    // 40000 rpm; what 65000 goes out as; the last period 16 bits hold and below; none.
+    // 40000 rpm; what 65000 goes out as (65217 rpm in full); the fastest periods; none.
     w.shiftPeriod = {0, 375, 230, 229, 1};
     w.shiftTime = {0, 0, 150, 29, 65535};
     const std::pair<ObcBox, const char*> shown[] = {
         {ObcBox::RecordOnRpm, "3000"},   {ObcBox::CrankTeeth, "40"},
         {ObcBox::ShiftTime2, "1.5"},     {ObcBox::ShiftTime3, "0.29"},
         {ObcBox::ShiftTime4, "655.35"},  {ObcBox::ShiftRpm1, "40000"},
-        {ObcBox::ShiftRpm2, "65000"},    {ObcBox::ShiftRpm3, "65502"},
+        {ObcBox::ShiftRpm2, "65217"},    {ObcBox::ShiftRpm3, "65502"},
         {ObcBox::ShiftRpm4, "15000000"}, {ObcBox::PreLaunchRpm, "0"},
     };
     for (const auto& [box, text] : shown)
@@ -151,8 +182,8 @@ TEST(LoggerRangeCheck, EveryBoxInItsOrderWithItsTextAndSetBackValue) {
     const ObcFills fills = ObcLoadFills(s, w, 5);
     EXPECT_TRUE(RefusedBoxes(texts, fills).empty());
     EXPECT_EQ(RefusedBoxes(texts, otherFills()),
-              (std::vector<ObcBox>{ObcBox::ClutchTeeth, ObcBox::ShiftRpm3, ObcBox::ShiftRpm4,
-                                   ObcBox::ShiftTime4}));
+              (std::vector<ObcBox>{ObcBox::ClutchTeeth, ObcBox::ShiftRpm2, ObcBox::ShiftRpm3,
+                                   ObcBox::ShiftRpm4, ObcBox::ShiftTime4}));
     EXPECT_TRUE(ModelWithoutShiftLight(22));
     EXPECT_TRUE(ModelWithoutShiftLight(26));
     EXPECT_FALSE(ModelWithoutShiftLight(25));

@@ -257,8 +257,11 @@ TEST_F(LoggerWindowsEndToEnd, PitRunStartedAgainFindsItsRecordsWhateverTheStoppe
     }
 }
 
-TEST_F(LoggerWindowsEndToEnd, UnpacedStreamIsNoLostDeviceAndStaysCurrent) {
-    // Records back to back as fast as the pseudo-terminal takes them.
+TEST_F(LoggerWindowsEndToEnd, UnpacedStreamStaysCurrentWithinBounds) {
+    // Records back to back as fast as the pseudo-terminal takes them. The port's guards that
+    // keep an empty read from passing for a lost device are not reached here (a pseudo-terminal
+    // hands over at most 4095 bytes a read, never the loop's whole chunk); the port's own tests
+    // reach them.
     constexpr int records = 200000; // 5.6 MB
     auto& logger = startLogger(12, false, 64, {}, true);
     qsizetype mostWaiting = 0;
@@ -274,7 +277,7 @@ TEST_F(LoggerWindowsEndToEnd, UnpacedStreamIsNoLostDeviceAndStaysCurrent) {
     pitRun(12, 2);
     look = nullptr;
     EXPECT_GE(logger.pitRecordsSent(), records);
-    // Stopped by the test: the note, and no word of a lost device.
+    // Stopped by the test: the note, and nothing else.
     ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
     EXPECT_TRUE(fakes.messageBox->shown[0].text.startsWith(QStringLiteral("NOTE:")))
         << fakes.messageBox->shown[0].text.toStdString();

@@ -140,7 +140,7 @@ TEST_F(SettingsDialog, RangeCheckSetsBackEveryBadBoxInOrderAndSendsNothing) {
         shownTexts(),
         (std::vector<QString>{
             Confirmation, "Motorcycle Clutch Bracket Reduction Gear teeth. Range 1 to 255" + tail,
-            "Shift Light threshhold. Range 0 to 65000" + tail,
+            "Shift Light threshhold. Range 0 or 229 to 65000" + tail,
             "Shift Light threshhold changes sec" + tail}));
     EXPECT_EQ(fakes.messageBox->shown[1].icon, MsgIcon::Exclamation);
     EXPECT_EQ(fakes.messageBox->shown[1].title, QStringLiteral("TEZ"));
@@ -207,11 +207,11 @@ TEST_F(SettingsDialog, RpmAboveTheRecordsRangeIsShownAndSavedUnchanged) {
     sim::LoggerSettingsBlock fast = settings();
     fast.recordOnPeriod = 375;                // 40000 rpm
     fast.preLaunchPeriod = 300;               // 50000 rpm
-    fast.shiftPeriod = {0, 250, 230, 458, 0}; // 60000; what 65000 goes out as; 32751; none
+    fast.shiftPeriod = {0, 250, 230, 458, 0}; // 60000; 65217 (65000 goes out as it); 32751; none
     logger = sim::LoggerModel{fast};
     const std::pair<const char*, const char*> shown[] = {
         {"Label_RoRpm", "40000"}, {"Label_PreStartRPM", "50000"}, {"Label_MR1", "60000"},
-        {"Label_MR2", "65000"},   {"Label_MR3", "32751"},         {"Label_MR4", "0"}};
+        {"Label_MR2", "65217"},   {"Label_MR3", "32751"},         {"Label_MR4", "0"}};
     for (int read = 1; read <= 2; ++read) {
         readLogger();
         EXPECT_EQ(LoggerSettings.RecordOnRpm, 32767); // the record keeps its 16-bit field
@@ -283,7 +283,7 @@ TEST_F(SettingsDialog, AnEditedBoxIsConvertedOnceAndThenKeptAsTheLoggerHoldsIt) 
         {"Label_MR1", "33000", 454, "33040"},
         {"Label_MR2", "10600", 1415, "10601"},
         {"Label_MR3", "9950", 1507, "9954"},
-        {"Label_RoRpm", "65000", 230, "65000"},
+        {"Label_RoRpm", "65000", 230, "65217"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

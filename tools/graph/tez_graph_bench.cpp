@@ -6,10 +6,11 @@
 //   the window has painted and flushed it, with the canvas area repainted; and the redraw of each
 //   command that draws the whole graph again (Full Screen, 1/2 Screen, a resolution, the next
 //   run, an overlay loaded and unloaded, the display options), run through the window's own
-//   command, until its last paint, with the canvas's paints counted: each must paint once; and,
-//   turn by turn, a scale command against the same redraw asked for by the display options,
-//   which it may cost at most ScaleOverRedraw times. (The puts of the canvas as the X server
-//   sees them, the real chooser's included, are counted by tools/graphwin/tez_graph_screen.)
+//   command, until its last paint, with the canvas's paints counted: each must paint once. The
+//   scale commands and the display options' redraw take turns, so that they meet the same load,
+//   and Full Screen from 1/2 Screen may cost at most ScaleOverRedraw times that redraw. (The puts
+//   of the canvas as the X server sees them, the real chooser's included, are counted by
+//   tools/graphwin/tez_graph_screen.)
 // Beside every figure: the load of the moment, and the floor of the same run, a bare Qt window
 // doing the same work (drawing the canvas's lines; repainting two strips of a ready picture).
 // The goals hold where those floors take PictureReferenceMs and StripsReferenceMs; a figure over
@@ -384,84 +385,82 @@ WindowResult MeasureWindow(int repeat) {
     out.clickMs = SpreadOf(clicks);
     out.cursorLoad = LoadNow();
 
-    // The commands that draw the graph again, each through the window's own command as its menu
-    // item, key or toolbar key runs it; a pair of commands takes turns so that every turn
-    // changes something.
     const auto action = [w](const char* name, int index = -1) {
         return kit::Find<QAction>(w, name, index);
-    };
-    struct Command {
-        const char* what;
-        double goalMs; // a new run or an overlay is read from its file first
-        std::function<void(int turn)> prepare; // before each turn, outside the figure
-        std::function<void(int turn)> run;
     };
     const auto scale = [&](int index) {
         return [&action, index](int) { action("Mnu_ScaleItem", index)->trigger(); };
     };
-    const Command commands[] = {
-        {"Full Screen", RedrawGoalMs, scale(1), scale(0)},
-        {"1/2 Screen", RedrawGoalMs, scale(0), scale(1)},
-        {"resolution",
-         RedrawGoalMs,
-         {},
-         [&](int turn) { action("Resolution", turn % 2 ? 1 : 4)->trigger(); }},
-        {"next / previous run",
-         RunReadGoalMs,
-         {},
-         // The chooser stands on the overlay's run, the second: back to the first and on again.
-         [&](int turn) { action(turn % 2 ? "NextData" : "PreviousData")->trigger(); }},
-        {"overlay in / out", RunReadGoalMs, {}, [&](int) { action("OverlayData")->trigger(); }},
-        {"display options",
-         RedrawGoalMs,
-         {},
-         [&](int) {
-             w->DrawTrend();
-             if (OverlayLoaded)
-                 w->OverLayDraw();
-             w->TimeLine();
-         }},
+    const auto optionsRedraw = [&](int) {
+        w->DrawTrend();
+        if (OverlayLoaded)
+            w->OverLayDraw();
+        w->TimeLine();
     };
-    for (const Command& c : commands) {
-        std::vector<double> times;
+    // One command's redraw, from a quiet window as a racer gives it: the time to its last paint
+    // and the canvas's paints.
+    struct Times {
+        std::vector<double> ms;
         int most = 0, fewest = 1 << 30;
-        for (int turn = 0; turn < repeat; ++turn) {
-            if (c.prepare) {
-                c.prepare(turn);
-                UntilQuiet(meter, meter.paints, meter.clock.nsecsElapsed());
-            }
-            const int before = meter.paints;
-            const qint64 start = meter.clock.nsecsElapsed();
-            c.run(turn);
-            const Redraw d = UntilQuiet(meter, before, start);
-            times.push_back(d.ms);
+        void add(const Redraw& d) {
+            ms.push_back(d.ms);
             most = std::max(most, d.paints);
             fewest = std::min(fewest, d.paints);
         }
-        out.commands.push_back({c.what, c.goalMs, SpreadOf(times), fewest, most, LoadNow()});
+    };
+    // Each command before it ended when the canvas had stayed quiet a while after its paint.
+    const auto timed = [&](const std::function<void(int)>& run, int turn) {
+        const int before = meter.paints;
+        const qint64 start = meter.clock.nsecsElapsed();
+        run(turn);
+        return UntilQuiet(meter, before, start);
+    };
+    // The scale commands and the display options' redraw, turn by turn, so that all meet the
+    // same load: 1/2 Screen from Full Screen, Full Screen from 1/2 Screen (the viewport and the
+    // bars change: what a racer waits on), Full Screen again (the same scale: nothing but the
+    // redraw changes) and the display options' redraw at Full scale. Timed apart, each in a
+    // block of its own, they met the load of different moments and disagreed by a third; the
+    // table and the check now read the same turns.
+    Times half, full, again, options;
+    const QString scaleLoad = LoadNow();
+    for (int turn = 0; turn < repeat; ++turn) {
+        half.add(timed(scale(1), turn));
+        full.add(timed(scale(0), turn));
+        again.add(timed(scale(0), turn));
+        options.add(timed(optionsRedraw, turn));
     }
-    // A scale command against the same redraw asked for by the display options, turn by turn so
-    // that both meet the same load: Full Screen from 1/2 Screen (the viewport and the bars
-    // change), Full Screen again (nothing but the redraw changes), the display options' redraw.
-    {
-        std::vector<double> fromHalf, again, options;
-        const auto timed = [&](const std::function<void()>& run) {
-            const int before = meter.paints;
-            const qint64 start = meter.clock.nsecsElapsed();
-            run();
-            return UntilQuiet(meter, before, start).ms;
-        };
-        for (int turn = 0; turn < repeat; ++turn) {
-            scale(1)(turn);
-            UntilQuiet(meter, meter.paints, meter.clock.nsecsElapsed());
-            fromHalf.push_back(timed([&] { scale(0)(turn); }));
-            again.push_back(timed([&] { scale(0)(turn); }));
-            options.push_back(timed([&] { commands[5].run(turn); }));
-        }
-        out.scaleFromHalf = SpreadOf(fromHalf);
-        out.scaleAgain = SpreadOf(again);
-        out.optionsRedraw = SpreadOf(options);
+    out.scaleFromHalf = SpreadOf(full.ms);
+    out.scaleAgain = SpreadOf(again.ms);
+    out.optionsRedraw = SpreadOf(options.ms);
+    out.commands.push_back(
+        {"Full Screen", RedrawGoalMs, SpreadOf(full.ms), full.fewest, full.most, scaleLoad});
+    out.commands.push_back(
+        {"1/2 Screen", RedrawGoalMs, SpreadOf(half.ms), half.fewest, half.most, scaleLoad});
+
+    // The other commands that draw the graph again, each through the window's own command as
+    // its menu item, key or toolbar key runs it, taking turns so that every turn changes
+    // something.
+    struct Command {
+        const char* what;
+        double goalMs; // a new run or an overlay is read from its file first
+        std::function<void(int turn)> run;
+    };
+    const Command commands[] = {
+        {"resolution", RedrawGoalMs,
+         [&](int turn) { action("Resolution", turn % 2 ? 1 : 4)->trigger(); }},
+        // The chooser stands on the overlay's run, the second: back to the first and on again.
+        {"next / previous run", RunReadGoalMs,
+         [&](int turn) { action(turn % 2 ? "NextData" : "PreviousData")->trigger(); }},
+        {"overlay in / out", RunReadGoalMs, [&](int) { action("OverlayData")->trigger(); }},
+    };
+    for (const Command& c : commands) {
+        Times t;
+        for (int turn = 0; turn < repeat; ++turn)
+            t.add(timed(c.run, turn));
+        out.commands.push_back({c.what, c.goalMs, SpreadOf(t.ms), t.fewest, t.most, LoadNow()});
     }
+    out.commands.push_back({"display options", RedrawGoalMs, SpreadOf(options.ms), options.fewest,
+                            options.most, scaleLoad});
     // The floors, from the picture at Full scale, where the canvas is what the screen shows.
     action("Mnu_ScaleItem", 0)->trigger();
     UntilQuiet(meter, meter.paints, meter.clock.nsecsElapsed());
@@ -546,16 +545,21 @@ int main(int argc, char** argv) {
             l.notOnePaint ? "  NOT ONE PAINT A REDRAW" : "");
     }
     // A scale command may cost its redraw and half as much again for its own work (the
-    // viewport, the scroll bars, the menus), on any machine: both were timed side by side.
+    // viewport, the scroll bars, the menus), on any machine: both were timed side by side. The
+    // check judges Full Screen from 1/2 Screen, the scale change a racer waits on; Full Screen
+    // again is shown beside it for the redraw alone.
     std::printf("Scale command against the display options' redraw, turn by turn, median / p90:\n");
-    for (const auto& [what, s] : {std::pair("Full Screen from 1/2", win.scaleFromHalf),
-                                  std::pair("Full Screen again", win.scaleAgain)}) {
+    for (const auto& [what, s, judged] :
+         {std::tuple("Full Screen from 1/2", win.scaleFromHalf, true),
+          std::tuple("Full Screen again", win.scaleAgain, false)}) {
         const double ratio = s.median / win.optionsRedraw.median;
-        const bool over = ratio > ScaleOverRedraw;
+        const bool over = judged && ratio > ScaleOverRedraw;
         failed |= over;
-        std::printf("  %-22s %6.2f / %6.2f ms against %6.2f / %6.2f ms: %4.2fx (at most %.1fx)%s\n",
-                    what, s.median, s.p90, win.optionsRedraw.median, win.optionsRedraw.p90, ratio,
-                    ScaleOverRedraw, over ? "  TOO DEAR" : "");
+        std::printf("  %-22s %6.2f / %6.2f ms against %6.2f / %6.2f ms: %4.2fx %s%s\n", what,
+                    s.median, s.p90, win.optionsRedraw.median, win.optionsRedraw.p90, ratio,
+                    judged ? qPrintable(QStringLiteral("(at most %1x)").arg(ScaleOverRedraw))
+                           : "(not judged: no scale change)",
+                    over ? "  TOO DEAR" : "");
     }
     if (check && failed) {
         std::printf("FAIL: a figure missed its goal, also scaled to this machine's floor, a "

@@ -92,8 +92,18 @@ void MeasureRewrite(qsizetype bytes, std::vector<double>* wall, std::vector<doub
 }
 
 // --- The planted slow sort (--plant-slow-sort) ----------------------------------------------
-// The sorted add as it was when its sort compared every pair of runs, n * n / 2 of them: what
-// the check was written to catch. It lives here only, never in the program.
+// The sorted add as it was when its sort compared every pair of runs, n * n / 2 of them, one
+// pair at a time through a comparison of their keys: what the check was written to catch. It
+// lives here only, never in the program. It costs seven to nine times the processor's floor,
+// where the goal allows one and a half, so that the check catches it on any machine at any
+// load: through the index's own key search (sixteen keys a branch) the same pairs cost no more
+// than the real sorted add, and the check could not tell them apart.
+
+// One pair compared, as the sort of before compared each: a call of its own, which the compiler
+// may neither inline nor fold into its neighbours.
+[[gnu::noipa]] bool KeyAbove(Long a, Long b) {
+    return a > b;
+}
 
 bool SlowSortedAdd() {
     std::vector<RunIndexRecord> records;
@@ -108,10 +118,11 @@ bool SlowSortedAdd() {
         at[k] = k;
     }
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        for (std::size_t j = FirstKeyBelow(keys.data(), i + 1, n, keys[i]); j < n;
-             j = FirstKeyBelow(keys.data(), j + 1, n, keys[i])) {
-            std::swap(keys[i], keys[j]);
-            std::swap(at[i], at[j]);
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (KeyAbove(keys[i], keys[j])) {
+                std::swap(keys[i], keys[j]);
+                std::swap(at[i], at[j]);
+            }
         }
     }
     std::vector<RunIndexRecord> sorted;
