@@ -110,47 +110,58 @@ void DestinationVolumes::chose(const QString& folder, const std::vector<platform
     // screen still knows one pulled while it was shown, which must keep its mount point.
     const std::vector<platform::Volume> known = Merged(platform::volumeList().volumes(), shown);
     saw(known);
-    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
-    const int at = VolumeOf(clean, known);
-    if (at < 0) {
-        root_.clear();
+    typed(folder);
+    const int at = VolumeOf(chosen_, known);
+    root_ = at < 0 ? QString() : known[std::size_t(at)].root;
+    rootDevice_ = at < 0 ? 0 : known[std::size_t(at)].device;
+}
+
+void DestinationVolumes::typed(const QString& folder) {
+    chosen_ = QDir::cleanPath(QDir(folder).absolutePath());
+    root_.clear();
+    rootDevice_ = 0;
+    const std::optional<quint64> device = DeviceBelow(chosen_);
+    if (!device) {
+        chosen_.clear();
         return;
     }
-    root_ = known[std::size_t(at)].root;
-    rootDevice_ = known[std::size_t(at)].device;
-    folderDevice_ = platform::volumeList().deviceOf(clean).value_or(0);
+    chosenDevice_ = *device;
 }
 
 bool DestinationVolumes::holds(const QString& destination) const {
     const std::vector<platform::Volume> now = platform::volumeList().volumes();
-    // Every root known claims the folders under it, so a volume that has gone still owns its
-    // mount point and what was under it.
-    std::vector<QString> roots = seen_;
-    if (!root_.isEmpty())
-        roots.push_back(root_);
-    std::vector<platform::Volume> claims(roots.size());
-    for (std::size_t i = 0; i < roots.size(); ++i)
-        claims[i].root = roots[i];
-    const std::vector<platform::Volume> known = Merged(now, claims);
     const QString clean = QDir::cleanPath(QDir(destination).absolutePath());
+    const auto mounted = [&now](const QString& root) {
+        return std::find_if(now.begin(), now.end(), [&root](const platform::Volume& v) {
+            return v.root == root && v.ready;
+        });
+    };
+    if (!chosen_.isEmpty() &&
+        (clean == chosen_ ||
+         clean.startsWith(chosen_.endsWith(QLatin1Char('/')) ? chosen_ : chosen_ + '/'))) {
+        // The volume the browser showed the folder on, pulled while the browser still showed
+        // it or another one mounted in its place.
+        if (!root_.isEmpty()) {
+            const auto volume = mounted(root_);
+            if (volume == now.end() || (rootDevice_ != 0 && volume->device != rootDevice_))
+                return false;
+        }
+        // Whatever the list shows: where a file or a folder made for it would land now.
+        const std::optional<quint64> below = DeviceBelow(clean);
+        return below && *below == chosenDevice_;
+    }
+    // Every root seen claims the folders under it, so a volume that has gone still owns its
+    // mount point and what was under it.
+    std::vector<platform::Volume> claims(seen_.size());
+    for (std::size_t i = 0; i < seen_.size(); ++i)
+        claims[i].root = seen_[i];
+    const std::vector<platform::Volume> known = Merged(now, claims);
     const int at = VolumeOf(clean, known);
     if (at < 0)
         return true;
     const QString root = known[std::size_t(at)].root;
-    const auto mounted = std::find_if(now.begin(), now.end(), [&root](const platform::Volume& v) {
-        return v.root == root && v.ready;
-    });
-    if (root == root_) {
-        if (mounted == now.end())
-            return false;
-        if (rootDevice_ == 0) // not known when chosen: nothing to compare
-            return true;
-        const std::optional<quint64> below = DeviceBelow(clean);
-        return mounted->device == rootDevice_ && below &&
-               (*below == rootDevice_ || *below == folderDevice_);
-    }
     if (std::find(seen_.begin(), seen_.end(), root) != seen_.end())
-        return mounted != now.end();
+        return mounted(root) != now.end();
     return true;
 }
 

@@ -35,26 +35,31 @@ int VolumeOf(const QString& folder, const std::vector<platform::Volume>& volumes
 // The message for a volume that is not ready.
 Message DriveNotReadyMessage();
 
-// Where a window may write: the volumes it has seen mounted and the one its folder was chosen
-// on, with the device that volume's root lay on then. A volume pulled leaves its mount point
-// behind as an empty folder of the disk below; a destination there is not where the user meant
-// the files to go, though the folder still exists.
+// Where a window may write: the volumes it has seen mounted, and the folder the user chose with
+// the device it lay on then (or its nearest existing folder, where a folder to be made would
+// go). A volume pulled or a share unmounted leaves its mount point behind as a folder of the
+// disk below; a destination there is not where the user meant the files to go, though the
+// folder still exists. The device tells it, whether or not the volume list shows the mount (a
+// network share, a FUSE or memory disk it leaves out).
 class DestinationVolumes {
 public:
     // Notes `volumes` as seen mounted.
     void saw(const std::vector<platform::Volume>& volumes);
     // The user chose `folder` while `shown` was the drive list on screen.
     void chose(const QString& folder, const std::vector<platform::Volume>& shown);
-    // Whether `destination` still lies on the volume it lay on when it was seen or chosen: that
-    // volume still mounted and, for the chosen one, the same device at its root and under
-    // the destination's nearest existing folder.
+    // The user typed `folder`: the device it lies on now is the one it was meant for.
+    void typed(const QString& folder);
+    // Whether `destination` still lies where it lay when it was chosen or seen. At or under the
+    // chosen folder: on the device that folder lay on then (and on its volume, still mounted,
+    // when the browser showed one). Elsewhere: its volume, when one seen, still mounted.
     bool holds(const QString& destination) const;
 
 private:
     std::vector<QString> seen_; // roots of the volumes seen mounted
-    QString root_;              // the chosen folder's volume; empty when none was chosen
-    quint64 rootDevice_ = 0;
-    quint64 folderDevice_ = 0; // the chosen folder's own device (a subvolume may differ)
+    QString chosen_;            // the chosen folder; empty when none was chosen
+    quint64 chosenDevice_ = 0;  // the device it, or its nearest existing folder, lay on then
+    QString root_;              // the volume the browser showed it on; empty when none
+    quint64 rootDevice_ = 0;    // the device that volume's root lay on then; 0: unknown
 };
 
 // A drive list, folder list, file list and path label that follow one another. The folder is

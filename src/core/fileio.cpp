@@ -52,7 +52,7 @@ void SupersedePendingRename(const QString& path);
 } // namespace
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes) {
-    return bool(platform::BoundedRead(path, -1, bytes));
+    return bool(platform::BoundedRead(path, MaxOwnFileSize, bytes));
 }
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes, qint64 maxSize) {

@@ -10,7 +10,11 @@
 
 namespace tez {
 
-// Reads the whole of a regular file; false when it is missing, a folder, or unreadable.
+// The most a file is read whole where no rule of its own bounds it more tightly: far more than
+// any file the program keeps ever holds, far less than would exhaust the memory.
+inline constexpr qint64 MaxOwnFileSize = 64 * 1024 * 1024;
+// Reads the whole of a regular file of at most MaxOwnFileSize bytes; false when it is missing,
+// a folder, a pipe or a device (never waited on), larger, or unreadable.
 bool ReadWholeFile(const QString& path, QByteArray* bytes);
 // The same for a file of at most `maxSize` bytes: false for a larger one, before it is read.
 bool ReadWholeFile(const QString& path, QByteArray* bytes, qint64 maxSize);

@@ -6,11 +6,13 @@
 #include "core/datatypes.h"
 #include "core/helpers.h"
 #include "core/state.h"
+#include "platform/filesystem.h"
 #include "platform/services.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace tez {
 
@@ -280,13 +282,14 @@ QByteArray RunFileBytes(const Run& run) {
 
 RunReadResult ReadRunFile(const QString& path, Run* run) {
     QByteArray file;
-    if (!ReadWholeFile(path, &file))
-        return RunReadResult::NotFound;
+    // A file larger than any run is no run: refused by its size, before anything is read.
+    if (const platform::FileResult read = platform::BoundedRead(path, LargestRunFile, &file); !read)
+        return read.error == EFBIG ? RunReadResult::Refused : RunReadResult::NotFound;
     Run r;
     if (!TitleFromBytes(file, &r.Title))
         return RunReadResult::Refused;
     const DataTypeRow* type = ReadableDataType(TitleDataType(r.Title));
-    if (!type)
+    if (!type || file.size() > qsizetype(type->samples + 5) * RunSlotSize)
         return RunReadResult::Refused;
     r.DataType = Integer(type->type);
     r.SampleCount = Integer(type->samples);
@@ -342,15 +345,13 @@ RunRead ReadOverlayRun(const QString& path) {
 }
 
 bool ReadRunTitle(const QString& path, QString* title) {
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
-        return false;
-    return TitleFromBytes(f.read(RunSlotSize), title);
+    QByteArray slot;
+    return platform::BoundedReadPart(path, 0, RunSlotSize, &slot) && TitleFromBytes(slot, title);
 }
 
 bool WriteRunTitle(const QString& path, const QString& title, QString* reason) {
     QByteArray file;
-    if (!ReadWholeFile(path, &file)) {
+    if (!ReadWholeFile(path, &file, LargestRunFile)) {
         if (reason)
             *reason = QStringLiteral("The file could not be read.");
         return false;

@@ -16,6 +16,9 @@ class ByteReader;
 
 inline constexpr int RunSlotSize = 84;
 inline constexpr int MaxTitleLength = 82;
+// The largest run file of any data type: title, logger settings, every sample of the longest
+// run and the three trailers, each in its slot.
+inline constexpr qint64 LargestRunFile = qint64(MaxSamples + 5) * RunSlotSize;
 
 // --- Records, byte-exact --------------------------------------------------------------------
 
@@ -73,7 +76,9 @@ QByteArray RunFileBytes(const QString& title, const LoggerSettingsRecord& settin
 QByteArray RunFileBytes(const Run& run);
 
 // Reads a run file whole. Samples past the end of a short file, and trailers it does not hold,
-// read as zero; a time zero below 1 takes the data type's default.
+// read as zero; a time zero below 1 takes the data type's default. A file larger than a run of
+// its data type is refused, and one larger than any run is refused before it is read; a folder,
+// a pipe or a device at the name is not found, never waited on.
 enum class RunReadResult { Ok, NotFound, Refused };
 RunReadResult ReadRunFile(const QString& path, Run* run);
 
@@ -89,7 +94,8 @@ struct RunRead {
 RunRead ReadShownRun(const QString& path);
 RunRead ReadOverlayRun(const QString& path);
 
-// Slot 1 of a run file; false when the file or its title cannot be read.
+// Slot 1 of a run file, and nothing more of it read; false when the file or its title cannot be
+// read (a folder, a pipe or a device at the name included).
 bool ReadRunTitle(const QString& path, QString* title);
 // Replaces slot 1 of an existing run file, every other byte kept; the file is written whole
 // to a temporary file that then takes its place.

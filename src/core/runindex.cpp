@@ -5,10 +5,10 @@
 #include "core/helpers.h"
 #include "core/runfile.h"
 #include "core/state.h"
+#include "platform/filesystem.h"
 #include "platform/folderlock.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -45,10 +45,8 @@ bool ReadRunIndexBytes(QByteArray* bytes) {
     // A set of changes under way (an import cut short) renames the index before its run: it is
     // finished before the index is read, so nothing is made of an index it is about to replace.
     FinishPendingChanges();
-    QFile f(RunIndexPath());
-    if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly))
+    if (!ReadWholeFile(RunIndexPath(), bytes, MaxRunIndexSize))
         return false;
-    *bytes = f.readAll();
     // A last record cut short by the end of the file is no record.
     bytes->truncate(bytes->size() - bytes->size() % RunIndexRecordSize);
     return true;
@@ -272,13 +270,13 @@ bool AddToDataIndex() {
     if (GraphOpenedWithRun && info.isFile() && info.size() % RunIndexRecordSize == 0) {
         // Unsorted: the new record goes after the last whole one, written in place and cut back
         // if the write fails, so the index is not read whole nor rewritten for one run.
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return false; // there but unreadable: not to be touched
         const qint64 end = info.size();
-        if (end > 0 && f.seek(end - RunIndexRecordSize))
-            DataIndex[2] = RunIndexRecordFromBytes(f.read(RunIndexRecordSize));
-        f.close();
+        QByteArray last;
+        if (!platform::BoundedReadPart(path, std::max<qint64>(end - RunIndexRecordSize, 0),
+                                       RunIndexRecordSize, &last))
+            return false; // there but unreadable: not to be touched
+        if (end > 0)
+            DataIndex[2] = RunIndexRecordFromBytes(last);
         return AppendToFile(path, end, RunIndexRecordToBytes(DataIndex[1]));
     }
 

@@ -14,6 +14,9 @@
 namespace tez {
 
 inline constexpr int RunIndexRecordSize = 240;
+// The largest index read: a million runs, a hundred times what the chooser is made to list. A
+// larger file is unreadable, as a damaged one is.
+inline constexpr qint64 MaxRunIndexSize = qint64(RunIndexRecordSize) * 1'000'000;
 
 QString RunIndexPath(); // AppFolder + "/Data/TezData.Ini"
 
@@ -21,7 +24,8 @@ QByteArray RunIndexRecordToBytes(const RunIndexRecord& r);
 RunIndexRecord RunIndexRecordFromBytes(const QByteArray& bytes, qsizetype offset = 0);
 
 // Every whole record of the index, in file order; false when the file cannot be read (a
-// missing file reads as no records and false).
+// missing file reads as no records and false, and so does a folder, a pipe or a device at its
+// name, or a file larger than MaxRunIndexSize).
 bool ReadRunIndex(std::vector<RunIndexRecord>* records);
 // The same as the file's bytes, whole records only, and the records of such bytes.
 bool ReadRunIndexBytes(QByteArray* bytes);

@@ -4,17 +4,18 @@
 #include "core/fileio.h"
 #include "core/launchers.h"
 #include "core/state.h"
+#include "platform/filesystem.h"
 #include "platform/services.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <type_traits>
 
 namespace tez {
@@ -257,15 +258,19 @@ bool SetupFromBytes(const QByteArray& bytes, SetupRecord& s) {
 }
 
 std::optional<Message> ReadSetupFile(SetupRecord& setup) {
-    QFile file(setupFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a plain file is read, and no more of it than a setup can hold: a folder, a pipe or a
+    // device at its name cannot be opened as the setup, and is never waited on.
+    QByteArray bytes;
+    const platform::FileResult read =
+        platform::BoundedReadPart(setupFilePath(), 0, kMaxSetupFileSize, &bytes);
+    // A file that opened but whose bytes could not be read is damaged; any other failure is a
+    // file that is not there to be opened.
+    const bool readFailed = !read && read.error == EIO;
+    if (!read && !readFailed)
         return Message{
             QStringLiteral("      Tez.CfgG file not found\r\n\r\n"
                            "You will have to fix the Setup before downloading data. \r\n"),
             platform::MsgIcon::Critical, QString(), 1, true};
-    const QByteArray bytes = file.read(kMaxSetupFileSize);
-    const bool readFailed = file.error() != QFileDevice::NoError;
-    file.close();
 
     // A file too short for the whole record, or whose password runs past its end, is corrupt;
     // bytes after the record are ignored.

@@ -1,7 +1,8 @@
 #include "platform/comportmap.h"
 
+#include "platform/filesystem.h"
+
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
@@ -79,10 +80,13 @@ QString ComPortMap::deviceFor(int number, const QMap<int, QString>& overrides,
 
 QString ComPortMap::deviceFor(int number, const QString& folder) {
     QMap<int, QString> overrides;
-    QFile f(QDir(folder.isEmpty() ? QDir::currentPath() : folder)
-                .filePath(QLatin1String(ComPortMapFile)));
-    if (f.open(QIODevice::ReadOnly | QIODevice::Text))
-        overrides = parseOverrides(QString::fromUtf8(f.readAll()));
+    // A few lines at most: anything else at the name (a folder, a pipe, a device, a file far
+    // larger than sixteen lines need) is no override file, and is never waited on.
+    QByteArray text;
+    if (BoundedRead(QDir(folder.isEmpty() ? QDir::currentPath() : folder)
+                        .filePath(QLatin1String(ComPortMapFile)),
+                    MaxComPortMapSize, &text))
+        overrides = parseOverrides(QString::fromUtf8(text));
     if (overrides.contains(number))
         return overrides.value(number);
     return deviceFor(number, overrides, systemDevices());

@@ -10,6 +10,8 @@ namespace tez::platform {
 
 // The file name of the override file in the application folder.
 inline constexpr const char* ComPortMapFile = "ComPorts.cfg";
+// The largest override file read; a larger one is no override file.
+inline constexpr qint64 MaxComPortMapSize = 64 * 1024;
 
 class ComPortMap {
 public:
@@ -21,7 +23,8 @@ public:
     static QMap<int, QString> parseOverrides(const QString& text);
 
     // The device for COM `number` (1..16): the override from `folder`/ComPorts.cfg when there
-    // is one, else the number-th system device, else "".
+    // is one, else the number-th system device, else "". Anything but a plain file of at most
+    // MaxComPortMapSize bytes at that name counts as no file.
     static QString deviceFor(int number, const QString& folder);
     // The same with given overrides and system devices (tests use this one).
     static QString deviceFor(int number, const QMap<int, QString>& overrides,

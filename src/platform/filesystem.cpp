@@ -278,51 +278,100 @@ FileResult SafeReplace(const QString& path, const QByteArray& bytes) {
     return result;
 }
 
-FileResult BoundedRead(const QString& path, qint64 maxSize, QByteArray* bytes) {
+namespace {
+
+// The regular file at `path` opened for reading, or why not. Looked at before it is opened:
+// opening a pipe or a device may wait or do something. Opened without waiting all the same, as
+// a pipe may take the name's place in between; what was opened is what counts.
+FileResult OpenRegular(const QString& path, int* fd, struct stat* st) {
     const QByteArray name = QFile::encodeName(path);
-    // Looked at before it is opened: opening a pipe or a device may wait or do something.
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0)
+    if (::stat(name.constData(), st) != 0)
         return FileResult::failed(errno);
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(st->st_mode))
         return FileResult::failed(EISDIR);
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(st->st_mode))
         return FileResult::failed(0, QStringLiteral("It is not a file."));
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    *fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (*fd < 0)
         return FileResult::failed(errno);
-    // What was opened is what counts: the name may lead elsewhere by now.
     FileResult result;
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(*fd, st) != 0)
         result = FileResult::failed(errno);
-    else if (!S_ISREG(st.st_mode))
+    else if (S_ISDIR(st->st_mode))
+        result = FileResult::failed(EISDIR);
+    else if (!S_ISREG(st->st_mode))
         result = FileResult::failed(0, QStringLiteral("It is not a file."));
-    else if (maxSize >= 0 && qint64(st.st_size) > maxSize)
-        result = FileResult::failed(EFBIG);
-    QByteArray read;
-    if (result)
-        read.reserve(qsizetype(st.st_size));
+    if (!result) {
+        ::close(*fd);
+        *fd = -1;
+    }
+    return result;
+}
+
+// Up to `count` bytes from offset `at` of the open file, appended to `read`; stops at the end.
+FileResult ReadUpTo(int fd, qint64 at, qint64 count, QByteArray* read) {
     char chunk[64 * 1024];
-    while (result) {
-        // One byte past the bound is enough to know the file grew past it.
-        const qint64 want = maxSize < 0
-                                ? qint64(sizeof chunk)
-                                : std::min<qint64>(qint64(sizeof chunk), maxSize + 1 - read.size());
-        const ssize_t n = ::read(fd, chunk, size_t(want));
+    while (count > 0) {
+        const ssize_t n =
+            ::pread(fd, chunk, size_t(std::min<qint64>(qint64(sizeof chunk), count)), off_t(at));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            result = FileResult::failed(errno);
-        else if (n == 0)
+            return FileResult::failed(errno);
+        if (n == 0)
             break;
-        else
-            read.append(chunk, n);
-        if (maxSize >= 0 && read.size() > maxSize)
-            result = FileResult::failed(EFBIG);
+        read->append(chunk, n);
+        at += n;
+        count -= n;
     }
+    return FileResult::done();
+}
+
+} // namespace
+
+FileResult BoundedRead(const QString& path, qint64 maxSize, QByteArray* bytes) {
+    if (maxSize < 0)
+        return FileResult::failed(EINVAL);
+    int fd = -1;
+    struct stat st {};
+    FileResult result = OpenRegular(path, &fd, &st);
+    if (!result)
+        return result;
+    // The size is known before anything is kept: a file over the bound costs no memory, however
+    // large it claims to be.
+    QByteArray read;
+    if (qint64(st.st_size) > maxSize)
+        result = FileResult::failed(EFBIG);
+    else
+        read.reserve(qsizetype(st.st_size));
+    // One byte past the bound is enough to know the file grew past it.
+    if (result)
+        result = ReadUpTo(fd, 0, std::min(maxSize, qint64(LLONG_MAX) - 1) + 1, &read);
+    if (result && read.size() > maxSize)
+        result = FileResult::failed(EFBIG);
     ::close(fd);
     if (result)
         *bytes = std::move(read);
+    return result;
+}
+
+FileResult BoundedReadPart(const QString& path, qint64 at, qint64 count, QByteArray* bytes,
+                           qint64* size) {
+    if (at < 0 || count < 0)
+        return FileResult::failed(EINVAL);
+    int fd = -1;
+    struct stat st {};
+    FileResult result = OpenRegular(path, &fd, &st);
+    if (!result)
+        return result;
+    QByteArray read;
+    result = ReadUpTo(fd, at, count, &read);
+    ::close(fd);
+    if (!result)
+        return result;
+    *bytes = std::move(read);
+    if (size)
+        *size = qint64(st.st_size);
     return result;
 }
 

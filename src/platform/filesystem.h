@@ -107,10 +107,17 @@ std::shared_ptr<FileSystem> setFileSystem(std::shared_ptr<FileSystem> fs);
 FileResult SafeReplace(const QString& path, const QByteArray& bytes);
 
 // The one bounded read: the whole of the regular file at `path` (a link to one is followed)
-// into `bytes`, refused with EFBIG before it is read when it holds more than `maxSize` bytes
-// (a negative `maxSize` sets no bound), and no more than the bound read should it grow
-// meanwhile. A folder is refused with EISDIR, anything else but a file (a pipe, a device) is
-// refused unopened; `bytes` is left as it was on any failure.
+// into `bytes`, refused with EFBIG before anything is read or kept when it holds more than
+// `maxSize` bytes, and no more than the bound read should it grow meanwhile; a negative bound is
+// refused (EINVAL): nothing from outside is read without one. A folder is refused with EISDIR,
+// anything else but a file (a pipe, a device) is refused unopened, or, should one take the
+// file's place meanwhile, opened without waiting and refused; `bytes` is left as it was on any
+// failure.
 FileResult BoundedRead(const QString& path, qint64 maxSize, QByteArray* bytes);
+// The same read of a part: at most `count` bytes from offset `at` of the regular file at
+// `path`, fewer where the file ends before (none past its end), with the same refusals. `size`,
+// when given, gets the file's size then, whatever its part read.
+FileResult BoundedReadPart(const QString& path, qint64 at, qint64 count, QByteArray* bytes,
+                           qint64* size = nullptr);
 
 } // namespace tez::platform

@@ -94,6 +94,11 @@ Copy::Copy(QWidget* parent) : QDialog(parent) {
             [this] { But_Cancel_Click(); });
     connect(File_List, &QListWidget::itemDoubleClicked, this, [this] { File_List_DblClick(); });
     kit::OnLostFocus(Text_Destination, [this] { Text_Destination_LostFocus(); });
+    // A folder typed is chosen as it is typed: the copy goes only to the device it lay on then.
+    connect(Text_Destination, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (const QString typed = CopyDestination(text); !typed.isEmpty())
+            volumes_.typed(typed);
+    });
     // A destination typed under a volume mounted now is meant for that volume.
     volumes_.saw(platform::volumeList().volumes());
     Data_File();

@@ -41,7 +41,8 @@ private:
     QPlainTextEdit* Text1 = nullptr;
     QPushButton* But_Browse = nullptr;
     QPushButton* But_Copy = nullptr;
-    // The volumes seen while the window is open and the one the destination was chosen on.
+    // The volumes seen while the window is open, and the folder typed or browsed to with the
+    // device it lay on then.
     DestinationVolumes volumes_;
 };
 

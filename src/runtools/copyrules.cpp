@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace tez {
 
 using platform::MsgButtons;
@@ -40,10 +42,10 @@ QString OfferedRunFile(const QString& indexFileName) {
     return data;
 }
 
-CopyFailure CopyRunFile(const QString& source, const QString& destination) {
+CopyFailure CopyRunFile(const QString& source, const QString& destination, qint64 maxSize) {
     QByteArray bytes;
-    if (!ReadWholeFile(source, &bytes))
-        return CopyFailure::NotFound;
+    if (const platform::FileResult read = platform::BoundedRead(source, maxSize, &bytes); !read)
+        return read.error == ENOENT ? CopyFailure::NotFound : CopyFailure::Other;
     if (!QFileInfo(QFileInfo(destination).absolutePath()).isDir())
         return CopyFailure::PathNotFound;
     if (ReplaceFile(destination, bytes))
@@ -118,16 +120,16 @@ bool Report(CopyFailure failure, const QString& source, const QString& destinati
 // Copies one file while its destination stays on the volume it was chosen on. A volume that
 // went during the copy may have let the file land on the disk below: that copy, known by its
 // bytes, is taken away again.
-CopyFailure CopyOnVolume(const QString& source, const QString& destination,
+CopyFailure CopyOnVolume(const QString& source, const QString& destination, qint64 maxSize,
                          const DestinationVolumes& volumes) {
     if (!volumes.holds(destination))
         return CopyFailure::NotReady;
-    const CopyFailure result = CopyRunFile(source, destination);
+    const CopyFailure result = CopyRunFile(source, destination, maxSize);
     if (volumes.holds(destination))
         return result;
     QByteArray wrote, there;
-    if (result == CopyFailure::None && ReadWholeFile(source, &wrote) &&
-        ReadWholeFile(destination, &there) && wrote == there)
+    if (result == CopyFailure::None && ReadWholeFile(source, &wrote, maxSize) &&
+        ReadWholeFile(destination, &there, maxSize) && wrote == there)
         RemoveFile(destination);
     return CopyFailure::NotReady;
 }
@@ -177,11 +179,11 @@ int CopyRuns(const QStringList& indexNames, const std::vector<int>& rows, QStrin
         if (ui.label)
             ui.label(QStringLiteral("      COPYING        ") + source.toUpper() +
                      QStringLiteral("   to  ") + shown);
-        CopyFailure result = CopyOnVolume(source, folder + name, volumes);
+        CopyFailure result = CopyOnVolume(source, folder + name, LargestRunFile, volumes);
         if (result == CopyFailure::PathNotFound) { // the folder went away meanwhile
             if (!Report(result, source, destination, volumes))
                 return -1;
-            result = CopyOnVolume(source, folder + name, volumes);
+            result = CopyOnVolume(source, folder + name, LargestRunFile, volumes);
         }
         if (result == CopyFailure::None)
             ++copied;
@@ -199,7 +201,8 @@ int CopyRuns(const QStringList& indexNames, const std::vector<int>& rows, QStrin
             ui.label(QStringLiteral("      COPYING     ") + infoSource.toUpper() +
                      QStringLiteral("  to   ") + shown);
         // A run without notes has no info file: nothing to copy, nothing to say.
-        const CopyFailure info = CopyOnVolume(infoSource, InfoPathFor(folder + name), volumes);
+        const CopyFailure info =
+            CopyOnVolume(infoSource, InfoPathFor(folder + name), MaxOwnFileSize, volumes);
         if (info == CopyFailure::NotReady) {
             // The run is done with, as after any other failure of its info file.
             if (ui.copied)

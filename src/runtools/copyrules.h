@@ -28,8 +28,10 @@ QString OfferedRunFile(const QString& indexFileName);
 // Why one file could not be copied.
 enum class CopyFailure { None, NotFound, DiskFull, NotReady, PathNotFound, Other };
 // Copies `source` over `destination` through a temporary file, so a failed copy leaves no
-// partial file and an existing destination as it was.
-CopyFailure CopyRunFile(const QString& source, const QString& destination);
+// partial file and an existing destination as it was. A source larger than `maxSize` bytes is
+// not read and fails the copy (Other), as anything but a plain file there does; only a missing
+// one is NotFound.
+CopyFailure CopyRunFile(const QString& source, const QString& destination, qint64 maxSize);
 
 // What the copy window shows while it copies.
 struct CopyProgress {

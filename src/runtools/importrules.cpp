@@ -127,8 +127,7 @@ bool AskOverwrite(const QString& entry) {
 }
 
 qint64 MaxRunFileSize() {
-    // Title, logger settings, every sample of the longest run, and the three trailers.
-    return qint64(MaxSamples + 5) * RunSlotSize;
+    return LargestRunFile;
 }
 
 bool DataIndexWithEntry(std::vector<RunIndexRecord>* records) {

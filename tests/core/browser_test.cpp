@@ -180,5 +180,56 @@ TEST_F(BrowserTest, ADestinationHoldsOnlyWhileItsVolumeIsTheOneChosenOrSeen) {
     }
 }
 
+// A share the volume list leaves out (a network share, a FUSE or memory disk) lies on a device of
+// its own all the same. Chosen in the browser or typed, a folder on it holds only while it lies
+// on that device: once the share is unmounted its mount point is a folder of the disk below, and
+// neither it nor a folder to be made under it is where the user meant the files to go.
+TEST_F(BrowserTest, AFolderOnAShareTheListLeavesOutHoldsOnlyOnTheShare) {
+    enum class How { Browsed, Typed };
+    struct Case {
+        const char* what;
+        How how;
+        const char* chosen;
+        bool unmounted;
+        const char* destination;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"browsed to, mounted", How::Browsed, "share", false, "share", true},
+        {"a folder to be made on it", How::Browsed, "share", false, "share/runs/2009", true},
+        {"typed, mounted", How::Typed, "share/runs", false, "share/runs", true},
+        {"typed, to be made on it", How::Typed, "share/runs/2009", false, "share/runs/2009", true},
+        {"browsed to, unmounted", How::Browsed, "share", true, "share", false},
+        {"its folder, unmounted", How::Browsed, "share/runs", true, "share/runs", false},
+        {"to be made, unmounted", How::Browsed, "share", true, "share/runs/2009", false},
+        {"typed, unmounted", How::Typed, "share/runs", true, "share/runs", false},
+        {"typed to be made, unmounted", How::Typed, "share/runs/2009", true, "share/runs/2009",
+         false},
+        {"the disk below typed", How::Typed, "b", true, "b/new", true},
+    };
+    const QString base = folder.path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(base + "/share").removeRecursively());
+        ASSERT_TRUE(QDir(base).mkpath("share/runs"));
+        volumes->list = {{"/", "system", true, 1}};
+        volumes->unlisted = {{base + "/share", 11}};
+        DestinationVolumes where;
+        where.saw(platform::volumeList().volumes());
+        if (c.how == How::Browsed)
+            where.chose(base + "/" + c.chosen, platform::volumeList().volumes());
+        else
+            where.typed(base + "/" + c.chosen);
+        if (c.unmounted) {
+            // What was on the share goes with it; its mount point stays, an empty folder.
+            volumes->unlisted.clear();
+            ASSERT_TRUE(QDir(base + "/share").removeRecursively());
+            ASSERT_TRUE(QDir(base).mkpath("share"));
+        }
+        EXPECT_EQ(where.holds(base + "/" + c.destination), c.holds);
+        EXPECT_EQ(where.holds(base + "/" + c.destination + "/09070801.23d"), c.holds);
+    }
+}
+
 } // namespace
 } // namespace tez

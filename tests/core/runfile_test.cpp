@@ -3,8 +3,13 @@
 #include "core/run_fixture.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
+#include "pipe_wait.h"
 
 #include <QFileInfo>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace tez;
 using namespace tez::test;
@@ -364,6 +369,78 @@ TEST_F(RunSaveLoad, RefusedFileLeavesTheShownRunWhole) {
         EXPECT_TRUE(OperationCancelled);
         EXPECT_EQ(fakes.messageBox->shown.back().text, "Not a Tez Data File");
     }
+}
+
+// A file larger than a run of its data type is no run: refused with the message for a file that
+// is not one, and one larger than any run before it is read (a sparse file of 400 GB costs no
+// memory). Anything but a file at the name is not found, a pipe never waited on. Its title alone
+// is read from the beginning of a file of any size.
+TEST_F(RunSaveLoad, AFileLargerThanARunIsRefusedUnreadAndOnlyAFileIsRead) {
+    ASSERT_TRUE(SaveDataFile());
+    const QByteArray run = readAll(DataFilePath); // data type 25
+    ASSERT_TRUE(LoadDataFile());
+    const QString path = dataPath("odd.00d");
+    const auto file = [&](const QByteArray& bytes, qint64 size = -1) {
+        return [=](const QString& p) {
+            QFile f(p);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            if (size >= 0) {
+                ASSERT_TRUE(f.resize(size)); // sparse: the disk holds only what was written
+            }
+        };
+    };
+    const QString title = FileHeader;
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        RunReadResult result;
+        bool titleRead;
+    } cases[] = {
+        {"a run of its type", file(run), RunReadResult::Ok, true},
+        {"one slot more", file(run + QByteArray(84, '\0')), RunReadResult::Refused, true},
+        {"one byte more", file(run + QByteArray(1, '\0')), RunReadResult::Refused, true},
+        {"the longest type's length", file(run, LargestRunFile), RunReadResult::Refused, true},
+        {"a sparse file of 400 GB", file(run, qint64(400) * 1024 * 1024 * 1024),
+         RunReadResult::Refused, true},
+        {"a pipe",
+         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         RunReadResult::NotFound, false},
+        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); },
+         RunReadResult::NotFound, false},
+        {"a link to a device", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); },
+         RunReadResult::NotFound, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        c.make(path);
+        RunRead shown, overlay;
+        QString read;
+        bool titleRead = false;
+        ASSERT_TRUE(test::ReturnsWithoutAWriter(path, [&] {
+            shown = ReadShownRun(path);
+            overlay = ReadOverlayRun(path);
+            titleRead = ReadRunTitle(path, &read);
+        }));
+        EXPECT_EQ(shown.result, c.result);
+        EXPECT_EQ(overlay.result, c.result);
+        EXPECT_EQ(titleRead, c.titleRead);
+        if (c.titleRead) {
+            EXPECT_EQ(read, title);
+        }
+        if (c.result == RunReadResult::Refused) {
+            EXPECT_EQ(shown.failure.text,
+                      path.toUpper() +
+                          "\r\n\r\nIs Corrupt or Not a Tez Data File\r\nand can't be lodded.");
+            EXPECT_EQ(overlay.failure.text, "Not a Tez Data File");
+        } else if (c.result == RunReadResult::NotFound) {
+            EXPECT_EQ(shown.failure.text, "File no Found" + QString(18, ' ') + "\r\n" + path);
+        }
+    }
+    // Nothing refused touched the shown run.
+    EXPECT_EQ(RunData[5].EngineRpm, 3005);
 }
 
 TEST_F(RunSaveLoad, ShortFileZeroFillsWhatItDoesNotHold) {

@@ -1,11 +1,16 @@
 #include "core/run_fixture.h"
 #include "core/runindex.h"
+#include "pipe_wait.h"
+#include "platform/filesystem.h"
 
 #include <QFileInfo>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <random>
+
+#include <sys/stat.h>
 
 using namespace tez;
 using namespace tez::test;
@@ -322,4 +327,50 @@ TEST_F(RunIndexTest, UnsortedAppendWritesOneRecordAfterTheLastWholeOne) {
     add("D", "Thu 09 Jul 2009 Run: 2 d", false);
     EXPECT_EQ(names().join(' '), "A B C D");
     EXPECT_EQ(QFileInfo(RunIndexPath()).size(), 4 * 240);
+}
+
+// Anything but a file at the index's name, or a file larger than any index, reads as no index:
+// the chooser lists nothing, a pipe is never waited on, a sparse file of 400 GB is refused by its
+// size; and an append, sorted or not, never replaces it with the new run alone.
+TEST_F(RunIndexTest, AnythingButAFileOfAnIndexIsNoIndexAndIsLeftAsItIs) {
+    const QString path = RunIndexPath();
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(path)); }},
+        {"a link to a device", [&] { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
+        {"a sparse file of 400 GB",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(RunIndexRecordToBytes(RunIndexRecord{}));
+             ASSERT_TRUE(f.resize(qint64(400) * 1024 * 1024 * 1024));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool sort : {true, false}) {
+            QFile::remove(path);
+            QDir(path).removeRecursively();
+            c.make();
+            const platform::FileEntry before = platform::LookAt(path);
+            bool read = true, added = true;
+            std::vector<RunIndexRecord> records(1);
+            EXPECT_TRUE(test::ReturnsWithoutAWriter(path, [&] {
+                read = ReadRunIndex(&records);
+                DataIndex[1].FileName.set("09071014.05d");
+                DataIndex[1].Description.set("Fri 10 Jul 2009 Run: 5");
+                GraphOpenedWithRun = !sort;
+                added = AddToDataIndex();
+            }));
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(records.empty());
+            EXPECT_FALSE(added);
+            const platform::FileEntry after = platform::LookAt(path);
+            EXPECT_EQ(after.kind, before.kind);
+            EXPECT_EQ(after.size, before.size);
+        }
+    }
 }

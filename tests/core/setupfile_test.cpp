@@ -2,6 +2,7 @@
 #include "core/quick_digests.h"
 #include "core/setupfile.h"
 #include "core/state.h"
+#include "pipe_wait.h"
 #include "platform/fake/fakes.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
@@ -328,6 +330,40 @@ TEST_F(SetupFileTest, WithoutASetupDialogTheProgramGoesOn) {
     ReadSetup();
     ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
     EXPECT_EQ(fakes.messageBox->shown[0].text, kMissingText);
+}
+
+// A folder, a pipe or a device at the setup file's name is no setup file: the start-up tells
+// it as missing and goes on to the setup dialog, never waiting for a writer of the pipe.
+TEST_F(SetupFileTest, AnythingButAFileAtItsNameIsNotFoundAndNeverWaitedOn) {
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {"a pipe",
+         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }},
+        {"a link to a device", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(cfgPath());
+        QDir(cfgPath()).removeRecursively();
+        c.make(cfgPath());
+        fakes.messageBox->shown.clear();
+        fakes.beep->count = 0;
+        dialogsOpened = 0;
+        tez::Setup.CommPort = 3;
+        SetupRecord read;
+        std::optional<Message> failure;
+        EXPECT_TRUE(test::ReturnsWithoutAWriter(cfgPath(), [&] {
+            failure = ReadSetupFile(read);
+            ReadSetup();
+        }));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->text, kMissingText);
+        expectOneCriticalBox(kMissingText);
+        EXPECT_EQ(tez::Setup.CommPort, 3);
+    }
 }
 
 TEST_F(SetupFileTest, MalformedFilesAreCorrupt) {

@@ -3,6 +3,8 @@
 #include "platform/fake/fake_filesystem.h"
 #include "platform/filesystem.h"
 
+#include "pipe_wait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -215,12 +217,84 @@ TEST_F(FileLayerTest, AFailureIsToldByItsErrorNumberAndWords) {
         EXPECT_EQ(names(), (QStringList{"big", "pipe"}));
     }
 
-    // Within the bound, the whole file; no bound, whatever is there.
+    // Within the bound, the whole file; nothing is read without a bound.
     EXPECT_TRUE(BoundedRead(big, 101, &read));
     EXPECT_EQ(read, QByteArray(101, 'x'));
-    read.clear();
-    EXPECT_TRUE(BoundedRead(big, -1, &read));
-    EXPECT_EQ(read.size(), 101);
+    read = "kept";
+    const FileResult unbounded = BoundedRead(big, -1, &read);
+    EXPECT_FALSE(unbounded);
+    EXPECT_EQ(unbounded.error, EINVAL);
+    EXPECT_EQ(read, "kept");
+}
+
+// Each read takes no more than its bound, whatever size the file claims: a sparse file of 400 GB
+// is refused by its size and costs no memory; a part read takes its part of it alone. Anything
+// but a file is refused by both, a pipe never waited on.
+TEST_F(FileLayerTest, AReadTakesNoMoreThanItsBoundAndOnlyAFile) {
+    const QString sparse = path("sparse");
+    const QString small = path("small");
+    const QString pipe = path("pipe");
+    const QString folder = path("folder");
+    const qint64 huge = qint64(400) * 1024 * 1024 * 1024;
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("head");
+        if (!f.resize(huge))
+            GTEST_SKIP() << "no sparse file of 400 GB can be made here";
+    }
+    writeAll(small, "0123456789");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    struct Case {
+        const char* what;
+        std::function<FileResult(QByteArray*, qint64*)> read;
+        int error; // -1: read
+        QByteArray bytes;
+        qint64 size = -1;
+    } cases[] = {
+        {"the whole of a sparse file",
+         [&](QByteArray* b, qint64*) { return BoundedRead(sparse, 1024 * 1024, b); }, EFBIG,
+         "kept"},
+        {"its beginning",
+         [&](QByteArray* b, qint64* n) { return BoundedReadPart(sparse, 0, 6, b, n); }, -1,
+         QByteArray("head\0\0", 6), huge},
+        {"its last bytes",
+         [&](QByteArray* b, qint64* n) { return BoundedReadPart(sparse, huge - 2, 6, b, n); }, -1,
+         QByteArray(2, '\0'), huge},
+        {"past its end",
+         [&](QByteArray* b, qint64* n) { return BoundedReadPart(sparse, huge + 1, 6, b, n); }, -1,
+         QByteArray(), huge},
+        {"a part larger than a small file",
+         [&](QByteArray* b, qint64* n) { return BoundedReadPart(small, 4, 84, b, n); }, -1,
+         "456789", 10},
+        {"a part of a pipe",
+         [&](QByteArray* b, qint64* n) { return BoundedReadPart(pipe, 0, 84, b, n); }, 0, "kept"},
+        {"a part of a folder",
+         [&](QByteArray* b, qint64* n) { return BoundedReadPart(folder, 0, 84, b, n); }, EISDIR,
+         "kept"},
+        {"a part of a device",
+         [&](QByteArray* b, qint64* n) { return BoundedReadPart("/dev/zero", 0, 84, b, n); }, 0,
+         "kept"},
+        {"a part of a missing file",
+         [&](QByteArray* b, qint64* n) { return BoundedReadPart(path("missing"), 0, 84, b, n); },
+         ENOENT, "kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = "kept";
+        qint64 size = -1;
+        FileResult result;
+        EXPECT_TRUE(
+            tez::test::ReturnsWithoutAWriter(pipe, [&] { result = c.read(&bytes, &size); }));
+        EXPECT_EQ(bool(result), c.error < 0);
+        if (c.error >= 0) {
+            EXPECT_EQ(result.error, c.error);
+        }
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(size, c.size);
+    }
 }
 
 } // namespace

@@ -67,6 +67,25 @@ TEST_F(CopyTest, AMissingRunIsReportedAndTheOthersStillCopy) {
     EXPECT_EQ(fakes.messageBox->shown.size(), 1u);
 }
 
+// A run file larger than any run (a sparse file of 400 GB) is never read: its copy fails as a
+// copy error, nothing of it lands in the folder, and the other runs still copy.
+TEST_F(CopyTest, ARunFileLargerThanAnyRunIsNotReadAndTheOthersStillCopy) {
+    {
+        QFile f(dataPath("09071003.00d"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("8 QEN");
+        ASSERT_TRUE(f.resize(qint64(400) * 1024 * 1024 * 1024)); // sparse
+    }
+    EXPECT_EQ(CopyRuns(names, {2, 1}, target.path()), 1);
+    QStringList told;
+    for (const auto& box : fakes.messageBox->shown)
+        told << box.text;
+    EXPECT_EQ(told, (QStringList{"        Error Copying File       ",
+                                 " 1        Files Copyed to Disk        "}));
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"09070902.00d"});
+}
+
 TEST_F(CopyTest, AnIndexNameLeadingOutOfDataIsRefused) {
     EXPECT_EQ(RunFileOfIndexName("../../etc/passwd"), "");
     EXPECT_EQ(CopyRuns(names, {3}, target.path()), 0);
@@ -243,45 +262,165 @@ TEST_F(CopyTest, ACopyToAVolumeThatHasGoneWritesNothingThere) {
     }
 }
 
-// The same on a real small disk, unmounted after it was picked: the folder it leaves is as real
-// as any, and only the volume it was picked on tells it from one.
+// A share the volume list leaves out (a network share, a FUSE or memory disk) is a device of its
+// own all the same. Picked or typed and then unmounted, before Copy, while the missing folder
+// question is on screen, between a run and its notes or between two runs: nothing lands in the
+// folder it leaves, no folder is made there, and the copy says the disk is not ready.
+TEST_F(CopyTest, ACopyToAShareTheListLeavesOutGoesOnlyToTheShare) {
+    enum class Unmounted { Never, BeforeCopy, WhileAsked, BeforeNotes, AfterFirstRun };
+    using enum Unmounted;
+    struct Case {
+        const char* what;
+        bool typed; // typed in the box rather than picked in the browser
+        const char* chosen;
+        const char* destination;
+        Unmounted unmounted;
+        int copied;
+        std::vector<const char*> told; // "?" stands for the missing folder question
+    };
+    const char* notReady = "       Disk Not Ready      ";
+    const char* one = " 1        Files Copyed to Disk        ";
+    const char* two = " 2        Files Copyed to Disk        ";
+    const Case cases[] = {
+        {"still there", false, "share/runs", "share/runs/2009", Never, 2, {"?", two}},
+        {"typed, still there", true, "share/runs/2009", "share/runs/2009", Never, 2, {"?", two}},
+        {"its root", false, "share", "share", BeforeCopy, -1, {notReady}},
+        {"a folder of it", false, "share/runs", "share/runs", BeforeCopy, -1, {notReady}},
+        {"a folder to be made", false, "share/runs", "share/runs/2009", BeforeCopy, -1, {notReady}},
+        {"typed", true, "share/runs", "share/runs", BeforeCopy, -1, {notReady}},
+        {"typed, to be made",
+         true,
+         "share/runs/2009",
+         "share/runs/2009",
+         BeforeCopy,
+         -1,
+         {notReady}},
+        {"while asked", false, "share/runs", "share/runs/2009", WhileAsked, -1, {"?", notReady}},
+        {"typed, while asked",
+         true,
+         "share/runs/2009",
+         "share/runs/2009",
+         WhileAsked,
+         -1,
+         {"?", notReady}},
+        {"before a run's notes", true, "share/runs", "share/runs", BeforeNotes, 1, {notReady, one}},
+        {"between two runs", false, "share", "share", AfterFirstRun, 1, {notReady, one}},
+    };
+    platform::FakeVolumeScope volumes;
+    const QString share = target.path() + "/share";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(share).removeRecursively());
+        ASSERT_TRUE(QDir(share).mkpath("runs"));
+        volumes->list = {{"/", "system", true, 1}};
+        volumes->unlisted = {{share, 11}};
+        fakes.messageBox->shown.clear();
+        fakes.messageBox->answers = {MsgResult::Yes};
+        const auto unmount = [&] {
+            volumes->unlisted.clear();
+            ASSERT_TRUE(QDir(share).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(share));
+        };
+        DestinationVolumes where;
+        where.saw(platform::volumeList().volumes());
+        if (c.typed)
+            where.typed(target.path() + "/" + c.chosen);
+        else
+            where.chose(target.path() + "/" + c.chosen, platform::volumeList().volumes());
+        if (c.unmounted == BeforeCopy)
+            unmount();
+        fakes.messageBox->whileShown = [&](const platform::MsgBoxRequest& box) {
+            if (c.unmounted == WhileAsked && box.title == "Path Not Found")
+                unmount();
+        };
+        std::vector<int> done;
+        const auto copiedRow = [&](int row) {
+            done.push_back(row);
+            if (c.unmounted == AfterFirstRun && done.size() == 1)
+                unmount();
+        };
+        const auto label = [&](const QString& text) {
+            if (c.unmounted == BeforeNotes && text.contains("09070801.23I"))
+                unmount();
+        };
+        const QString destination = target.path() + "/" + c.destination;
+        EXPECT_EQ(CopyRuns(names, {0, 1}, destination, {label, copiedRow}, where), c.copied);
+        fakes.messageBox->whileShown = nullptr;
+
+        QStringList told, expected;
+        for (const auto& box : fakes.messageBox->shown)
+            told << box.text;
+        for (const char* text : c.told)
+            expected << (QString(text) == "?" ? destination + "\r\n\r\nDo you wont to create it?"
+                                              : QString(text));
+        EXPECT_EQ(told, expected);
+        if (c.unmounted == Never) {
+            EXPECT_EQ(readAll(destination + "/09070902.00d"), "run two");
+        } else {
+            EXPECT_EQ(QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                            QDir::NoDotAndDotDot),
+                      QStringList());
+        }
+        EXPECT_EQ(done.size(), std::size_t(std::max(c.copied, 0)));
+    }
+}
+
+// The same on a real small disk, unmounted after it was picked or typed: the folder it leaves is
+// as real as any, and only the device it was picked on tells it from one. A memory disk the
+// volume list shows, and one it leaves out, named as a network share is ("host:/export").
 TEST_F(CopyTest, ACopyToARealVolumeUnmountedAfterItWasPickedWritesNothing) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a small disk needs root";
     const struct {
+        const char* device;
+        const char* type;
+        const char* options;
+    } disks[] = {{"tezstick", "tmpfs", "size=256k"}, {"host:/export", "ramfs", ""}};
+    const struct {
         const char* chosen;
         const char* destination; // under the mount point
-    } cases[] = {{"", ""}, {"/runs", "/runs"}, {"/runs", "/runs/2009"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.destination);
-        QTemporaryDir mountPoint;
-        ASSERT_TRUE(mountPoint.isValid());
-        const QByteArray where = QFile::encodeName(mountPoint.path());
-        if (::mount("tezstick", where.constData(), "tmpfs", 0, "size=256k") != 0)
-            GTEST_SKIP() << "no small disk could be mounted here";
-        struct Unmount {
-            QByteArray at;
-            ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-        } unmount{where};
-        ASSERT_TRUE(QDir(mountPoint.path()).mkpath("runs"));
-        DestinationVolumes volumes;
-        volumes.saw(platform::volumeList().volumes());
-        volumes.chose(mountPoint.path() + c.chosen, platform::volumeList().volumes());
-        const QString destination = mountPoint.path() + c.destination;
-        fakes.messageBox->shown.clear();
-        fakes.messageBox->answers = {MsgResult::Yes};
-        ASSERT_EQ(CopyRuns(names, {0}, destination, {}, volumes), 1);
-        EXPECT_EQ(readAll(destination + "/09070801.23d"), "run one");
+        bool typed;              // typed in the box rather than picked in the browser
+    } cases[] = {{"", "", false},
+                 {"/runs", "/runs", false},
+                 {"/runs", "/runs/2009", false},
+                 {"/runs", "/runs", true},
+                 {"/runs/2009", "/runs/2009", true}};
+    for (const auto& disk : disks) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(disk.device) + (c.typed ? " typed " : " picked ") +
+                         c.destination);
+            QTemporaryDir mountPoint;
+            ASSERT_TRUE(mountPoint.isValid());
+            const QByteArray where = QFile::encodeName(mountPoint.path());
+            if (::mount(disk.device, where.constData(), disk.type, 0, disk.options) != 0)
+                GTEST_SKIP() << "no small " << disk.type << " disk could be mounted here";
+            struct Unmount {
+                QByteArray at;
+                ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+            } unmount{where};
+            ASSERT_TRUE(QDir(mountPoint.path()).mkpath("runs"));
+            DestinationVolumes volumes;
+            volumes.saw(platform::volumeList().volumes());
+            if (c.typed)
+                volumes.typed(mountPoint.path() + c.chosen);
+            else
+                volumes.chose(mountPoint.path() + c.chosen, platform::volumeList().volumes());
+            const QString destination = mountPoint.path() + c.destination;
+            fakes.messageBox->shown.clear();
+            fakes.messageBox->answers = {MsgResult::Yes};
+            ASSERT_EQ(CopyRuns(names, {0}, destination, {}, volumes), 1);
+            EXPECT_EQ(readAll(destination + "/09070801.23d"), "run one");
 
-        ASSERT_EQ(::umount2(where.constData(), 0), 0);
-        fakes.messageBox->shown.clear();
-        fakes.messageBox->answers = {MsgResult::Yes};
-        EXPECT_EQ(CopyRuns(names, {0}, destination, {}, volumes), -1);
-        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
-        EXPECT_EQ(fakes.messageBox->shown[0].text, "       Disk Not Ready      ");
-        EXPECT_TRUE(QDir(mountPoint.path())
-                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                        .isEmpty());
+            ASSERT_EQ(::umount2(where.constData(), 0), 0);
+            fakes.messageBox->shown.clear();
+            fakes.messageBox->answers = {MsgResult::Yes};
+            EXPECT_EQ(CopyRuns(names, {0}, destination, {}, volumes), -1);
+            ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+            EXPECT_EQ(fakes.messageBox->shown[0].text, "       Disk Not Ready      ");
+            EXPECT_TRUE(QDir(mountPoint.path())
+                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                            .isEmpty());
+        }
     }
 }
 

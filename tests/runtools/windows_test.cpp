@@ -138,6 +138,38 @@ TEST_F(RunWindowsTest, CopyToAStickPulledWhileTheBrowserShowedItWritesNothing) {
     }
 }
 
+// A folder typed in the box on a share the volume list leaves out, the share unmounted before
+// Copy: the copy finds the folder on another device and writes nothing in the mount point it
+// left, nor asks to make a folder there.
+TEST_F(RunWindowsTest, CopyToATypedFolderOfAShareUnmountedWritesNothing) {
+    platform::FakeVolumeScope volumes;
+    const QString share = folder.path() + "/share";
+    for (const char* typed : {"", "/runs", "/runs/2009"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(QDir(share).mkpath("runs"));
+        volumes->list = {{"/", "system", true, 1}};
+        volumes->unlisted = {{share, 11}};
+        fakes.messageBox->shown.clear();
+        fakes.messageBox->answers = {MsgResult::Yes};
+        Copy copy;
+        copy.SetUpFor(false);
+        auto* list = kit::Find<QListWidget>(&copy, "File_List");
+        list->item(0)->setSelected(true);
+        QTest::keyClicks(kit::Find<QLineEdit>(&copy, "Text_Destination"), share + typed);
+        volumes->unlisted.clear();
+        ASSERT_TRUE(QDir(share).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(share));
+        kit::Find<QPushButton>(&copy, "But_Copy")->click();
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+        EXPECT_EQ(fakes.messageBox->shown[0].text, "       Disk Not Ready      ");
+        EXPECT_TRUE(QDir(share)
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty());
+        EXPECT_TRUE(list->item(0)->isSelected());
+        ASSERT_TRUE(QDir(share).removeRecursively());
+    }
+}
+
 TEST_F(RunWindowsTest, EmailSendsTheSelectedRunsAndCloses) {
     Copy copy;
     copy.SetUpFor(true);
