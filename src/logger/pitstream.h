@@ -56,8 +56,9 @@ PitReadout ReadPitRecord(const QByteArray& record);
 // line is dropped and the boundary found again where the numbers go on; and bytes a stream stopped
 // earlier left ahead of this one are passed over once the numbers after them have run in step
 // for a few records. A logger that numbers otherwise (by two, out of order, not at all) gives
-// nothing to check a record by: its stream is read whole records from its start, and another
-// field that happens to climb by one a record is never taken for the number.
+// nothing to check a record by: its stream is read whole records from its start. Another field
+// that climbs by one a record from the start looks like a count: it is taken for one only when
+// it climbs longer than live readings were seen to, and left for the stream's start once it stops.
 class PitRecordFinder {
 public:
     explicit PitRecordFinder(int recordLength);
