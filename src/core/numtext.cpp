@@ -147,6 +147,17 @@ QString PlainTextFitting(double x, const std::function<bool(const QString&)>& fi
     return marks;
 }
 
+QString FitNumberText(const QString& text, const std::function<bool(const QString&)>& fits) {
+    if (fits(text))
+        return text;
+    if (double value = 0; IsNumberText(text, &value))
+        return PlainTextFitting(value, fits);
+    QString marks = QStringLiteral("#");
+    while (marks.size() < 64 && fits(marks + QLatin1Char('#')))
+        marks += QLatin1Char('#');
+    return marks;
+}
+
 QString SignText(double x) {
     const QString s = PlainText(x);
     return s.startsWith(QLatin1Char('-')) ? s : QLatin1Char(' ') + s;
@@ -377,6 +388,44 @@ bool IsStrictNumber(const QString& text, double* value) {
         return false;
     if (value)
         *value = LeadingNumber(t);
+    return true;
+}
+
+bool IsNumberText(const QString& text, double* value) {
+    const QString t = text.trimmed();
+    const qsizetype e = t.indexOf(QLatin1Char('E'));
+    double v = 0;
+    if (t == QLatin1String("NaN")) {
+        v = std::numeric_limits<double>::quiet_NaN();
+    } else if (t == QLatin1String("Inf") || t == QLatin1String("-Inf")) {
+        v = t.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
+                                           : std::numeric_limits<double>::infinity();
+    } else if (e < 0) {
+        return IsStrictNumber(t, value);
+    } else {
+        // A decimal mantissa and a whole exponent with its sign: "1.5E-07".
+        double mantissa = 0;
+        const QString exponent = t.mid(e + 1);
+        if (!IsStrictNumber(t.left(e), &mantissa) || t.left(e) != t.left(e).trimmed() ||
+            exponent.size() < 2 ||
+            (exponent[0] != QLatin1Char('+') && exponent[0] != QLatin1Char('-')))
+            return false;
+        for (qsizetype i = 1; i < exponent.size(); ++i)
+            if (!exponent[i].isDigit() || exponent[i].unicode() >= 128)
+                return false;
+        bool ok = false;
+        v = t.toDouble(&ok);
+        if (!ok) {
+            // A text of the largest numbers, rounded to 15 digits, lies just past them.
+            const long double near = mantissa * std::pow(10.0L, exponent.toInt());
+            constexpr double most = std::numeric_limits<double>::max();
+            if (!(std::fabs(near) <= most * (1 + 1e-14L)))
+                return false;
+            v = near < 0 ? -most : most;
+        }
+    }
+    if (value)
+        *value = v;
     return true;
 }
 

@@ -42,6 +42,11 @@ QString PlainTextSingle(float x);
 // from a plain text: a number too wide even whole comes back with fewer significant digits in
 // exponent form ("1.2E+11"), and one too wide for that as "#" marks filling the room.
 QString PlainTextFitting(double x, const std::function<bool(const QString&)>& fits);
+// A number text in the room `fits` allows: `text` itself when it fits; else, when it is a number
+// text (IsNumberText), the value by PlainTextFitting, so an exponent form gives up digits of its
+// mantissa and never of its exponent; anything else that does not fit as "#" marks. Nothing is
+// cut, so nothing reads as another number.
+QString FitNumberText(const QString& text, const std::function<bool(const QString&)>& fits);
 // Text with a sign position: a blank before a number that is not negative (" 159", "-20").
 QString SignText(double x);
 QString SignTextSingle(float x);
@@ -64,6 +69,9 @@ double Val(const QString& text);
 double LeadingNumber(const QString& text);
 // True when the whole text (blanks around it aside) is one decimal number.
 bool IsStrictNumber(const QString& text, double* value = nullptr);
+// True when the whole text (blanks around it aside) is a number as the program writes one: a
+// decimal number, one with an exponent ("1.5E-07", "-2E+15"), or "NaN", "Inf", "-Inf".
+bool IsNumberText(const QString& text, double* value = nullptr);
 
 // --- Number boxes filled from a stored value -------------------------------------------------
 //

@@ -35,16 +35,12 @@ const char* const ExhaustCaptions[9] = {"", "1:", "2:", "3:", "4:", "5:", "6:", 
 const char* const Lamps[4] = {"Trans Brake", "Wide Open Throttle", "Shift Light", "Dyna Two Step"};
 
 // A readout keeps to its label and never shows a number that reads other than it is: decimals
-// give way to the label's width (a mapped input's table value has up to 15 digits), a number too
-// wide even whole takes an exponent, and at last "#" marks say that it does not fit. A wider
-// label would cover its channel's name.
+// give way to the label's width (a mapped input's table value has up to 15 digits), an exponent
+// form gives up digits of its mantissa, a number too wide even whole takes an exponent, and at
+// last "#" marks say that it does not fit. A wider label would cover its channel's name.
 void ShowReadout(QLabel* label, const QString& text) {
-    double value = 0;
-    const auto fits = [label](const QString& t) { return kit::TextFits(label, t); };
-    if (fits(text) || !IsStrictNumber(text, &value))
-        label->setText(text);
-    else
-        label->setText(PlainTextFitting(value, fits));
+    label->setText(
+        FitNumberText(text, [label](const QString& t) { return kit::TextFits(label, t); }));
 }
 
 std::vector<kit::Control> controls() {
@@ -302,17 +298,17 @@ void PitRun::Pit_Loop() {
 }
 
 void PitRun::showReadout(const PitReadout& r) {
-    LineNumber->setText(r.sample);
-    ERpm->setText(r.engine);
-    CRpm->setText(r.clutch);
-    PRpm->setText(r.pinion);
-    Mph->setText(r.mph);
+    ShowReadout(LineNumber, r.sample);
+    ShowReadout(ERpm, r.engine);
+    ShowReadout(CRpm, r.clutch);
+    ShowReadout(PRpm, r.pinion);
+    ShowReadout(Mph, r.mph);
     for (int i = 1; i <= 8; ++i) {
         const auto k = static_cast<size_t>(i);
         if (r.analog[k])
             ShowReadout(Analog[k], *r.analog[k]);
         if (r.exhaust[k])
-            T[k]->setText(*r.exhaust[k]);
+            ShowReadout(T[k], *r.exhaust[k]);
     }
 }
 

@@ -21,10 +21,21 @@ constexpr int PassMicroseconds = 2000;
 // sends faster than records are shown (a logger or an adapter streaming unpaced) would otherwise
 // fill memory without end; beyond this the oldest whole records are dropped unread.
 constexpr int MostWaitingBytes = 64 * 1024;
+// Bytes ahead of a counting logger's records are passed over once the numbers after them have
+// run in step for this many records: longer than the climbs by one a record that live readings
+// were seen to make, and short enough that the stream's first record is still the first shown.
+constexpr int StrayRun = 4;
+// ... and for this many where the stream's own start carries numbers of a steady step, as a
+// logger that numbers by two, or not at all, sends them.
+constexpr int StrayRunBesideSteadyNumbers = 32;
 // When the numbers at two places within a record have both run in step this long, the first
-// place is taken for the record's start (a reading climbing by exactly one a record for that
-// long is not met in practice).
+// place is taken for the record's start.
 constexpr int AmbiguousNumbers = 16;
+// Where a counting stream's numbers broke off, they are looked for again within this many
+// records' worth of bytes, from this many numbers back to FindAgainNumbers - FindAgainBack on.
+constexpr int FindAgainRecords = 4;
+constexpr unsigned FindAgainBack = 4;
+constexpr unsigned FindAgainNumbers = 12;
 
 unsigned byteAt(const QByteArray& r, int position) {
     return static_cast<unsigned char>(r.at(position - 1));
@@ -148,128 +159,228 @@ unsigned PitRecordFinder::numberAt(qsizetype at) const {
            static_cast<unsigned char>(pending_.at(at + 1));
 }
 
+PitRecordFinder::Run PitRecordFinder::runFrom(qsizetype at) const {
+    Run r;
+    const qsizetype n = pending_.size();
+    if (at + 2 > n)
+        return r;
+    const unsigned first = numberAt(at);
+    for (qsizetype p = at; p + 2 <= n; p += length_, ++r.numbers)
+        if (numberAt(p) != ((first + unsigned(r.numbers)) & 0xFFFF))
+            return r;
+    r.toTheEnd = true;
+    return r;
+}
+
+bool PitRecordFinder::steadyFrom(qsizetype at) const {
+    // The numbers there change by the same step (0 included) from record to record.
+    const qsizetype n = pending_.size();
+    if (at + 2 * length_ + 2 > n)
+        return false;
+    const unsigned step = (numberAt(at + length_) - numberAt(at)) & 0xFFFF;
+    for (qsizetype p = at + length_; p + length_ + 2 <= n; p += length_)
+        if (((numberAt(p + length_) - numberAt(p)) & 0xFFFF) != step)
+            return false;
+    return true;
+}
+
+void PitRecordFinder::drop(qsizetype bytes) {
+    pending_.remove(0, bytes);
+    consumed_ += bytes;
+}
+
 void PitRecordFinder::add(const QByteArray& bytes) {
     pending_ += bytes;
     if (length_ <= 0 || pending_.size() <= MostWaitingBytes)
         return;
     // Whole records, so what stays still starts where it did; the numbers skip as many.
-    const qsizetype drop = (pending_.size() - MostWaitingBytes + length_ - 1) / length_;
-    pending_.remove(0, drop * length_);
-    expected_ = static_cast<unsigned>(expected_ + drop) & 0xFFFF;
+    const qsizetype records = (pending_.size() - MostWaitingBytes + length_ - 1) / length_;
+    drop(records * length_);
+    if (reading_ == Reading::Counted)
+        expected_ = static_cast<unsigned>(expected_ + records) & 0xFFFF; // a gap in the numbers
+    else
+        skipped_ += static_cast<long>(records);
 }
 
-PitRecordFinder::Boundary PitRecordFinder::align() {
+bool PitRecordFinder::decide() {
+    // Three numbers from the start tell a logger that counts by one; every other place within a
+    // record has two by then.
+    const qsizetype n = pending_.size();
+    if (n < 2 * length_ + 2)
+        return false;
+    if (runFrom(0).numbers >= 3) {
+        reading_ = Reading::Counted;
+        countedFromStart_ = true;
+        expected_ = numberAt(0);
+        return true;
+    }
+    // Numbers in step further on stand either for bytes of a stopped stream ahead of a counting
+    // logger's records, or for a reading that climbs by one a record in a logger that does not
+    // count. Nothing in the bytes tells the two apart for certain: the stream's start is kept
+    // unless the numbers elsewhere run in step for longer than a reading is seen to climb, and
+    // for far longer where the start's own numbers look like a logger's (a steady step).
+    int alive = 0, fewest = std::numeric_limits<int>::max();
+    qsizetype first = -1;
+    for (qsizetype at = 1; at < length_; ++at) {
+        const Run r = runFrom(at);
+        if (!r.toTheEnd)
+            continue;
+        ++alive;
+        fewest = std::min(fewest, r.numbers);
+        if (first < 0)
+            first = at;
+    }
+    if (alive == 0) {
+        reading_ = Reading::AsItComes;
+        return true;
+    }
+    const int needed = steadyFrom(0) ? StrayRunBesideSteadyNumbers : StrayRun;
+    if (fewest < (alive == 1 ? needed : std::max(needed, AmbiguousNumbers)))
+        return false;
+    drop(first);
+    reading_ = Reading::Counted;
+    countedFromStart_ = false;
+    expected_ = numberAt(0);
+    return true;
+}
+
+PitRecordFinder::Front PitRecordFinder::checkFront() {
+    // The front record, numbered expected_, is whole when the next record begins right after it;
+    // its number is what says so. Places are looked at as their bytes come, nearest first.
     const qsizetype n = pending_.size();
     const qsizetype length = length_;
-    // How many numbers in a row run in step from `at`, and whether they do so up to the last
-    // number waiting.
-    struct Run {
-        int numbers = 0;
-        bool toTheEnd = false;
+    const unsigned e = expected_;
+    const auto inStep = [this, n, length](qsizetype at, unsigned number) {
+        return at + length + 2 <= n && numberAt(at) == (number & 0xFFFF) &&
+               numberAt(at + length) == ((number + 1) & 0xFFFF);
     };
-    const auto runFrom = [this, n, length](qsizetype at) {
-        Run r;
-        const unsigned first = numberAt(at);
-        for (qsizetype p = at; p + 2 <= n; p += length, ++r.numbers)
-            if (numberAt(p) != ((first + unsigned(r.numbers)) & 0xFFFF))
-                return r;
-        r.toTheEnd = true;
-        return r;
-    };
-    const qsizetype span = 2 * length + 2; // three numbers from a place
-    const auto take = [this](qsizetype at) {
-        pending_.remove(0, at);
-        aligned_ = true;
-        expected_ = numberAt(0);
-        return Boundary::Found;
-    };
-    // Within a stream, its numbers go on from the last record taken: the boundary is near the
-    // old one (a byte on, or a record and a byte on when a record gained one), where they do.
-    const bool everyPlaceTried = n >= length - 1 + span;
-    if (resuming_) {
-        for (qsizetype at = 0; at < length + 2 && at + span <= n; ++at) {
-            if (((numberAt(at) - expected_) & 0xFFFF) <= 2 && runFrom(at).numbers >= 3)
-                return take(at);
-        }
-        if (n < length + 1 + span)
-            return Boundary::NeedMore;
-    }
-    // Else a reading that climbs by one a record would pass for the number for a few records.
-    // The stream begins where it was asked for, its first byte first, unless something was left
-    // ahead of it; else, of the places within one record length, the one whose numbers stay in
-    // step as long as records keep coming is the number, once it is the only one left.
-    if (!everyPlaceTried)
-        return Boundary::NeedMore;
-    if (runFrom(0).toTheEnd && runFrom(0).numbers >= 3)
-        return take(0);
-    qsizetype best = -1, alive = 0, firstAlive = -1;
-    int bestNumbers = 0, fewestAlive = std::numeric_limits<int>::max();
-    for (qsizetype at = 0; at < length; ++at) {
-        const Run r = runFrom(at);
-        if (r.numbers < 3)
+    if (n < length + 2)
+        return Front::NeedMore;
+    if (numberAt(length) == ((e + 1) & 0xFFFF))
+        return Front::Whole;
+    // The next record, with the one after it in step, some bytes back or on: this one lost or
+    // gained them. It is dropped, and the stream goes on from there.
+    for (qsizetype at = 1; at < 2 * length; ++at) {
+        if (at == length)
             continue;
-        if (r.toTheEnd) {
-            ++alive;
-            if (firstAlive < 0)
-                firstAlive = at;
-            fewestAlive = std::min(fewestAlive, r.numbers);
-        }
-        if (r.numbers > bestNumbers) {
-            best = at;
-            bestNumbers = r.numbers;
+        if (at + length + 2 > n)
+            return Front::NeedMore;
+        if (inStep(at, e + 1)) {
+            drop(at);
+            expected_ = (e + 1) & 0xFFFF;
+            return Front::Dropped;
         }
     }
-    if (alive == 1 || (alive > 1 && fewestAlive >= AmbiguousNumbers))
-        return take(firstAlive);
-    if (alive > 1)
-        return Boundary::NeedMore;
-    // None in step to the end: a byte lost or added further on broke the longest run.
-    return best >= 0 ? take(best) : Boundary::None;
+    // Only the record after next is where it should be, give or take the bytes the next one
+    // gained or lost: the damage is in the next record, where its number stood.
+    for (qsizetype at = length + 1; at < 3 * length; ++at) {
+        if (at + length + 2 > n)
+            return Front::NeedMore;
+        if (inStep(at, e + 2))
+            return Front::Whole;
+    }
+    return Front::Lost; // the numbers do not go on near here
+}
+
+bool PitRecordFinder::findAgain() {
+    // The front is out of step: the nearest place from which three numbers run in step on from
+    // the last ones (a record or two lost, or a few kept back by a flood's cut).
+    const qsizetype n = pending_.size();
+    const qsizetype length = length_;
+    for (qsizetype at = 0; at < FindAgainRecords * length; ++at) {
+        if (at + 2 * length + 2 > n)
+            return false;
+        if (((numberAt(at) - expected_ + FindAgainBack) & 0xFFFF) < FindAgainNumbers &&
+            runFrom(at).numbers >= 3) {
+            drop(at);
+            expected_ = numberAt(0);
+            return true;
+        }
+    }
+    if (!countedFromStart_) {
+        // The numbers that ran in step were a reading that stopped climbing, not the logger's
+        // count: the records begin where the stream began.
+        drop((length - consumed_ % length) % length);
+        reading_ = Reading::AsItComes;
+    } else {
+        // The logger's count broke off: read from here as from a stream's start.
+        consumed_ = 0;
+        reading_ = Reading::Undecided;
+    }
+    lastShown_.reset();
+    return true;
+}
+
+void PitRecordFinder::taken(const QByteArray& record) {
+    if (reading_ != Reading::Counted)
+        return;
+    const unsigned number = wordAt(record, 1);
+    if (lastShown_) {
+        const unsigned gap = (number - *lastShown_ - 1) & 0xFFFF;
+        if (gap < 0x8000)
+            skipped_ += static_cast<long>(gap);
+    }
+    lastShown_ = number;
 }
 
 std::optional<QByteArray> PitRecordFinder::next() {
     if (length_ <= 0)
         return std::nullopt;
-    bool checked = true;
-    if (!aligned_) {
-        switch (align()) {
-        case Boundary::Found:
-            break;
-        case Boundary::NeedMore:
+    // Each turn either settles something or waits for more bytes; a few turns settle all.
+    for (int turn = 0; turn < 4 && reading_ == Reading::Undecided; ++turn)
+        if (!decide())
             return std::nullopt;
-        case Boundary::None:
-            checked = false; // no numbers in step anywhere: read on as the bytes come
+    // A counting stream's front is settled first: the bytes held back while a damage was judged
+    // do not count as records the loop has fallen behind on.
+    while (reading_ == Reading::Counted) {
+        if (pending_.size() < length_ + 2)
+            return std::nullopt;
+        const Front front = numberAt(0) == expected_ ? checkFront() : Front::Lost;
+        if (front == Front::Whole)
             break;
-        }
+        if (front == Front::NeedMore || (front == Front::Lost && !findAgain()))
+            return std::nullopt;
     }
+    if (reading_ == Reading::Undecided)
+        return std::nullopt;
     std::optional<QByteArray> shown;
     const int records = RecordsToRead(static_cast<int>(pending_.size()), length_);
+    int read = 0;
     for (int k = 0; k < records; ++k) {
-        if (checked) {
-            // The next record's number vouches for this one's length: a byte lost or added
-            // inside it moves the next number a byte back or on.
-            const unsigned next = (expected_ + 1) & 0xFFFF;
+        if (reading_ == Reading::Counted) {
             if (pending_.size() < length_ + 2)
-                break; // the next number is still on its way
-            if (numberAt(0) != expected_) {
-                aligned_ = false; // out of step: the next pass finds the boundary again
+                break; // the next number, which vouches for this record, is on its way
+            // A pass that has taken a record shows it and leaves a damage to the next pass.
+            Front front = numberAt(0) == expected_ ? checkFront() : Front::Lost;
+            if (front == Front::Lost) {
+                if (shown || !findAgain() || reading_ != Reading::Counted)
+                    break;
+                front = checkFront();
+            }
+            if (front == Front::NeedMore || front == Front::Lost)
                 break;
-            }
-            if (numberAt(length_) != next) {
-                if (pending_.size() < length_ + 3)
+            if (front == Front::Dropped) {
+                // A record damaged on the line: it shows as a gap in the numbers, which are
+                // counted with the records skipped.
+                if (shown)
                     break;
-                if (numberAt(length_ - 1) == next || numberAt(length_ + 1) == next) {
-                    aligned_ = false; // this record lost or gained a byte: it is skipped
-                    break;
-                }
-                // Nowhere near: the next record's own number is what was hit, this one is whole.
+                continue;
             }
+            expected_ = (expected_ + 1) & 0xFFFF;
+        } else if (reading_ != Reading::AsItComes) {
+            break;
         }
+        if (pending_.size() < length_)
+            break;
         shown = pending_.left(length_);
-        pending_.remove(0, length_);
-        expected_ = (wordAt(*shown, 1) + 1) & 0xFFFF;
-        resuming_ = true;
+        drop(length_);
+        ++read;
     }
+    if (!shown)
+        return std::nullopt;
+    if (reading_ == Reading::AsItComes)
+        skipped_ += read - 1;
+    taken(*shown);
     return shown;
 }
 
@@ -303,8 +414,11 @@ StreamEnd PitLoop(const std::function<bool()>& stop,
             records.add(port.read());
             port.setInputLength(length);
         }
-        if (const std::optional<QByteArray> record = records.next())
-            show(ReadPitRecord(*record));
+        if (const std::optional<QByteArray> record = records.next()) {
+            PitReadout readout = ReadPitRecord(*record);
+            readout.skipped = records.skipped();
+            show(readout);
+        }
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
         if (stop())

@@ -33,6 +33,7 @@ struct PitReadout {
     QString mph;                                   // "Mph"
     std::array<std::optional<QString>, 9> analog;  // 1..8; empty: the readout keeps its text
     std::array<std::optional<QString>, 9> exhaust; // 1..8; empty: not in this data type
+    long skipped = 0; // records of the stream not shown up to this one (PitRecordFinder)
 };
 
 // The rpm of a period in ticks with a correction, over `divisor` pulses a revolution:
@@ -47,12 +48,17 @@ std::optional<QString> PitAnalogText(int channel, int raw);
 // pit run, analog kinds) and the loaded lookup tables.
 PitReadout ReadPitRecord(const QByteArray& record);
 
-// The records of the live stream in the bytes the port delivers. The logger numbers its records
-// one after another (the sample number), and a record is taken only where its number follows the
-// last one's and the next record's number follows its own: bytes a stream stopped earlier left in
-// the line, or a byte lost or added on the line, cost at most the record they fall in. The record
-// boundary is found again where three records in a row carry numbers in step. A stream whose
-// numbers never run in step is read as it comes, one record length after another.
+// The records of the live stream in the bytes the port delivers. A record has no mark of its
+// own: its length, and the sample number in its first two bytes, are all that tell where one
+// ends. The stream is read from its first byte, one record length after another. Where the
+// logger counts its records up by one, the numbers also vouch for each record: a record is taken
+// only where the next one's number follows its own, so a record that gained or lost bytes on the
+// line is dropped and the boundary found again where the numbers go on; and bytes a stream stopped
+// earlier left ahead of this one are passed over once the numbers after them have run in step
+// for a few records. A logger that numbers otherwise (by two, out of order, not at all) gives
+// nothing to check a record by: its stream is read whole records from its start. Another field
+// that climbs by one a record from the start looks like a count: it is taken for one only when
+// it climbs longer than live readings were seen to, and left for the stream's start once it stops.
 class PitRecordFinder {
 public:
     explicit PitRecordFinder(int recordLength);
@@ -64,17 +70,43 @@ public:
     std::optional<QByteArray> next();
     // Bytes taken from the port and not yet read as records.
     qsizetype waiting() const { return pending_.size(); }
+    // Records the stream carried that were not shown: passed over while the loop was behind,
+    // lost to a flood, or dropped because the line damaged them.
+    long skipped() const { return skipped_; }
 
 private:
-    enum class Boundary { Found, NeedMore, None };
-    Boundary align();
+    enum class Reading {
+        Undecided, // where records begin, and whether their numbers count, is not known yet
+        Counted,   // the front is a record numbered expected_, the numbers count up by one
+        AsItComes, // the front is a record; nothing checks one
+    };
+    enum class Front {
+        Whole,    // the front record is whole: the next one begins right after it
+        Dropped,  // it gained or lost bytes and is gone; the front is the next record
+        NeedMore, // the bytes that tell are on their way
+        Lost,     // the numbers do not go on near the front
+    };
+    struct Run {
+        int numbers = 0;       // numbers in step from a place, a record length apart
+        bool toTheEnd = false; // in step up to the last one waiting
+    };
     unsigned numberAt(qsizetype at) const;
+    Run runFrom(qsizetype at) const;
+    bool steadyFrom(qsizetype at) const;
+    void drop(qsizetype bytes);
+    bool decide();
+    Front checkFront();
+    bool findAgain();
+    void taken(const QByteArray& record);
 
     int length_;
     QByteArray pending_;
-    bool aligned_ = false;  // pending_ starts at a record's first byte, numbered expected_
-    bool resuming_ = false; // a record was taken: expected_ is the number of the next
+    Reading reading_ = Reading::Undecided;
+    bool countedFromStart_ = false; // Counted: no bytes were passed over to find the numbers
     unsigned expected_ = 0;
+    qint64 consumed_ = 0; // bytes taken off since the stream's start (or the place read from)
+    long skipped_ = 0;
+    std::optional<unsigned> lastShown_; // Counted: the number of the last record shown
 };
 
 // Drops what the line brings until it has been quiet for a moment: the rest of a stream stopped

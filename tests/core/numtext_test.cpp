@@ -165,6 +165,79 @@ TEST(NumText, PlainTextFittingRoundsOffDecimalsNeverLeadingDigits) {
             << c.x << " in " << c.room;
 }
 
+TEST(NumText, ANumberTextIsFittedWholeOrMarkedNeverCut) {
+    struct Case {
+        const char* text;
+        int room; // characters
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1.23456789012345E-07", 20, "1.23456789012345E-07"}, // fits as it is
+        // An exponent form gives up digits of its mantissa, never of its exponent.
+        {"1.23456789012345E-07", 8, "1.23E-07"},
+        {"1.23456789012345E-07", 5, "1E-07"},
+        {"-9.8765E-07", 8, "-9.9E-07"}, // rounded, not cut
+        {"-9.8765E-07", 6, "-1E-06"},
+        {"1.23456789012346E+15", 9, "1.235E+15"},
+        {"-1.23456789012346E+15", 9, "-1.23E+15"},
+        {"4.94065645841247E-324", 7, "5E-324"},
+        {"9.6E+307", 6, "1E+308"},                // rounded up into the next power of ten
+        {"-1.79769313486232E+308", 7, "-2E+308"}, // the largest number, rounded past it
+        // Plain numbers as before: decimals first, then an exponent.
+        {" 215.73", 5, "215.7"},
+        {"123456789012.5", 9, "1.235E+11"},
+        {"-0.0004", 3, "0"},
+        // Nothing fits: marks, as many as the room takes.
+        {"1.23456789012345E-07", 4, "####"},
+        {"-9.8765E-07", 1, "#"},
+        {"NaN", 3, "NaN"},
+        {"-Inf", 4, "-Inf"},
+        {"-Inf", 3, "###"},
+        {"NaN", 2, "##"},
+        {"Chan 1", 3, "###"}, // not a number: never cut either
+        {"Chan 1", 6, "Chan 1"},
+    };
+    for (const Case& c : cases) {
+        const auto fits = [&c](const QString& t) { return t.size() <= c.room; };
+        EXPECT_EQ(FitNumberText(QString::fromLatin1(c.text), fits).toStdString(), c.shown)
+            << c.text << " in " << c.room;
+    }
+    // Which texts are numbers as the program writes them, and their values.
+    struct Reading {
+        const char* text;
+        bool number;
+        double value;
+    };
+    const Reading readings[] = {
+        {"1.5E-07", true, 1.5e-7},
+        {" -2E+15 ", true, -2e15},
+        {"12.5", true, 12.5},
+        {"1E+308", true, 1e308},
+        {"1.5E7", false, 0},
+        {"1.5E", false, 0},
+        {"E+07", false, 0},
+        {"1.5E+0x", false, 0},
+        {"1.5 E+07", false, 0},
+        {"1.5E+07E+01", false, 0},
+        {"nan", false, 0},
+        {"Infinity", false, 0},
+        {"1E+999", false, 0}, // past the largest number: not one
+        {"1.79769313486232E+308", true, std::numeric_limits<double>::max()},
+    };
+    for (const Reading& r : readings) {
+        double v = 0;
+        EXPECT_EQ(IsNumberText(QString::fromLatin1(r.text), &v), r.number) << r.text;
+        if (r.number) {
+            EXPECT_DOUBLE_EQ(v, r.value) << r.text;
+        }
+    }
+    double v = 0;
+    ASSERT_TRUE(IsNumberText(QStringLiteral("NaN"), &v));
+    EXPECT_TRUE(std::isnan(v));
+    ASSERT_TRUE(IsNumberText(QStringLiteral("-Inf"), &v));
+    EXPECT_EQ(v, -std::numeric_limits<double>::infinity());
+}
+
 TEST(NumText, NumberValueOfAText) {
     check({
         {"Val 123", d(Val("123")), "123"},

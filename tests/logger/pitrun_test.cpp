@@ -4,6 +4,7 @@
 #include "core/window_fixture.h"
 
 #include "core/analogtables.h"
+#include "core/numtext.h"
 #include "core/state.h"
 #include "logger/pitrun.h"
 #include "logger/seriallink.h"
@@ -15,6 +16,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <cmath>
+#include <limits>
+#include <map>
 
 using namespace tez;
 using platform::MsgIcon;
@@ -243,6 +248,99 @@ TEST_F(PitRunWindow, LongMappedValueKeepsItsLeadingDigitsInItsLabel) {
         << seen[1].toStdString();
     EXPECT_EQ(fitted, (std::vector<bool>{true, true}));
     EXPECT_EQ(label->geometry(), place);
+}
+
+TEST_F(PitRunWindow, ReadoutsOfAnySizeReadAsTheirValueInTheNarrowestLabel) {
+    // A mapped input's table values, tiny, huge, negative and not finite, each shown in the
+    // narrowest readout: whole, with fewer digits, or as marks, and never cut.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {1.23456789012345E-07,
+                             -9.8765E-07,
+                             1.23456789012346E+15,
+                             -1.23456789012346E+15,
+                             1e-300,
+                             -1.7976931348623157e308,
+                             4.94065645841247E-324,
+                             123456789012.5,
+                             -0.000123456789,
+                             -200.0 - 2.0 / 3,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             inf,
+                             -inf};
+    constexpr int count = static_cast<int>(std::size(values));
+    AnalogTables[1].fill(0);
+    for (int k = 0; k < count; ++k)
+        AnalogTables[1][static_cast<size_t>(k + 1)] = values[k];
+    ASSERT_TRUE(SaveAnalogTable(QStringLiteral("Analog1.Dat"), 1));
+    tez::Setup.AnalogType[1] = 2;
+    PitRun& w = open(12);
+    auto* label = kit::Find<QLabel>(&w, "Analog", 1);
+    // The narrowest of the readouts.
+    for (QLabel* other : {kit::Find<QLabel>(&w, "T", 1), kit::Find<QLabel>(&w, "ERpm"),
+                          kit::Find<QLabel>(&w, "Mph"), kit::Find<QLabel>(&w, "LineNumber")})
+        ASSERT_LE(label->width(), other->width());
+    // Record k carries the reading k: it is fed once the one before it is shown, so the window
+    // shows each (a record is shown once the next has begun).
+    std::map<int, QString> seen;
+    int sent = 0;
+    port->sendWhileWaiting = [&]() -> QByteArray {
+        if (!port->written.endsWith('P'))
+            return {};
+        const int shown = text("LineNumber").trimmed().toInt();
+        if (shown > 0 && !seen.count(shown))
+            seen[shown] = text("Analog", 1);
+        if (sent >= count + 2 || sent >= shown + 3)
+            return {};
+        ++sent;
+        return record(sent, 28);
+    };
+    QTimer stopOnceSeen;
+    QObject::connect(&stopOnceSeen, &QTimer::timeout, [&] {
+        if (seen.size() >= static_cast<size_t>(count) && w.running())
+            button(w, "Command1")->click();
+    });
+    stopOnceSeen.start(0);
+    button(w, "Command1")->click();
+    stopOnceSeen.stop();
+    const QFontMetrics metrics(label->font());
+    const int room =
+        label->contentsRect().width() - metrics.horizontalAdvance(QLatin1Char('x')) / 2;
+    for (int k = 1; k <= count; ++k) {
+        const double v = values[k - 1];
+        ASSERT_TRUE(seen.count(k)) << k;
+        const QString t = seen[k];
+        SCOPED_TRACE(::testing::Message() << v << " shown as " << t.toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(t), room) << "cut";
+        if (std::isnan(v)) {
+            EXPECT_EQ(t, QStringLiteral("NaN"));
+            continue;
+        }
+        if (std::isinf(v)) {
+            EXPECT_EQ(t, v > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf"));
+            continue;
+        }
+        if (t.count(QLatin1Char('#')) == t.size()) {
+            // Marks only where even one digit with its exponent does not fit.
+            EXPECT_GT(metrics.horizontalAdvance(QString::asprintf("%.0E", v)), room);
+            continue;
+        }
+        // Its value to the last digit shown: within half a unit of that digit (worked out past
+        // the range of a double, which "-2E+308" lies beyond).
+        ASSERT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+(\\.\\d+)?(E[+-]\\d{2,3})?$"))
+                        .match(t)
+                        .hasMatch());
+        const qsizetype e = t.indexOf(QLatin1Char('E'));
+        const QString mantissa = e < 0 ? t : t.left(e);
+        double digits = 0;
+        ASSERT_TRUE(IsStrictNumber(mantissa, &digits));
+        const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+        const int decimals = point < 0 ? 0 : static_cast<int>(mantissa.size() - point - 1);
+        const int exponent = e < 0 ? 0 : t.mid(e + 1).toInt();
+        const long double shown = digits * std::pow(10.0L, exponent);
+        const long double halfUnit = 0.5L * std::pow(10.0L, exponent - decimals);
+        EXPECT_LE(std::fabs(shown - static_cast<long double>(v)), halfUnit * (1 + 1e-9L));
+    }
+    EXPECT_EQ(port->written, QByteArray("Pp"));
 }
 
 TEST_F(PitRunWindow, ClosingWhileStreamingStopsItAndTouchesNoDeletedWindow) {

@@ -86,6 +86,68 @@ std::vector<QByteArray> shownByteByByte(int length, const QByteArray& bytes) {
     return shown;
 }
 
+// How a logger numbers its live records.
+enum class Numbering { ByOne, ByTwo, OutOfOrder, Constant, Zero };
+
+const char* nameOf(Numbering n) {
+    switch (n) {
+    case Numbering::ByOne:
+        return "by one";
+    case Numbering::ByTwo:
+        return "by two";
+    case Numbering::OutOfOrder:
+        return "out of order";
+    case Numbering::Constant:
+        return "constant";
+    case Numbering::Zero:
+        return "0";
+    }
+    return "";
+}
+
+// The `index`th record a logger sends (1 for the first): readings as uneven as a running
+// engine's, numbered as `numbering` says, with the engine period climbing a tick a record through
+// record `climbEngine`, and analog 3 and 4, read as one word, climbing from 0x3C90 through
+// record `climbAnalog`: readings that step by one a record, as a number does.
+QByteArray sentRecord(int dataType, Numbering numbering, int index, int climbEngine = 0,
+                      int climbAnalog = 0) {
+    int number = index;
+    switch (numbering) {
+    case Numbering::ByOne:
+        break;
+    case Numbering::ByTwo:
+        number = 2 * index;
+        break;
+    case Numbering::OutOfOrder:
+        number = static_cast<int>((static_cast<unsigned>(index) * 2654435761u) >> 16);
+        break;
+    case Numbering::Constant:
+        number = 777;
+        break;
+    case Numbering::Zero:
+        number = 0;
+        break;
+    }
+    QByteArray r = liveRecord(dataType, number & 0xFFFF, static_cast<unsigned>(index));
+    if (index <= climbEngine) {
+        r[2] = char((15000 + index) >> 8);
+        r[3] = char((15000 + index) & 0xFF);
+    }
+    if (index <= climbAnalog) {
+        r[13] = char(0x3C); // analog 3
+        r[14] = char(0x90 + index - 1);
+    }
+    return r;
+}
+
+QByteArray sentStream(int dataType, Numbering numbering, int count, int climbEngine = 0,
+                      int climbAnalog = 0) {
+    QByteArray bytes;
+    for (int k = 1; k <= count; ++k)
+        bytes += sentRecord(dataType, numbering, k, climbEngine, climbAnalog);
+    return bytes;
+}
+
 int numberOf(const QByteArray& r) {
     return static_cast<unsigned char>(r[0]) * 256 + static_cast<unsigned char>(r[1]);
 }
@@ -368,13 +430,14 @@ TEST(PitRecords, NumbersRunOnPastTheirTopAndAStreamWithoutThemIsStillShown) {
     EXPECT_EQ(numberOf(shown[6]), 0);
     EXPECT_EQ(numberOf(shown[9]), 3);
 
-    // Records whose numbers never run in step are read as they come, once three are there to
-    // show that no boundary fits the numbers.
+    // Records whose numbers never run in step are read as they come from the stream's start,
+    // once three are there to show that no boundary fits the numbers: every one but the last,
+    // which waits for the next to begin.
     QByteArray same;
     for (int k = 0; k < 6; ++k)
         same += liveRecord(12, 77, static_cast<unsigned>(k));
     shown = shownByteByByte(28, same);
-    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[0], same.left(28));
     EXPECT_EQ(shown[2], same.mid(2 * 28, 28));
 }
@@ -417,4 +480,216 @@ TEST_F(PitStream, StartDrainsWhatTheLineBringsUntilItFallsQuiet) {
     EXPECT_EQ(port->bytesWaiting(), 0);
     EXPECT_LE(port->waits - waits, 4 * 28 / 3 + 2);
     SetCommPort(nullptr);
+}
+
+TEST(PitRecords, EveryRecordShownIsOneTheLoggerSentWhateverItsNumbering) {
+    // Streams read from their first byte, a byte at a time: whatever the numbers, and whatever
+    // reading climbs by one a record the way a number does, a record is shown only as it was sent.
+    struct Case {
+        Numbering numbering;
+        int climbEngine, climbAnalog; // records through which the reading climbs
+    };
+    std::vector<Case> cases;
+    for (const Numbering n : {Numbering::ByOne, Numbering::ByTwo, Numbering::OutOfOrder,
+                              Numbering::Constant, Numbering::Zero}) {
+        cases.push_back({n, 0, 0});
+        cases.push_back({n, 0, 3}); // analog 3 and 4 read 0x3C90, 0x3C91, 0x3C92
+        cases.push_back({n, 3, 0});
+        cases.push_back({n, 3, 3});
+    }
+    // Numbers of a steady step (by two, one for all) are kept at the start far longer than a
+    // climb that stops within a second; a logger whose numbers are out of order has no such
+    // mark, and a climb past three records is taken for a count (below).
+    for (const Numbering n :
+         {Numbering::ByOne, Numbering::ByTwo, Numbering::Constant, Numbering::Zero}) {
+        cases.push_back({n, 24, 0});
+        cases.push_back({n, 0, 24});
+        cases.push_back({n, 20, 24});
+    }
+    for (const int dataType : {12, 43}) {
+        const int length = dataType <= 25 ? 28 : 46;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "data type " << dataType << ", numbers " << nameOf(c.numbering)
+                         << ", engine climbs " << c.climbEngine << ", analog " << c.climbAnalog);
+            constexpr int count = 60;
+            const QByteArray bytes =
+                sentStream(dataType, c.numbering, count, c.climbEngine, c.climbAnalog);
+            PitRecordFinder finder(length);
+            int shown = 0, last = 0;
+            for (char b : bytes) {
+                finder.add(QByteArray(1, b));
+                const auto r = finder.next();
+                if (!r)
+                    continue;
+                ++shown;
+                // Which record it is: the first one sent after the last shown that it equals.
+                int index = last + 1;
+                while (index <= count &&
+                       *r != sentRecord(dataType, c.numbering, index, c.climbEngine, c.climbAnalog))
+                    ++index;
+                ASSERT_LE(index, count) << "shown " << shown << " is no record the logger sent";
+                last = index;
+            }
+            // Each shown, up to the last but one sent (the last waits for the next to begin),
+            // once the start is settled.
+            EXPECT_EQ(last, count - 1);
+            EXPECT_GE(shown, count - 1 - std::max(c.climbEngine, c.climbAnalog) - 4);
+            if (c.climbEngine == 0 && c.climbAnalog == 0) {
+                EXPECT_EQ(shown, count - 1) << "the stream's first record is the first shown";
+            }
+        }
+    }
+}
+
+TEST(PitRecords, AClimbTakenForACountIsLeftWhenItStops) {
+    // What the numbers cannot tell: a logger whose numbers are out of order, with the engine
+    // period climbing a tick a record for four records or more from the stream's start, reads as
+    // a counting logger with bytes ahead of its stream. Once the climb stops, the records are read
+    // from the stream's start again, and every one shown is one the logger sent.
+    const int count = 60, climb = 12;
+    const QByteArray bytes = sentStream(12, Numbering::OutOfOrder, count, climb);
+    PitRecordFinder finder(28);
+    std::vector<QByteArray> shown;
+    for (char b : bytes) {
+        finder.add(QByteArray(1, b));
+        if (auto r = finder.next())
+            shown.push_back(*r);
+    }
+    ASSERT_GE(shown.size(), 20u);
+    for (int k = 1; k <= 20; ++k)
+        EXPECT_EQ(shown[shown.size() - static_cast<size_t>(k)],
+                  sentRecord(12, Numbering::OutOfOrder, count - k, climb));
+}
+
+TEST(PitRecords, ARecordThatGainedOrLostBytesIsDroppedAndCounted) {
+    // Bytes gained or lost inside record 20 of a counting stream, every count from 1 to one less
+    // than a record, at its start, inside its number, in its middle and at its end.
+    struct Case {
+        int dataType, bytes, at; // bytes > 0 gained, < 0 lost, from byte `at` of the record
+    };
+    std::vector<Case> cases;
+    for (const int dataType : {12, 43}) {
+        const int length = dataType <= 25 ? 28 : 46;
+        for (int b = 1; b < length; ++b) {
+            for (const int at : {0, 1, (length - b) / 2, length - b})
+                cases.push_back({dataType, -b, at});
+            for (const int at : {1, length / 2, length - 1})
+                cases.push_back({dataType, b, at});
+        }
+    }
+    constexpr int count = 40, damaged = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "data type " << c.dataType << ", " << std::abs(c.bytes)
+                                        << (c.bytes > 0 ? " gained" : " lost") << " at " << c.at);
+        const int length = c.dataType <= 25 ? 28 : 46;
+        QByteArray bytes;
+        for (int k = 1; k <= count; ++k) {
+            QByteArray r = sentRecord(c.dataType, Numbering::ByOne, k);
+            if (k == damaged) {
+                if (c.bytes > 0)
+                    r.insert(c.at, QByteArray(c.bytes, char(0xA5)));
+                else
+                    r.remove(c.at, -c.bytes);
+            }
+            bytes += r;
+        }
+        for (const int chunk : {1, 5, length + 3}) {
+            SCOPED_TRACE(testing::Message() << "in pieces of " << chunk);
+            PitRecordFinder finder(length);
+            int last = 0, missed = 0;
+            const auto look = [&](const QByteArray& r) {
+                const int n = numberOf(r);
+                EXPECT_NE(n, damaged) << "a damaged record shown";
+                EXPECT_EQ(r, sentRecord(c.dataType, Numbering::ByOne, n));
+                EXPECT_GT(n, last);
+                missed += n - last - 1;
+                last = n;
+            };
+            // One pass of the loop a piece, then passes until nothing more is shown.
+            for (qsizetype at = 0; at < bytes.size(); at += chunk) {
+                finder.add(bytes.mid(at, chunk));
+                if (auto r = finder.next())
+                    look(*r);
+            }
+            while (auto r = finder.next())
+                look(*r);
+            EXPECT_EQ(last, count - 1);
+            // The stream is in step again at the record after the damaged one, and what was not
+            // shown is counted.
+            if (chunk == 1) {
+                EXPECT_EQ(missed, 1);
+            }
+            EXPECT_EQ(finder.skipped(), missed);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+TEST_F(PitStream, TheLoopShowsOnlyRecordsSentAndCountsThoseItPassesOver) {
+    // Through the port: the stream arrives a few bytes at a time, as from the line.
+    struct Case {
+        Numbering numbering;
+        int damageBytes; // in record 20, from its fifth byte
+    };
+    const Case cases[] = {
+        {Numbering::ByOne, 0},      {Numbering::ByOne, 9},    {Numbering::ByOne, -9},
+        {Numbering::ByOne, 27},     {Numbering::ByOne, -27},  {Numbering::ByTwo, 0},
+        {Numbering::OutOfOrder, 0}, {Numbering::Constant, 0}, {Numbering::Zero, 0}};
+    for (const int dataType : {12, 43}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "data type " << dataType << ", numbers "
+                                            << nameOf(c.numbering) << ", " << c.damageBytes);
+            tez::Setup.DataType = static_cast<Integer>(dataType);
+            const int length = dataType <= 25 ? 28 : 46;
+            constexpr int count = 40;
+            QByteArray bytes;
+            std::vector<PitReadout> sent;
+            for (int k = 1; k <= count; ++k) {
+                QByteArray r = sentRecord(dataType, c.numbering, k, 3, 3);
+                sent.push_back(ReadPitRecord(r));
+                if (k == 20 && c.damageBytes > 0)
+                    r.insert(4, QByteArray(c.damageBytes, char(0xA5)));
+                else if (k == 20 && c.damageBytes < 0)
+                    r.remove(4, -c.damageBytes);
+                bytes += r;
+            }
+            auto port = std::make_shared<platform::FakeSerialPort>();
+            SetCommPort(port);
+            port->open();
+            port->setInputLength(length);
+            qsizetype fed = 0;
+            port->sendWhileWaiting = [&] {
+                const QByteArray piece = bytes.mid(fed, 7);
+                fed += piece.size();
+                return piece;
+            };
+            std::vector<PitReadout> shown;
+            int passes = 0;
+            PitLoop([&] { return fed >= bytes.size() && ++passes > 8; },
+                    [&](const PitReadout& r) { shown.push_back(r); });
+            ASSERT_GE(shown.size(), size_t(count - 8));
+            const auto same = [](const PitReadout& a, const PitReadout& b) {
+                return a.sample == b.sample && a.engine == b.engine && a.clutch == b.clutch &&
+                       a.pinion == b.pinion && a.mph == b.mph && a.analog == b.analog &&
+                       a.exhaust == b.exhaust;
+            };
+            size_t from = 0;
+            for (const PitReadout& r : shown) {
+                size_t k = from;
+                while (k < sent.size() && !same(r, sent[k]))
+                    ++k;
+                ASSERT_LT(k, sent.size())
+                    << "a readout of no record sent: " << r.sample.toStdString();
+                if (c.damageBytes != 0) {
+                    EXPECT_NE(k, 19u) << "the damaged record shown";
+                }
+                from = k + 1;
+            }
+            // Every record the loop did not show is counted, the damaged one with them.
+            EXPECT_EQ(shown.back().skipped, static_cast<long>(count - 1 - shown.size()));
+            SetCommPort(nullptr);
+        }
+    }
 }

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 
 using namespace tez;
 using platform::MsgResult;
@@ -138,6 +139,21 @@ void expectShowsTheLoggersRecord(PitRun& w, const sim::LoggerSimulator& logger) 
             EXPECT_EQ(label(w, "T", i), *t) << "exhaust " << i;
         }
     }
+}
+
+// True when every readout the window shows is what `record` gives.
+bool showsRecord(PitRun& w, const QByteArray& record) {
+    const PitReadout r = ReadPitRecord(record);
+    if (label(w, "LineNumber") != r.sample || label(w, "ERpm") != r.engine ||
+        label(w, "CRpm") != r.clutch || label(w, "PRpm") != r.pinion || label(w, "Mph") != r.mph)
+        return false;
+    for (int i = 1; i <= 8; ++i) {
+        const auto& a = r.analog[static_cast<size_t>(i)];
+        const auto& t = r.exhaust[static_cast<size_t>(i)];
+        if ((a && label(w, "Analog", i) != *a) || (t && label(w, "T", i) != *t))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -285,4 +301,78 @@ TEST_F(LoggerWindowsEndToEnd, UnpacedStreamStaysCurrentWithinBounds) {
     // stay within that much of the newest record.
     EXPECT_LE(mostWaiting, 256 * 1024);
     EXPECT_LE(behind, (64 * 1024 + 256 * 1024) / 28);
+}
+
+TEST_F(LoggerWindowsEndToEnd, PitRunShowsOnlyRecordsTheLoggerSentWhateverItsNumbering) {
+    // Loggers that number their records otherwise than by one, with readings that climb by one a
+    // record as a number does: every readout the window shows is a record the logger sent.
+    struct Case {
+        sim::PitNumbering numbering;
+        const char* name;
+        int climb; // records through which the engine period and analog 3 and 4 climb
+    };
+    const Case cases[] = {{sim::PitNumbering::ByOne, "by one", 3},
+                          {sim::PitNumbering::ByTwo, "by two", 20},
+                          {sim::PitNumbering::OutOfOrder, "out of order", 3},
+                          {sim::PitNumbering::Constant, "constant", 20},
+                          {sim::PitNumbering::Zero, "0", 20}};
+    for (const int type : {12, 43}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "data type " << type << ", numbers " << c.name);
+            sim::Misbehaviour f;
+            f.pitNumbering = c.numbering;
+            f.pitClimbEngine = f.pitClimbAnalog = c.climb;
+            auto& logger = startLogger(type, true, 1, f);
+            std::set<QString> looked; // readouts seen, by their engine, analog and mph texts
+            int strangers = 0;
+            look = [&](PitRun& w) {
+                if (label(w, "LineNumber").isEmpty())
+                    return false;
+                bool sent = false;
+                for (int k = logger.pitRecordsSent(); k >= 1 && !sent; --k)
+                    sent = showsRecord(w, QByteArray::fromStdString(logger.pitRecord(k)));
+                strangers += !sent;
+                looked.insert(label(w, "ERpm") + label(w, "Analog", 1) + label(w, "Mph"));
+                return looked.size() >= 8;
+            };
+            pitRun(type, 1);
+            look = nullptr;
+            EXPECT_EQ(strangers, 0) << "readouts of no record the logger sent";
+            EXPECT_GE(looked.size(), 8u);
+            kit::Single<PitRun>::current()->close();
+            simulator->stop();
+            fakes.messageBox->shown.clear();
+        }
+    }
+}
+
+TEST_F(LoggerWindowsEndToEnd, PitRunDropsARecordDamagedOnTheLine) {
+    // Record 12 of the stream gains or loses bytes on the line: it is never shown, every
+    // readout is the logger's record of the sample shown, and the stream goes on in step.
+    constexpr int damaged = 12;
+    for (const int type : {12, 43}) {
+        const int length = type <= 25 ? 28 : 46;
+        for (const int bytes : {2, length / 2, length - 1, -2, -length / 2, -(length - 5)}) {
+            SCOPED_TRACE(testing::Message() << "data type " << type << ", " << bytes);
+            sim::Misbehaviour f;
+            f.pitDamaged = damaged;
+            f.pitDamageAt = 5;
+            f.pitDamageBytes = bytes;
+            auto& logger = startLogger(type, true, 1, f);
+            bool shownDamaged = false;
+            look = [&](PitRun& w) {
+                expectShowsTheLoggersRecord(w, logger);
+                shownDamaged = shownDamaged || label(w, "LineNumber").trimmed().toInt() == damaged;
+                return true;
+            };
+            const auto samples = samplesOf(pitRun(type, damaged + 6));
+            look = nullptr;
+            EXPECT_FALSE(shownDamaged);
+            ASSERT_GE(samples.size(), size_t(damaged + 2));
+            EXPECT_GT(samples.back(), damaged + 4);
+            kit::Single<PitRun>::current()->close();
+            simulator->stop();
+            fakes.messageBox->shown.clear();
+        }
+    }
 }

@@ -165,14 +165,46 @@ std::string LoggerModel::nextPitRecord() {
     if (!streaming_)
         return {};
     ++pitSample_;
-    return reply(pitRecord(pitSample_));
+    std::string r = pitRecord(pitSample_);
+    if (pitSample_ == faults_.pitDamaged && faults_.pitDamageBytes != 0) {
+        const auto at = static_cast<size_t>(std::clamp(faults_.pitDamageAt, 0, int(r.size())));
+        if (faults_.pitDamageBytes > 0)
+            r.insert(at, static_cast<size_t>(faults_.pitDamageBytes), static_cast<char>(0xA5));
+        else
+            r.erase(at, static_cast<size_t>(-faults_.pitDamageBytes));
+    }
+    return reply(r);
 }
 
-std::string LoggerModel::pitRecord(int sampleNumber) const {
+std::string LoggerModel::pitRecord(int index) const {
     // Live readings: the staged part of the run, engine blipping against the two-step.
     const int n = static_cast<int>(run_.size()) - 1;
-    const int at = 1 + (std::max(sampleNumber, 1) - 1) % std::max(1, std::min(n, 200));
-    return EncodePitRecord(run_[static_cast<size_t>(at)], settings_.dataType, sampleNumber);
+    const int at = 1 + (std::max(index, 1) - 1) % std::max(1, std::min(n, 200));
+    WireSample s = run_[static_cast<size_t>(at)];
+    if (index <= faults_.pitClimbEngine)
+        s.enginePeriod = static_cast<std::uint16_t>(15000 + index);
+    if (index <= faults_.pitClimbAnalog) {
+        s.analog[3] = 0x3C;
+        s.analog[4] = static_cast<std::uint8_t>(0x90 + index - 1);
+    }
+    int number = index;
+    switch (faults_.pitNumbering) {
+    case PitNumbering::ByOne:
+        break;
+    case PitNumbering::ByTwo:
+        number = 2 * index;
+        break;
+    case PitNumbering::OutOfOrder:
+        number = static_cast<int>((static_cast<unsigned>(index) * 2654435761u) >> 16);
+        break;
+    case PitNumbering::Constant:
+        number = 777;
+        break;
+    case PitNumbering::Zero:
+        number = 0;
+        break;
+    }
+    return EncodePitRecord(s, settings_.dataType, number & 0xFFFF);
 }
 
 } // namespace tez::sim

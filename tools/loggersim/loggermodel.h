@@ -35,6 +35,10 @@ struct LoggerSettingsBlock {
     static LoggerSettingsBlock fromBytes(const std::string& b); // 32 bytes
 };
 
+// How a logger numbers its live records: by the running sample number, or as a logger written
+// apart from the program might (by two, out of order, one number for all, 0).
+enum class PitNumbering { ByOne, ByTwo, OutOfOrder, Constant, Zero };
+
 // Deliberate faults. Reply byte positions count every byte the logger sends, from 0.
 struct Misbehaviour {
     bool silent = false;        // answers nothing at all
@@ -46,6 +50,16 @@ struct Misbehaviour {
     // At "P", the last this many bytes of a record go out before the stream: what a stream
     // stopped in the middle of a record left in the line, reaching the PC late.
     int pitStale = 0;
+    PitNumbering pitNumbering = PitNumbering::ByOne;
+    // The first this many live records carry readings that climb by one a record: the engine
+    // period a tick at a time, and analog 3 and 4, read as one word, from 0x3C90.
+    int pitClimbEngine = 0;
+    int pitClimbAnalog = 0;
+    // Live record `pitDamaged` (1 for the first sent) gains (pitDamageBytes > 0) or loses (< 0)
+    // that many bytes on the line, from byte `pitDamageAt` of it (0 for its first).
+    int pitDamaged = 0;
+    int pitDamageAt = 0;
+    int pitDamageBytes = 0;
 };
 
 class LoggerModel {
@@ -56,8 +70,9 @@ public:
     std::string receive(std::uint8_t byte);
     // While the pit run streams: the next live record (empty when not streaming).
     std::string nextPitRecord();
-    // The live record the stream sends as sample `sampleNumber` (1, 2, ...).
-    std::string pitRecord(int sampleNumber) const;
+    // The live record the stream sends as its `index`th (1, 2, ...), as the logger sends it:
+    // numbered as `pitNumbering` says (by one: `index` itself), before the line damages it.
+    std::string pitRecord(int index) const;
     // Live records sent so far, over every stream.
     int pitRecordsSent() const { return pitSample_; }
     bool streaming() const { return streaming_; }

@@ -113,9 +113,9 @@ std::vector<std::string> LoggerSimulator::writtenBlocks() const {
     return model_.writtenBlocks();
 }
 
-std::string LoggerSimulator::pitRecord(int sampleNumber) const {
+std::string LoggerSimulator::pitRecord(int index) const {
     std::lock_guard lock(mutex_);
-    return model_.pitRecord(sampleNumber);
+    return model_.pitRecord(index);
 }
 
 int LoggerSimulator::pitRecordsSent() const {

@@ -68,8 +68,9 @@ public:
     std::string received() const;
     long bytesSent() const;
     std::vector<std::string> writtenBlocks() const;
-    // The live record of sample `sampleNumber`, and how many live records have gone out.
-    std::string pitRecord(int sampleNumber) const;
+    // The `index`th live record the stream sends (1, 2, ...; by one numbered `index`), and how
+    // many live records have gone out.
+    std::string pitRecord(int index) const;
     int pitRecordsSent() const;
     // The run the logger holds (index 1..n) and its settings.
     std::vector<WireSample> run() const;
