@@ -399,10 +399,11 @@ SaveResult SaveForm(const SetupForm& f, const SetupRecord& current) {
     s.DisableWheelPrompt = Byte(f.SpeedWheel_Prompt);
     s.PasswordOnStart = Byte(f.Check_Password);
 
-    // A number box that still stands for the stored value keeps it to the last bit: a box
-    // shows fewer digits than its value holds (the flow range shows 255 times the value in
-    // seven digits), so reading the text back would move the value a little on every Save. A
-    // box the user changed, or one that shows no number the value is ("NaN"), is read as shown.
+    // A number box that still stands for the stored value keeps it to the last bit, whatever
+    // text shows it: a box shows fewer digits than its value holds (the flow range shows 255
+    // times the value in seven digits, "2.55E+07"), so reading the text back would move the
+    // value a little on every Save. A box the user changed, or one that shows no number the
+    // program can work with ("NaN"), is read as shown.
     const SetupForm loaded = LoadForm(current);
     const auto single = [&](const QString& box, const QString& loadedBox, float stored,
                             float scale = 1.0f) {

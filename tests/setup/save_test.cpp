@@ -529,10 +529,10 @@ TEST(SetupFormSave, AStoredValueTheBoxCannotShowExactlyIsKeptUntilEdited) {
     EXPECT_EQ(edited.RearWheelDiameter, s.RearWheelDiameter);
 }
 
-TEST(SetupFormSave, AStoredValueThatIsNoOrdinaryNumberIsReadForWhatItsBoxShows) {
+TEST(SetupFormSave, AStoredNaNOrInfinityIsReadForWhatItsBoxShows) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const float bad : {nan, inf, -inf, 1e-40f}) {
+    for (const float bad : {nan, inf, -inf}) {
         SCOPED_TRACE(bad);
         SetupRecord s = CarSetup();
         s.Weight = bad;
@@ -544,9 +544,25 @@ TEST(SetupFormSave, AStoredValueThatIsNoOrdinaryNumberIsReadForWhatItsBoxShows) 
         EXPECT_EQ(saved.Weight, float(LeadingNumber(f.Weight_F))) << f.Weight_F.toStdString();
         EXPECT_EQ(saved.FlowRange, float(LeadingNumber(f.FlowRange) / 255.0));
         EXPECT_EQ(saved.EngineCorrection, float(LeadingNumber(f.Engine_Correction)));
-        EXPECT_EQ(saved.RearWheelDiameter, LeadingNumber(f.RWheel)); // "1E-40" reads as 1
+        EXPECT_EQ(saved.RearWheelDiameter, LeadingNumber(f.RWheel));
         // From then on an unchanged Save is byte for byte.
         const QByteArray once = SetupToBytes(saved);
         EXPECT_EQ(SetupToBytes(SaveOk(LoadForm(saved), saved)), once);
     }
 }
+
+// An exponent typed into a box, as the boxes show large and small values, reads as its number.
+TEST(SetupFormSave, ATypedExponentTextReadsAsItsNumber) {
+    const SetupRecord s = CarSetup();
+    SetupForm f = LoadForm(s);
+    f.Weight_F = "1.5E+3";
+    f.FlowRange = "2.55E+07";
+    f.RWheel = "-4E-02";
+    f.Wheel = "2.5e+1";
+    const SetupRecord saved = SaveOk(f, s);
+    EXPECT_EQ(saved.Weight, 1500.0f);
+    EXPECT_EQ(saved.FlowRange, float(25500000.0 / 255.0));
+    EXPECT_EQ(saved.RearWheelDiameter, -0.04);
+    EXPECT_EQ(saved.WheelDiameter, 25.0f);
+}
+

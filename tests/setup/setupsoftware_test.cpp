@@ -2,6 +2,7 @@
 // Cancel, the password boxes, the gear editor, the entry checks and the typing limits.
 
 #include "captions.h"
+#include "core/setupfile.h"
 #include "core/window_fixture.h"
 #include "setup/setupsoftware.h"
 #include "setup_fixture.h"
@@ -17,7 +18,9 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <cfloat>
 #include <functional>
+#include <limits>
 
 using namespace tez;
 using tez::testing::BikeSetup;
@@ -195,6 +198,51 @@ TEST_F(SetupWindow, CancelAndTheCloseBoxWriteNothing) {
         EXPECT_TRUE(OperationCancelled);
         EXPECT_FALSE(QFile::exists(QDir(AppFolder).filePath("Tez.Cfg")));
         EXPECT_EQ(tez::Setup.DriverName.trimmed(), "Alexandra Quarter-Mile");
+    }
+}
+
+// Whatever text a box shows a stored value by (an exponent for large and small values, "Inf"
+// for one too large for its box's precision, fifteen digits padded with zeros), an unchanged
+// Save writes back the file it read, Save after Save.
+TEST_F(SetupWindow, EveryStoredNumberComesBackFromUnchangedSavesByteForByte) {
+    const float denormal = 1e-40f;
+    const float singles[] = {0.0f,     -0.0f,      denormal, -denormal, FLT_TRUE_MIN, 39215.7f,
+                             40000.0f, 99999.99f,  1e7f,     2e7f,      12345678,     3.4e38f,
+                             FLT_MAX,  -99999.99f, -2e7f,    -3.4e38f,  8701.278f,    0.1f};
+    std::vector<double> doubles(std::begin(singles), std::end(singles));
+    for (double d : {DBL_TRUE_MIN, 1e-310, -1e-310, 0.1 + 0.2, 1.2345678901234567e20, DBL_MAX,
+                     -DBL_MAX, 12345678.9, 2e7})
+        doubles.push_back(d);
+    const auto saveUnchanged = [&](const char* what, const SetupRecord& s) {
+        SCOPED_TRACE(what);
+        store(s);
+        const QByteArray file = cfg();
+        ASSERT_EQ(file, SetupToBytes(s));
+        for (int save = 1; save <= 3; ++save) {
+            // As the "Setup Software" item opens the dialog: Tez.Cfg read again first.
+            ASSERT_FALSE(ReadSetupFile(tez::Setup).has_value());
+            SetupSoftware d;
+            d.SaveSetup_Click();
+            ASSERT_FALSE(d.isVisible()) << "save " << save;
+            ASSERT_EQ(cfg().toHex().toStdString(), file.toHex().toStdString()) << "save " << save;
+        }
+    };
+    for (const float v : singles) {
+        SetupRecord s = CarSetup();
+        for (float* field :
+             {&s.Weight, &s.WheelDiameter, &s.PinionTeeth, &s.CrownTeeth, &s.EngineCorrection,
+              &s.ClutchCorrection, &s.PinionCorrection, &s.SpeedCorrection, &s.FlowRange})
+            *field = v;
+        for (int n = 1; n <= 8; ++n)
+            s.AFactor[n] = s.Zero[n] = v;
+        saveUnchanged(qPrintable(QStringLiteral("single %1").arg(double(v), 0, 'g', 9)), s);
+    }
+    for (const double v : doubles) {
+        SetupRecord s = CarSetup();
+        s.RearWheelDiameter = s.GearRatio6 = v;
+        for (int g = 1; g <= 5; ++g)
+            s.GearRatio[g] = v;
+        saveUnchanged(qPrintable(QStringLiteral("double %1").arg(v, 0, 'g', 17)), s);
     }
 }
 
