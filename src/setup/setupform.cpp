@@ -334,17 +334,43 @@ void ShowOldPasswordMatch(SetupForm& f, bool matches) {
     }
 }
 
+void OldPasswordCheck::remember(const QString& text, const QByteArray& stored, bool matched) {
+    lastText_ = text;
+    lastStored_ = stored;
+    lastMatched_ = matched;
+}
+
 void OldPasswordCheck::settle(SetupForm& f, const QByteArray& storedPassword) {
     if (!due_)
         return;
     due_ = false;
     if (!lastText_ || *lastText_ != f.OPassword || lastStored_ != storedPassword) {
-        lastMatched_ = OldPasswordMatches(f.OPassword, storedPassword);
-        lastText_ = f.OPassword;
-        lastStored_ = storedPassword;
+        remember(f.OPassword, storedPassword, OldPasswordMatches(f.OPassword, storedPassword));
         ++checks_;
     }
     ShowOldPasswordMatch(f, lastMatched_);
+}
+
+std::optional<OldPasswordCheck::Job> OldPasswordCheck::paused(SetupForm& f,
+                                                              const QByteArray& storedPassword) {
+    if (!due_)
+        return std::nullopt;
+    if (lastText_ && *lastText_ == f.OPassword && lastStored_ == storedPassword) {
+        settle(f, storedPassword);
+        return std::nullopt;
+    }
+    ++checks_;
+    ++unanswered_;
+    return Job{f.OPassword, storedPassword};
+}
+
+void OldPasswordCheck::answered(SetupForm& f, const Job& job, bool matches) {
+    --unanswered_;
+    if (!due_ || f.OPassword != job.text)
+        return;
+    due_ = false;
+    remember(job.text, job.stored, matches);
+    ShowOldPasswordMatch(f, matches);
 }
 
 // --- Save

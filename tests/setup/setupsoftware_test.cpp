@@ -347,6 +347,90 @@ TEST_F(SetupWindow, OldPasswordIsCheckedWhenTheBoxIsLeftNotAtEachKey) {
     EXPECT_FALSE(find(d, "NPassword")->isEnabled());
 }
 
+// The new password boxes come as soon as the typed old password is right: once the typing has
+// paused, its text is digested on a worker thread, never at a key, and the answer counts only
+// for the text still in the box.
+TEST_F(SetupWindow, OldPasswordIsCheckedAsideOnceTheTypingPauses) {
+    store(BikeSetup()); // "Secret1" in force
+    constexpr int pause = SetupSoftware::OldPasswordPauseMs;
+    const auto answered = [](const SetupSoftware& d) {
+        return QTest::qWaitFor([&] { return d.oldPasswordCheck().unanswered() == 0; }, 60000);
+    };
+    {
+        SetupSoftware d;
+        showActive(d);
+        auto* old = find<QLineEdit>(d, "OPassword");
+        old->setFocus();
+        // Twelve keys, each within the pause of the one before: no digest.
+        for (const char key : std::string("Secret1Secre")) {
+            QTest::keyClicks(old, QString(QLatin1Char(key)));
+            pauses.advance(pause - 1);
+        }
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 0);
+        QTest::keyClick(old, Qt::Key_End);
+        for (int k = 0; k < 5; ++k)
+            QTest::keyClick(old, Qt::Key_Backspace);
+        EXPECT_EQ(old->text(), "Secret1");
+        pauses.advance(pause - 1);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 0);
+        pauses.advance(1);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 1);
+        ASSERT_TRUE(answered(d));
+        EXPECT_FALSE(find(d, "NPassword")->isHidden());
+        EXPECT_TRUE(find(d, "NPassword")->isEnabled());
+        EXPECT_TRUE(find(d, "Check_Password")->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), old) << "the box is not left";
+        // Leaving it now digests nothing more; Tab reaches the new password box.
+        QTest::keyClick(old, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), find(d, "NPassword"));
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 1);
+    }
+    {
+        // A key typed while the digest runs: its answer is for a text no longer there.
+        SetupSoftware d;
+        showActive(d);
+        auto* old = find<QLineEdit>(d, "OPassword");
+        old->setFocus();
+        QTest::keyClicks(old, "Secret1");
+        pauses.advance(pause);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 1);
+        // On past any selection the window's activation may have made meanwhile.
+        const auto typeOn = [old](const char* keys) {
+            QTest::keyClick(old, Qt::Key_End);
+            QTest::keyClicks(old, keys);
+        };
+        const auto backspace = [old] {
+            QTest::keyClick(old, Qt::Key_End);
+            QTest::keyClick(old, Qt::Key_Backspace);
+        };
+        typeOn("2");
+        ASSERT_TRUE(answered(d));
+        EXPECT_TRUE(find(d, "NPassword")->isHidden());
+        EXPECT_FALSE(find(d, "Check_Password")->isEnabled());
+        EXPECT_TRUE(d.oldPasswordCheck().due());
+        // Back to the right text once the typing pauses again.
+        backspace();
+        ASSERT_EQ(old->text(), "Secret1");
+        pauses.advance(pause);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 2);
+        ASSERT_TRUE(answered(d));
+        EXPECT_FALSE(find(d, "NPassword")->isHidden());
+        // A wrong text, paused on, locks the new boxes again.
+        typeOn("x");
+        pauses.advance(pause);
+        ASSERT_TRUE(answered(d));
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 3);
+        EXPECT_FALSE(find(d, "NPassword")->isEnabled());
+        // Leaving the box checks at once, and the pause after it digests nothing more.
+        backspace();
+        QTest::keyClick(old, Qt::Key_Tab);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 4);
+        EXPECT_TRUE(find(d, "NPassword")->isEnabled());
+        pauses.advance(pause);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 4);
+    }
+}
+
 TEST_F(SetupWindow, GearEditorLocksTheDialogUntilItCloses) {
     tez::Setup = BikeSetup(); // six gears
     SetupSoftware d;
