@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -332,20 +333,24 @@ double Val(const QString& text) {
 namespace {
 
 // The longest leading part of the text that forms a decimal number, blanks before it passed
-// over, without a point that ends it; empty when there is none.
-QString leadingNumberText(const QString& text) {
+// over, without a point that ends it; empty when there is none. An exponent belongs to it when
+// it is written as the plain-number text writes one: "E" (or "e"), a sign and digits.
+QString leadingNumberText(const QString& text, qsizetype* end = nullptr) {
     // Blanks before the number are passed over: the program writes whole numbers into its
     // boxes with a leading blank.
-    int i = 0;
+    qsizetype i = 0;
     while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
         ++i;
     QString s;
     if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
         s += text[i++];
     bool point = false, digit = false;
+    const auto isDigit = [&](qsizetype k) {
+        return k < text.size() && text[k].isDigit() && text[k].unicode() < 128;
+    };
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128) {
+        if (isDigit(i)) {
             s += c;
             digit = true;
         } else if (c == QLatin1Char('.') && !point) {
@@ -359,35 +364,44 @@ QString leadingNumberText(const QString& text) {
         return {};
     if (s.endsWith(QLatin1Char('.')))
         s.chop(1);
+    // A letter E alone, or one without its sign, is no exponent: "2 Eliminator" is 2.
+    if (i + 2 < text.size() && (text[i] == QLatin1Char('E') || text[i] == QLatin1Char('e')) &&
+        (text[i + 1] == QLatin1Char('+') || text[i + 1] == QLatin1Char('-')) && isDigit(i + 2)) {
+        s += QLatin1Char('E');
+        s += text[i + 1];
+        for (i += 2; isDigit(i); ++i)
+            s += text[i];
+    }
+    if (end)
+        *end = i;
     return s;
+}
+
+// The value of a number text: one beyond the double range reads as the largest of its sign,
+// one too small for it as 0.
+double numberOf(const QString& s) {
+    if (s.isEmpty())
+        return 0.0;
+    const double v = s.toDouble();
+    if (std::isinf(v))
+        return v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+    return std::isnan(v) ? 0.0 : v;
 }
 
 } // namespace
 
 double LeadingNumber(const QString& text) {
-    const QString s = leadingNumberText(text);
-    return s.isEmpty() ? 0.0 : s.toDouble();
+    return numberOf(leadingNumberText(text));
 }
 
 bool IsStrictNumber(const QString& text, double* value) {
     const QString t = text.trimmed();
-    int i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        ++i;
-    bool point = false, digit = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c.isDigit() && c.unicode() < 128)
-            digit = true;
-        else if (c == QLatin1Char('.') && !point)
-            point = true;
-        else
-            return false;
-    }
-    if (!digit)
+    qsizetype end = 0;
+    const QString number = leadingNumberText(t, &end);
+    if (number.isEmpty() || end != t.size())
         return false;
     if (value)
-        *value = LeadingNumber(t);
+        *value = numberOf(number);
     return true;
 }
 
@@ -592,16 +606,29 @@ bool IsOrdinaryNumber(float x) {
 }
 
 bool BoxStandsFor(const QString& text, const QString& filledText, double shown) {
-    if (text != filledText || !IsOrdinaryNumber(shown))
+    if (text != filledText || std::isnan(shown))
         return false;
+    // A value too large for the box's precision shows as "Inf": that text stands for it.
+    if (std::isinf(shown))
+        return true;
     // A text without a number reads as 0, as a box is read.
     const QString number = leadingNumberText(text);
-    // Half a unit of the text's last digit: the most a value and the text it shows can differ.
-    // The slack covers the binary value the decimal text reads as.
-    const qsizetype point = number.indexOf(QLatin1Char('.'));
-    const qsizetype decimals = point < 0 ? 0 : number.size() - point - 1;
-    const double halfUnit = 0.5 * std::pow(10.0, -double(decimals));
-    return std::abs(LeadingNumber(number) - shown) <= halfUnit * (1 + 1e-6);
+    // Half a unit of the text's last digit, an exponent counted: the most a value and the text
+    // it shows can differ. The slack covers the binary value the decimal text reads as. Worked
+    // out in the widest floating type, so that the unit of a denormal's text is no zero.
+    const qsizetype e = number.indexOf(QLatin1Char('E'));
+    const QString mantissa = e < 0 ? number : number.left(e);
+    const long double exponent = e < 0 ? 0 : number.mid(e + 1).toInt();
+    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    const qsizetype decimals = point < 0 ? 0 : mantissa.size() - point - 1;
+    long double halfUnit = 0.5L * std::pow(10.0L, exponent - (long double)decimals);
+    // No number text carries more than 15 significant digits; a picture pads the rest with
+    // zeros ("123456789012346000000.00").
+    if (shown != 0)
+        halfUnit = std::max(
+            halfUnit,
+            0.5L * std::pow(10.0L, std::floor(std::log10(std::fabs((long double)shown))) - 14));
+    return std::fabs((long double)numberOf(number) - (long double)shown) <= halfUnit * (1 + 1e-6L);
 }
 
 } // namespace tez

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -65,9 +66,12 @@ QString FormatNumber(double x, const QString& picture);
 // starts with no number.
 double Val(const QString& text);
 // The longest leading part of the text that forms a decimal number (optional sign, digits, one
-// "."), blanks before it passed over; 0 when there is none. Entry boxes are read this way.
+// "."), blanks before it passed over; 0 when there is none. Entry boxes are read this way. An
+// exponent written as the plain-number text writes one ("2.55E+07", "1.5e-3") is part of the
+// number, so every number text the program shows reads as the number it shows; "1E2" is 1. A
+// number beyond the double range reads as the largest double of its sign.
 double LeadingNumber(const QString& text);
-// True when the whole text (blanks around it aside) is one decimal number.
+// True when the whole text (blanks around it aside) is one number as LeadingNumber reads it.
 bool IsStrictNumber(const QString& text, double* value = nullptr);
 // True when the whole text (blanks around it aside) is a number as the program writes one: a
 // decimal number, one with an exponent ("1.5E-07", "-2E+15"), or "NaN", "Inf", "-Inf".
@@ -77,25 +81,27 @@ bool IsNumberText(const QString& text, double* value = nullptr);
 //
 // A box shows fewer digits than a stored value holds, so reading an unchanged box back would
 // move the value a little on every Save. A box that still stands for its stored value keeps
-// it to the last bit; any other box is read for what it shows.
+// it to the last bit, whatever text shows it; any other box is read for what it shows.
 
 // True for a finite number that is not denormal (0 included).
 bool IsOrdinaryNumber(double x);
 bool IsOrdinaryNumber(float x);
 // True while a number box still stands for the value it was filled with: its text is the one it
-// was filled with, `shown` (the value that text was made of) is an ordinary number, and the
-// text, read by the number rule, comes back to `shown` within half a unit of its last digit.
-// "NaN", "Inf" and exponent texts ("9.536743E-06" reads as 9.536743) stand for nothing.
+// was filled with, and the text, read by the number rule, comes back to `shown` (the value that
+// text was made of) within half a unit of its last digit ("2.55E+07" stands for 25499997.5), or
+// `shown` is infinite (a value too large for the box's precision, shown as "Inf"). "NaN" stands
+// for nothing.
 bool BoxStandsFor(const QString& text, const QString& filledText, double shown);
 
-// The value a number box gives: `stored` while the box stands for it (and `stored` is itself an
-// ordinary number), else `fromText()`. `shown` is the value the box was filled with, when that
-// is not `stored` itself (a box showing 255 times the stored value, say).
+// The value a number box gives: `stored` while the box stands for it, else `fromText()`. A
+// stored NaN or infinity is no value the program can work with: its box is read for what it
+// shows ("NaN" reads as 0). `shown` is the value the box was filled with, when that is not
+// `stored` itself (a box showing 255 times the stored value, say).
 template <class T, class FromText>
 T BoxValue(const QString& text, const QString& filledText, T stored, double shown,
            FromText fromText) {
     if constexpr (std::is_floating_point_v<T>) {
-        if (!IsOrdinaryNumber(stored))
+        if (!std::isfinite(stored))
             return fromText();
     }
     return BoxStandsFor(text, filledText, shown) ? stored : fromText();

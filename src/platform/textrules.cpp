@@ -73,6 +73,9 @@ class TextArea : public QPlainTextEdit {
 public:
     TextArea(const QString& text, QWidget* parent, bool oneByte, int limit)
         : QPlainTextEdit(text, parent), oneByte_(oneByte) {
+        // Tab and Shift+Tab move on, as from every other control, so that the controls after
+        // the box can be reached by keys; Ctrl+Tab types a tab.
+        setTabChangesFocus(true);
         setLimit(limit);
     }
 
@@ -86,6 +89,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::ControlModifier) {
+            if (!isReadOnly() && !fit(QStringLiteral("\t")).isEmpty())
+                insertPlainText(QStringLiteral("\t"));
+            e->accept();
+            return;
+        }
         const QString typed = LineEnds(TypedText(e, true));
         if (oneByte_ && !AllCp1252(typed)) {
             Beep();

@@ -334,17 +334,43 @@ void ShowOldPasswordMatch(SetupForm& f, bool matches) {
     }
 }
 
+void OldPasswordCheck::remember(const QString& text, const QByteArray& stored, bool matched) {
+    lastText_ = text;
+    lastStored_ = stored;
+    lastMatched_ = matched;
+}
+
 void OldPasswordCheck::settle(SetupForm& f, const QByteArray& storedPassword) {
     if (!due_)
         return;
     due_ = false;
     if (!lastText_ || *lastText_ != f.OPassword || lastStored_ != storedPassword) {
-        lastMatched_ = OldPasswordMatches(f.OPassword, storedPassword);
-        lastText_ = f.OPassword;
-        lastStored_ = storedPassword;
+        remember(f.OPassword, storedPassword, OldPasswordMatches(f.OPassword, storedPassword));
         ++checks_;
     }
     ShowOldPasswordMatch(f, lastMatched_);
+}
+
+std::optional<OldPasswordCheck::Job> OldPasswordCheck::paused(SetupForm& f,
+                                                              const QByteArray& storedPassword) {
+    if (!due_)
+        return std::nullopt;
+    if (lastText_ && *lastText_ == f.OPassword && lastStored_ == storedPassword) {
+        settle(f, storedPassword);
+        return std::nullopt;
+    }
+    ++checks_;
+    ++unanswered_;
+    return Job{f.OPassword, storedPassword};
+}
+
+void OldPasswordCheck::answered(SetupForm& f, const Job& job, bool matches) {
+    --unanswered_;
+    if (!due_ || f.OPassword != job.text)
+        return;
+    due_ = false;
+    remember(job.text, job.stored, matches);
+    ShowOldPasswordMatch(f, matches);
 }
 
 // --- Save
@@ -399,10 +425,11 @@ SaveResult SaveForm(const SetupForm& f, const SetupRecord& current) {
     s.DisableWheelPrompt = Byte(f.SpeedWheel_Prompt);
     s.PasswordOnStart = Byte(f.Check_Password);
 
-    // A number box that still stands for the stored value keeps it to the last bit: a box
-    // shows fewer digits than its value holds (the flow range shows 255 times the value in
-    // seven digits), so reading the text back would move the value a little on every Save. A
-    // box the user changed, or one that shows no number the value is ("NaN"), is read as shown.
+    // A number box that still stands for the stored value keeps it to the last bit, whatever
+    // text shows it: a box shows fewer digits than its value holds (the flow range shows 255
+    // times the value in seven digits, "2.55E+07"), so reading the text back would move the
+    // value a little on every Save. A box the user changed, or one that shows no number the
+    // program can work with ("NaN"), is read as shown.
     const SetupForm loaded = LoadForm(current);
     const auto single = [&](const QString& box, const QString& loadedBox, float stored,
                             float scale = 1.0f) {

@@ -143,24 +143,42 @@ void ShowOldPasswordMatch(SetupForm& form, bool matches);
 // `stored`.
 bool OldPasswordMatches(const QString& typed, const QByteArray& stored);
 
-// The old-password box is checked when the racer is done with it (leaves it, presses Tab or
-// Enter in it, or saves), never at each key: a check runs the stored password's digest, slow on
-// purpose (a large part of a second), and a key must not wait for it. The box's last text and
-// its answer are kept, so a text is digested once however often the box is left.
+// The old-password box is checked once the typing has paused, aside from the window, and at
+// once when the racer is done with it (leaves it, presses Tab or Enter in it, or saves), never
+// at each key: a check runs the stored password's digest, slow on purpose (a large part of a
+// second), and a key must not wait for it. The box's last text and its answer are kept, so a
+// text is digested once however often the box is left.
 class OldPasswordCheck {
 public:
+    // A text to digest aside, against the stored password.
+    struct Job {
+        QString text;
+        QByteArray stored;
+    };
+
     // The box's text changed: it waits for its check.
     void changed() { due_ = true; }
     // True while the box's text has changed since its last check.
     bool due() const { return due_; }
     // Runs OPassword_Change on the form's old password when it changed since the last check.
     void settle(SetupForm& form, const QByteArray& storedPassword);
-    // How many times the digest was run.
+    // The typing paused: a text already checked is answered at once; a new one comes back as
+    // the job to digest aside (counted as a check). Nothing when nothing changed.
+    std::optional<Job> paused(SetupForm& form, const QByteArray& storedPassword);
+    // The answer of a job digested aside. It counts only while the box still holds the text
+    // digested and waits for its check: a text typed or checked meanwhile has the last word.
+    void answered(SetupForm& form, const Job& job, bool matches);
+    // How many times the digest was run (or handed out to run aside).
     int checks() const { return checks_; }
+    // Jobs handed out whose answer has not come back.
+    int unanswered() const { return unanswered_; }
 
 private:
+    void remember(const QString& text, const QByteArray& stored, bool matched);
+
     bool due_ = false;
     int checks_ = 0;
+    int unanswered_ = 0;
     std::optional<QString> lastText_; // the text last checked, and against what
     QByteArray lastStored_;
     bool lastMatched_ = false;

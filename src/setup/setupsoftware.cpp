@@ -16,6 +16,8 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <optional>
+
 #include <vector>
 
 namespace tez {
@@ -626,11 +628,17 @@ void SetupSoftware::connectHandlers() {
     for (const char* teeth : {"Crown_F", "Pinion_F"})
         connect(kit::Find<QLineEdit>(this, teeth), &QLineEdit::textChanged, this,
                 [this] { handle([this] { Label_Diff_Ratio_Click(form_); }); });
-    // A key in the old-password box only notes the change; the box is checked when the racer
-    // is done with it: leaving it, Tab (before the focus moves, so that it reaches the new
+    // A key in the old-password box only notes the change. The box is checked once the typing
+    // has paused, on a worker thread, so that the new password boxes come as soon as the old
+    // password is right while the keys never wait for a digest; and at once when the racer is
+    // done with it: leaving it, Tab (before the focus moves, so that it reaches the new
     // password box it unlocks), Enter, a click on the locked check box, or Save.
     auto* oldPassword = kit::Find<QLineEdit>(this, "OPassword");
-    connect(oldPassword, &QLineEdit::textChanged, this, [this] { oldPassword_.changed(); });
+    auto* pause = new kit::AfterPause(this, OldPasswordPauseMs, [this] { oldPasswordPaused(); });
+    connect(oldPassword, &QLineEdit::textChanged, this, [this, pause] {
+        oldPassword_.changed();
+        pause->restart();
+    });
     kit::OnLostFocus(oldPassword, [this] { settleOldPassword(); });
     oldPassword->installEventFilter(this);
     kit::Find(this, "Check_Password")->installEventFilter(this);
@@ -662,6 +670,18 @@ void SetupSoftware::checkEntry(const char* name, int index,
 void SetupSoftware::settleOldPassword() {
     if (oldPassword_.due())
         handle([this] { oldPassword_.settle(form_, Setup.Password); });
+}
+
+void SetupSoftware::oldPasswordPaused() {
+    std::optional<OldPasswordCheck::Job> job;
+    handle([this, &job] { job = oldPassword_.paused(form_, Setup.Password); });
+    if (!job)
+        return;
+    kit::RunAside<bool>(
+        this, [job = *job] { return OldPasswordMatches(job.text, job.stored); },
+        [this, job = *job](bool matches) {
+            handle([&] { oldPassword_.answered(form_, job, matches); });
+        });
 }
 
 bool SetupSoftware::eventFilter(QObject* watched, QEvent* event) {

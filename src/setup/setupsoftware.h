@@ -3,6 +3,7 @@
 // reading the controls into the plain SetupForm value, running the plain logic and writing the
 // value back; Save writes Tez.Cfg, Cancel leaves it alone.
 
+#include "platform/pauses.h"
 #include "platform/windowkit.h"
 #include "setup/analogframe.h"
 #include "setup/entrychecks.h"
@@ -24,6 +25,9 @@ public:
     // Escape and the close box: Cancel, except while the gear editor or the analog channel
     // frame is open or the port search runs.
     void reject() override;
+
+    // How long the typing in the old-password box pauses before its text is checked.
+    static constexpr int OldPasswordPauseMs = 250;
 
     // The old-password box's check; tests count its digests.
     const setupform::OldPasswordCheck& oldPasswordCheck() const { return oldPassword_; }
@@ -54,6 +58,8 @@ private:
                     setupform::EntryCheck (*check)(const QString& text));
     // The old password typed since its last check is checked now (the racer is done with it).
     void settleOldPassword();
+    // The typing in the old-password box paused: its text is checked on a worker thread.
+    void oldPasswordPaused();
 
     setupform::SetupForm form_;
     setupform::AnalogFrame frame_;

@@ -273,6 +273,21 @@ TEST(NumText, NumberValueOfAText) {
         {"LeadingNumber point", d(LeadingNumber(".")), "0"},
         {"LeadingNumber letters", d(LeadingNumber("x1")), "0"},
         {"LeadingNumber empty", d(LeadingNumber("")), "0"},
+        // An exponent as the plain-number text writes one, so that every number text the
+        // program shows reads as what it shows; a letter E without its sign ends the number.
+        {"LeadingNumber large single", d(LeadingNumber("2.55E+07")), "25500000"},
+        {"LeadingNumber small single", d(LeadingNumber("9.536743E-06")), "9.5367430000000007e-06"},
+        {"LeadingNumber typed exponent", d(LeadingNumber("1.5E+3")), "1500"},
+        {"LeadingNumber lower-case exponent", d(LeadingNumber("-1.5e-3 kg")), "-0.0015"},
+        {"LeadingNumber denormal", d(LeadingNumber("4.94065645841247E-324")),
+         "4.9406564584124654e-324"},
+        {"LeadingNumber exponent beyond double", d(LeadingNumber("-1E+400")),
+         "-1.7976931348623157e+308"},
+        {"LeadingNumber exponent below double", d(LeadingNumber("1E-400")), "0"},
+        {"LeadingNumber E without sign", d(LeadingNumber("1E2 Final")), "1"},
+        {"LeadingNumber E and sign without digits", d(LeadingNumber("12E+x")), "12"},
+        {"LeadingNumber word after number", d(LeadingNumber("2 Eliminator")), "2"},
+        {"Val keeps stopping at E", d(Val("2.55E+07")), "2.5499999999999998"},
 
         {"IsStrictNumber 12.5", IsStrictNumber(" 12.5 ") ? "yes" : "no", "yes"},
         {"IsStrictNumber 12.", IsStrictNumber("12.") ? "yes" : "no", "yes"},
@@ -281,6 +296,9 @@ TEST(NumText, NumberValueOfAText) {
         {"IsStrictNumber 1 2", IsStrictNumber("1 2") ? "yes" : "no", "no"},
         {"IsStrictNumber point", IsStrictNumber(".") ? "yes" : "no", "no"},
         {"IsStrictNumber empty", IsStrictNumber("") ? "yes" : "no", "no"},
+        {"IsStrictNumber exponent", IsStrictNumber(" 1.5E+3 ") ? "yes" : "no", "yes"},
+        {"IsStrictNumber exponent then letter", IsStrictNumber("1.5E+3x") ? "yes" : "no", "no"},
+        {"IsStrictNumber E without sign", IsStrictNumber("1.5E3") ? "yes" : "no", "no"},
     });
 }
 
@@ -374,12 +392,18 @@ TEST(NumText, ABoxKeepsItsStoredValueOnlyWhileItsTextStandsForIt) {
         {"zero", 0.0f, nullptr, true},
         {"a negative value", -2.5f, nullptr, true},
         {"edited", 8701.2783f, "8701.28", false},
-        {"an exponent text", 9.536743e-06f, nullptr, false}, // reads as 9.536743
-        {"a large exponent text", 1.234568e+20f, nullptr, false},
+        {"an exponent text", 9.536743e-06f, nullptr, true},
+        {"a large exponent text", 1.234568e+20f, nullptr, true},
+        {"shown as 2.55E+07", 25499998.0f, nullptr, true},
+        {"the largest single", std::numeric_limits<float>::max(), nullptr, true},
+        {"a negative exponent text", -12345678.0f, nullptr, true},
+        {"a denormal", 1e-40f, nullptr, true},
+        {"the smallest denormal", std::numeric_limits<float>::denorm_min(), nullptr, true},
+        {"minus zero", -0.0f, nullptr, true},
+        {"an exponent text typed", 25499998.0f, "2.55E+7", false},
         {"NaN", nan, nullptr, false},
         {"Inf", inf, nullptr, false},
         {"-Inf", -inf, nullptr, false},
-        {"a denormal", 1e-40f, nullptr, false},
     };
     for (const Case& c : cases) {
         const QString filled = PlainTextSingle(c.stored);
@@ -400,10 +424,17 @@ TEST(NumText, ABoxKeepsItsStoredValueOnlyWhileItsTextStandsForIt) {
     EXPECT_FALSE(BoxStandsFor("65000", "65000", 65217));
     EXPECT_TRUE(BoxStandsFor("", "", 0)); // no number reads as 0
     EXPECT_FALSE(BoxStandsFor("", "", 1));
-    // The stored value itself must be ordinary, even where the box shows a sound number.
-    EXPECT_EQ(
-        BoxValue(QStringLiteral("-8"), QStringLiteral("-8"), 1e-38f, -8.0, [] { return 2.0f; }),
-        2.0f);
+    // Past the fifteen digits a text holds, a picture pads with zeros.
+    EXPECT_TRUE(BoxStandsFor("123456789012346000000.00", "123456789012346000000.00",
+                             1.2345678901234567e20));
+    // A value too large for its box's precision shows as "Inf" and keeps its stored value.
+    EXPECT_TRUE(BoxStandsFor("Inf", "Inf", std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(BoxValue(QStringLiteral("Inf"), QStringLiteral("Inf"), 3.4e38f,
+                       std::numeric_limits<double>::infinity(), [] { return 2.0f; }),
+              3.4e38f);
+    // A stored NaN is no value to keep, even where the box shows a sound number.
+    EXPECT_EQ(BoxValue(QStringLiteral("-8"), QStringLiteral("-8"), nan, -8.0, [] { return 2.0f; }),
+              2.0f);
     EXPECT_TRUE(IsOrdinaryNumber(0.0f));
     EXPECT_FALSE(IsOrdinaryNumber(1e-38f));
     EXPECT_TRUE(IsOrdinaryNumber(1e-38)); // a double holds it in full

@@ -1,11 +1,13 @@
 #pragma once
-// A clean start for window tests: fake services, fresh shared state, no window openers, and a
-// temporary application folder that is the current folder for the test's length.
+// A clean start for window tests: fake services, a simulated clock for pauses in typing, fresh
+// shared state, no window openers, and a temporary application folder that is the current folder
+// for the test's length.
 
 #include "core/launchers.h"
 #include "core/quick_digests.h"
 #include "core/state.h"
 #include "platform/fake/fakes.h"
+#include "platform/pauses.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -28,6 +30,8 @@ protected:
     }
 
     tez::platform::FakeServices fakes;
+    // Pauses in typing end only when a test moves this clock on.
+    tez::kit::SimulatedPauses pauses;
     QTemporaryDir folder;
 
 private:

@@ -353,6 +353,12 @@ TEST(WindowKitControls, NotesLimitCountsEachLineEndAsTheTwoBytesAFileHolds) {
     QTest::keyClick(box, Qt::Key_Return); // 9 bytes: a line end would make 11
     QTest::keyClicks(box, "xy");
     EXPECT_EQ(box->toPlainText(), "abcd\nefgx");
+    // Ctrl+Tab types a tab, which counts as a character does.
+    QTest::keyClick(box, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(box->toPlainText(), "abcd\nefgx");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(box->toPlainText(), "abcd\nefg\t");
     // Typing over a selection that makes room.
     box->selectAll();
     QTest::keyClicks(box, "z");

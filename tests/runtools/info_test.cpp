@@ -484,3 +484,38 @@ TEST_F(InfoTest, TheConverterIsShownModallyOverTheForm) {
     form.Convertor_Mnu_Click();
     EXPECT_EQ(over, &form);
 }
+
+// The notes box is left by Tab like every other box, so the fields and buttons after it can be
+// reached by keys; Ctrl+Tab types a tab into it. Tab alone changes nothing, so Escape then asks
+// nothing.
+TEST_F(InfoTest, TabLeavesTheNotesAndCtrlTabTypesATab) {
+    Info form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* notes = kit::Find<QPlainTextEdit>(&form, "Info_Text");
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), notes);
+    EXPECT_EQ(notes->toPlainText(), "");
+    EXPECT_FALSE(InfoChanged);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), notes) << "Shift+Tab comes back";
+    QTest::keyClick(notes, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(fakes.messageBox->shown.empty());
+    EXPECT_FALSE(form.isVisible());
+
+    Info again;
+    again.show();
+    again.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
+    notes = kit::Find<QPlainTextEdit>(&again, "Info_Text");
+    notes->setFocus();
+    QTest::keyClicks(notes, "jet");
+    QTest::keyClick(notes, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(notes, "320");
+    EXPECT_EQ(notes->toPlainText(), "jet\t320");
+    EXPECT_EQ(QApplication::focusWidget(), notes);
+    EXPECT_TRUE(InfoChanged);
+}

@@ -544,21 +544,24 @@ TEST_F(AnalogFrameTest, AFactorBoxShowingAnExponentIsReadForWhatItShows) {
     });
     ASSERT_EQ(setup.AFactor[1], float((0.00001 + 8) / 255.0));
     okOn(1, [](AnalogFrame& f) {
-        ASSERT_EQ(f.AFactor, "9.536743E-06"); // the number rule reads it as 9.536743
+        ASSERT_EQ(f.AFactor, "9.536743E-06"); // read as the small number it shows
         f.Analog_Type = AnalogKind::Mapped;
         Analog_Type_Click(f);
         for (int i = 1; i <= 10; ++i)
             f.Text9[std::size_t(i)] = PlainText(0.95 * i);
     });
     const float factor = setup.AFactor[1];
-    EXPECT_EQ(factor, float((9.536743 + 8) / 255.0));
+    // The top point lies above the full scale shown, so the factor is made to cover it.
+    EXPECT_EQ(factor, float((9.5 + 8) / 255.0));
     const LookupTable table = fileTable(1);
     EXPECT_LE(countOf(table[255], factor), 255);
     EXPECT_EQ(countOf(table[255], factor), 138);
     EXPECT_EQ(countOf(table[229], factor), 124);
 }
 
-TEST_F(AnalogFrameTest, AFactorOrZeroFromTheSetupFileThatIsNoOrdinaryNumberIsNeverKept) {
+// A NaN or infinite factor or zero from the setup file is never kept; a denormal one is a
+// number like any other, but a mapped channel's factor still covers its top point.
+TEST_F(AnalogFrameTest, AFactorOrZeroFromTheSetupFileThatIsNoNumberIsNeverKept) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -594,8 +597,15 @@ TEST_F(AnalogFrameTest, AFactorOrZeroFromTheSetupFileThatIsNoOrdinaryNumberIsNev
                     f.Text9[std::size_t(i)] = PlainText(0.95 * i);
             });
             const float factor = setup.AFactor[1];
-            EXPECT_TRUE(IsOrdinaryNumber(factor)) << factor;
-            EXPECT_TRUE(IsOrdinaryNumber(setup.Zero[1])) << setup.Zero[1];
+            const bool number = std::isfinite(c.stored);
+            if (number) {
+                EXPECT_EQ(std::memcmp(&setup.Zero[1], &c.stored, sizeof c.stored), 0);
+            } else {
+                EXPECT_TRUE(IsOrdinaryNumber(setup.Zero[1])) << setup.Zero[1];
+            }
+            if (!number || kind == AnalogKind::Mapped) {
+                EXPECT_TRUE(IsOrdinaryNumber(factor)) << factor;
+            }
             if (kind == AnalogKind::Mapped) {
                 // The full scale covers the top point: 9.5 or more.
                 EXPECT_GE(double(factor) * 255 - c.low, 9.5 * (1 - 1e-7)) << shown.toStdString();

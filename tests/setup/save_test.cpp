@@ -529,10 +529,10 @@ TEST(SetupFormSave, AStoredValueTheBoxCannotShowExactlyIsKeptUntilEdited) {
     EXPECT_EQ(edited.RearWheelDiameter, s.RearWheelDiameter);
 }
 
-TEST(SetupFormSave, AStoredValueThatIsNoOrdinaryNumberIsReadForWhatItsBoxShows) {
+TEST(SetupFormSave, AStoredNaNOrInfinityIsReadForWhatItsBoxShows) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const float bad : {nan, inf, -inf, 1e-40f}) {
+    for (const float bad : {nan, inf, -inf}) {
         SCOPED_TRACE(bad);
         SetupRecord s = CarSetup();
         s.Weight = bad;
@@ -544,9 +544,77 @@ TEST(SetupFormSave, AStoredValueThatIsNoOrdinaryNumberIsReadForWhatItsBoxShows) 
         EXPECT_EQ(saved.Weight, float(LeadingNumber(f.Weight_F))) << f.Weight_F.toStdString();
         EXPECT_EQ(saved.FlowRange, float(LeadingNumber(f.FlowRange) / 255.0));
         EXPECT_EQ(saved.EngineCorrection, float(LeadingNumber(f.Engine_Correction)));
-        EXPECT_EQ(saved.RearWheelDiameter, LeadingNumber(f.RWheel)); // "1E-40" reads as 1
+        EXPECT_EQ(saved.RearWheelDiameter, LeadingNumber(f.RWheel));
         // From then on an unchanged Save is byte for byte.
         const QByteArray once = SetupToBytes(saved);
         EXPECT_EQ(SetupToBytes(SaveOk(LoadForm(saved), saved)), once);
     }
+}
+
+// An exponent typed into a box, as the boxes show large and small values, reads as its number.
+TEST(SetupFormSave, ATypedExponentTextReadsAsItsNumber) {
+    const SetupRecord s = CarSetup();
+    SetupForm f = LoadForm(s);
+    f.Weight_F = "1.5E+3";
+    f.FlowRange = "2.55E+07";
+    f.RWheel = "-4E-02";
+    f.Wheel = "2.5e+1";
+    const SetupRecord saved = SaveOk(f, s);
+    EXPECT_EQ(saved.Weight, 1500.0f);
+    EXPECT_EQ(saved.FlowRange, float(25500000.0 / 255.0));
+    EXPECT_EQ(saved.RearWheelDiameter, -0.04);
+    EXPECT_EQ(saved.WheelDiameter, 25.0f);
+}
+
+// Once the typing pauses, a new text goes aside to be digested and its answer counts only while
+// the box still holds that text unchecked; a text already checked is answered at once.
+TEST(SetupFormPassword, APausedTextIsDigestedAsideAndItsAnswerCountsOnlyForThatText) {
+    const SetupRecord s = BikeSetup(); // "Secret1" in force
+    SetupForm f = LoadForm(s);
+    OldPasswordCheck check;
+    const auto type = [&](const char* text) {
+        f.OPassword = QString::fromLatin1(text);
+        check.changed();
+    };
+    const auto digest = [](const OldPasswordCheck::Job& job) {
+        return OldPasswordMatches(job.text, job.stored);
+    };
+
+    EXPECT_FALSE(check.paused(f, s.Password)) << "nothing typed";
+    type("Secret1");
+    const auto first = check.paused(f, s.Password);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text, "Secret1");
+    EXPECT_EQ(check.checks(), 1);
+    EXPECT_EQ(check.unanswered(), 1);
+    EXPECT_FALSE(f.nPasswordVisible) << "nothing shown before the answer";
+    check.answered(f, *first, digest(*first));
+    EXPECT_TRUE(f.nPasswordVisible && f.nPasswordEnabled && f.checkPasswordEnabled);
+    EXPECT_FALSE(check.due());
+    EXPECT_EQ(check.unanswered(), 0);
+
+    // Typed on while the digest ran: the answer is for another text and is not taken.
+    type("Secret12");
+    const auto second = check.paused(f, s.Password);
+    ASSERT_TRUE(second);
+    type("Secret1");
+    check.answered(f, *second, digest(*second));
+    EXPECT_TRUE(f.nPasswordEnabled) << "the wrong text's answer is not taken";
+    EXPECT_TRUE(check.due());
+    // The text the box holds was checked before: answered without a digest.
+    EXPECT_FALSE(check.paused(f, s.Password));
+    EXPECT_EQ(check.checks(), 2);
+    EXPECT_FALSE(check.due());
+
+    // Left (checked at once) while its digest ran aside: the late answer changes nothing.
+    type("Secret1x");
+    const auto third = check.paused(f, s.Password);
+    ASSERT_TRUE(third);
+    check.settle(f, s.Password);
+    EXPECT_FALSE(f.nPasswordEnabled);
+    f.OPassword = "Secret1x";
+    check.answered(f, *third, true); // even an answer that says otherwise
+    EXPECT_FALSE(f.nPasswordEnabled);
+    EXPECT_EQ(check.checks(), 4);
+    EXPECT_EQ(check.unanswered(), 0);
 }

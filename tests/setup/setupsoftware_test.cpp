@@ -2,6 +2,7 @@
 // Cancel, the password boxes, the gear editor, the entry checks and the typing limits.
 
 #include "captions.h"
+#include "core/setupfile.h"
 #include "core/window_fixture.h"
 #include "setup/setupsoftware.h"
 #include "setup_fixture.h"
@@ -17,7 +18,9 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <cfloat>
 #include <functional>
+#include <limits>
 
 using namespace tez;
 using tez::testing::BikeSetup;
@@ -198,6 +201,51 @@ TEST_F(SetupWindow, CancelAndTheCloseBoxWriteNothing) {
     }
 }
 
+// Whatever text a box shows a stored value by (an exponent for large and small values, "Inf"
+// for one too large for its box's precision, fifteen digits padded with zeros), an unchanged
+// Save writes back the file it read, Save after Save.
+TEST_F(SetupWindow, EveryStoredNumberComesBackFromUnchangedSavesByteForByte) {
+    const float denormal = 1e-40f;
+    const float singles[] = {0.0f,     -0.0f,      denormal, -denormal, FLT_TRUE_MIN, 39215.7f,
+                             40000.0f, 99999.99f,  1e7f,     2e7f,      12345678,     3.4e38f,
+                             FLT_MAX,  -99999.99f, -2e7f,    -3.4e38f,  8701.278f,    0.1f};
+    std::vector<double> doubles(std::begin(singles), std::end(singles));
+    for (double d : {DBL_TRUE_MIN, 1e-310, -1e-310, 0.1 + 0.2, 1.2345678901234567e20, DBL_MAX,
+                     -DBL_MAX, 12345678.9, 2e7})
+        doubles.push_back(d);
+    const auto saveUnchanged = [&](const char* what, const SetupRecord& s) {
+        SCOPED_TRACE(what);
+        store(s);
+        const QByteArray file = cfg();
+        ASSERT_EQ(file, SetupToBytes(s));
+        for (int save = 1; save <= 3; ++save) {
+            // As the "Setup Software" item opens the dialog: Tez.Cfg read again first.
+            ASSERT_FALSE(ReadSetupFile(tez::Setup).has_value());
+            SetupSoftware d;
+            d.SaveSetup_Click();
+            ASSERT_FALSE(d.isVisible()) << "save " << save;
+            ASSERT_EQ(cfg().toHex().toStdString(), file.toHex().toStdString()) << "save " << save;
+        }
+    };
+    for (const float v : singles) {
+        SetupRecord s = CarSetup();
+        for (float* field :
+             {&s.Weight, &s.WheelDiameter, &s.PinionTeeth, &s.CrownTeeth, &s.EngineCorrection,
+              &s.ClutchCorrection, &s.PinionCorrection, &s.SpeedCorrection, &s.FlowRange})
+            *field = v;
+        for (int n = 1; n <= 8; ++n)
+            s.AFactor[n] = s.Zero[n] = v;
+        saveUnchanged(qPrintable(QStringLiteral("single %1").arg(double(v), 0, 'g', 9)), s);
+    }
+    for (const double v : doubles) {
+        SetupRecord s = CarSetup();
+        s.RearWheelDiameter = s.GearRatio6 = v;
+        for (int g = 1; g <= 5; ++g)
+            s.GearRatio[g] = v;
+        saveUnchanged(qPrintable(QStringLiteral("double %1").arg(v, 0, 'g', 17)), s);
+    }
+}
+
 TEST_F(SetupWindow, PasswordBoxesAreMaskedAndNeverShowTheStoredDigest) {
     store(BikeSetup());
     SetupSoftware d;
@@ -297,6 +345,90 @@ TEST_F(SetupWindow, OldPasswordIsCheckedWhenTheBoxIsLeftNotAtEachKey) {
     QTest::keyClick(old, Qt::Key_Tab);
     EXPECT_EQ(d.oldPasswordCheck().checks(), 2);
     EXPECT_FALSE(find(d, "NPassword")->isEnabled());
+}
+
+// The new password boxes come as soon as the typed old password is right: once the typing has
+// paused, its text is digested on a worker thread, never at a key, and the answer counts only
+// for the text still in the box.
+TEST_F(SetupWindow, OldPasswordIsCheckedAsideOnceTheTypingPauses) {
+    store(BikeSetup()); // "Secret1" in force
+    constexpr int pause = SetupSoftware::OldPasswordPauseMs;
+    const auto answered = [](const SetupSoftware& d) {
+        return QTest::qWaitFor([&] { return d.oldPasswordCheck().unanswered() == 0; }, 60000);
+    };
+    {
+        SetupSoftware d;
+        showActive(d);
+        auto* old = find<QLineEdit>(d, "OPassword");
+        old->setFocus();
+        // Twelve keys, each within the pause of the one before: no digest.
+        for (const char key : std::string("Secret1Secre")) {
+            QTest::keyClicks(old, QString(QLatin1Char(key)));
+            pauses.advance(pause - 1);
+        }
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 0);
+        QTest::keyClick(old, Qt::Key_End);
+        for (int k = 0; k < 5; ++k)
+            QTest::keyClick(old, Qt::Key_Backspace);
+        EXPECT_EQ(old->text(), "Secret1");
+        pauses.advance(pause - 1);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 0);
+        pauses.advance(1);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 1);
+        ASSERT_TRUE(answered(d));
+        EXPECT_FALSE(find(d, "NPassword")->isHidden());
+        EXPECT_TRUE(find(d, "NPassword")->isEnabled());
+        EXPECT_TRUE(find(d, "Check_Password")->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), old) << "the box is not left";
+        // Leaving it now digests nothing more; Tab reaches the new password box.
+        QTest::keyClick(old, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), find(d, "NPassword"));
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 1);
+    }
+    {
+        // A key typed while the digest runs: its answer is for a text no longer there.
+        SetupSoftware d;
+        showActive(d);
+        auto* old = find<QLineEdit>(d, "OPassword");
+        old->setFocus();
+        QTest::keyClicks(old, "Secret1");
+        pauses.advance(pause);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 1);
+        // On past any selection the window's activation may have made meanwhile.
+        const auto typeOn = [old](const char* keys) {
+            QTest::keyClick(old, Qt::Key_End);
+            QTest::keyClicks(old, keys);
+        };
+        const auto backspace = [old] {
+            QTest::keyClick(old, Qt::Key_End);
+            QTest::keyClick(old, Qt::Key_Backspace);
+        };
+        typeOn("2");
+        ASSERT_TRUE(answered(d));
+        EXPECT_TRUE(find(d, "NPassword")->isHidden());
+        EXPECT_FALSE(find(d, "Check_Password")->isEnabled());
+        EXPECT_TRUE(d.oldPasswordCheck().due());
+        // Back to the right text once the typing pauses again.
+        backspace();
+        ASSERT_EQ(old->text(), "Secret1");
+        pauses.advance(pause);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 2);
+        ASSERT_TRUE(answered(d));
+        EXPECT_FALSE(find(d, "NPassword")->isHidden());
+        // A wrong text, paused on, locks the new boxes again.
+        typeOn("x");
+        pauses.advance(pause);
+        ASSERT_TRUE(answered(d));
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 3);
+        EXPECT_FALSE(find(d, "NPassword")->isEnabled());
+        // Leaving the box checks at once, and the pause after it digests nothing more.
+        backspace();
+        QTest::keyClick(old, Qt::Key_Tab);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 4);
+        EXPECT_TRUE(find(d, "NPassword")->isEnabled());
+        pauses.advance(pause);
+        EXPECT_EQ(d.oldPasswordCheck().checks(), 4);
+    }
 }
 
 TEST_F(SetupWindow, GearEditorLocksTheDialogUntilItCloses) {
