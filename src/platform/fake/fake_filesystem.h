@@ -14,8 +14,8 @@ namespace tez::platform {
 class FakeFileSystem : public FileSystem {
 public:
     FakeFileSystem();
-    FileResult writeAside(const QString& target, const QByteArray& bytes,
-                          QString* created) override;
+    FileResult writeAside(const QString& target, const QByteArray& bytes, QString* created,
+                          AsideOwner owner = AsideOwner::Target) override;
     FileResult appendFile(const QString& path, qint64 at, const QByteArray& bytes) override;
     FileResult renameFile(const QString& from, const QString& to) override;
     FileResult removeFile(const QString& path) override;
