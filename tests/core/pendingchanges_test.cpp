@@ -248,6 +248,9 @@ TEST_F(PendingChangesTest, ASetOverAnotherOwnersFilesIsFinishedWhateverStopsIt) 
             EXPECT_EQ(ReplaceFilesTogether(
                           {{index, "new index"}, {run, "new run"}, {notes, "new notes"}}, &failed),
                       c.result);
+            // The list is made new as the user's own, whatever it replaces.
+            EXPECT_EQ(fs->log.filter("write " + PendingChangesPath()),
+                      QStringList{"write " + PendingChangesPath() + " as the user's own"});
         }
         EXPECT_EQ(failed, c.standing);
         if (c.result == ChangeResult::Unfinished) {

@@ -120,6 +120,14 @@ TEST_F(SafeReplaceTest, PermissionsAndOwnerAreKept) {
     EXPECT_EQ(st.st_uid, Nobody);
     EXPECT_EQ(st.st_gid, Nobody);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A file of the program's own is made new, as the user's, whoever owned what it replaces.
+    ASSERT_TRUE(platform::SafeReplace(file, "the program's own", platform::AsideOwner::User));
+    const struct stat own = StatOf(file);
+    EXPECT_EQ(own.st_uid, ::geteuid());
+    EXPECT_EQ(own.st_gid, ::getegid());
+    EXPECT_EQ(own.st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(readAll(file), "the program's own");
 }
 
 TEST_F(SafeReplaceTest, AFileItsOwnerMadeReadOnlyIsKept) {

@@ -55,7 +55,8 @@ bool FakeFileSystem::stopped() {
 
 FileResult FakeFileSystem::writeAside(const QString& target, const QByteArray& bytes,
                                       QString* created, AsideOwner owner) {
-    log << QStringLiteral("write ") + target;
+    log << QStringLiteral("write ") + target +
+               (owner == AsideOwner::User ? QStringLiteral(" as the user's own") : QString());
     if (stopAfter >= 0 && changes_ == stopAfter) {
         ++changes_; // killed in the middle of this write: half of the file is there
         host_.writeAside(target, bytes.left(bytes.size() / 2), nullptr, owner);
