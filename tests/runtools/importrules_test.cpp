@@ -667,7 +667,8 @@ TEST_F(ImportAsOneStepTest, AnImportCutShortNamesItsFileAndIsFinishedWhoeverOwns
         storeOldRuns();
         if (c.anotherOwner) {
             const QDir data(AppFolder + "/Data");
-            for (const QString& name : data.entryList(QDir::Files) << ".")
+            const QStringList names = data.entryList(QDir::Files) << ".";
+            for (const QString& name : names)
                 ASSERT_EQ(
                     ::chown(QFile::encodeName(data.filePath(name)).constData(), Nobody, Nobody), 0);
         }
