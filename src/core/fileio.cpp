@@ -362,7 +362,7 @@ QString InTheWay(const QString& list) {
     case FileKind::Folder:
         return QStringLiteral("It is a folder.");
     case FileKind::Link:
-        return QStringLiteral("It is a link of another user's.");
+        return QStringLiteral("It is a link.");
     default:
         return QStringLiteral("It is not a file.");
     }
@@ -503,13 +503,14 @@ ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QStrin
 
 namespace {
 
-int RemoveSaveLeftoversBut(const QString& folder, const QStringList& kept) {
+// With `ofTargetsOwner` also the leftovers of the owner of the file they were written for, which
+// is whose a save makes them: in the program's own folders only, never in a folder others share
+// (a copy's destination), where such a file may be a save of theirs under way.
+int RemoveSaveLeftoversBut(const QString& folder, const QStringList& kept, bool ofTargetsOwner) {
     const QDir dir(folder);
     const QStringList names =
         dir.entryList({QStringLiteral(".*") + QLatin1String(platform::SaveMark) + '*'},
                       QDir::Files | QDir::Hidden | QDir::System);
-    // A save keeps its target's owner: a leftover of the owner of the file it was written aside
-    // for is the program's as much as one of the user's own.
     QStringList files;
     const int nameLimit = platform::NameLimit(dir.filePath(QStringLiteral("x")));
     const auto targetOf = [&](const QString& aside) {
@@ -529,7 +530,8 @@ int RemoveSaveLeftoversBut(const QString& folder, const QStringList& kept) {
             ++removed;
             continue;
         }
-        const QString target = LookAt(path).kind == FileKind::Regular ? targetOf(name) : QString();
+        const QString target =
+            ofTargetsOwner && LookAt(path).kind == FileKind::Regular ? targetOf(name) : QString();
         if (!target.isEmpty() && FollowedAside(path, target) &&
             platform::fileSystem().removeFile(path))
             ++removed;
@@ -540,7 +542,7 @@ int RemoveSaveLeftoversBut(const QString& folder, const QStringList& kept) {
 } // namespace
 
 int RemoveSaveLeftovers(const QString& folder) {
-    return RemoveSaveLeftoversBut(folder, {});
+    return RemoveSaveLeftoversBut(folder, {}, false);
 }
 
 void RepairCutShortSaves() {
@@ -557,8 +559,8 @@ void RepairCutShortSaves() {
         for (const PendingRename& r : renames)
             kept << QDir::cleanPath(app.filePath(r.from));
     }
-    RemoveSaveLeftoversBut(AppFolder, kept);
-    RemoveSaveLeftoversBut(AppFolder + QStringLiteral("/Data"), kept);
+    RemoveSaveLeftoversBut(AppFolder, kept, true);
+    RemoveSaveLeftoversBut(AppFolder + QStringLiteral("/Data"), kept, true);
 }
 
 } // namespace tez

@@ -88,12 +88,11 @@ QString SettlePendingChanges();
 QString SaveTemporaryPath(const QString& path);
 // Removes the temporary files that saves cut short (the program killed in the middle of one)
 // left in `folder`: only the program's own, by their names, and only those of the user the
-// program runs as or of the owner of the file beside them they were written for. Returns how
-// many were removed.
+// program runs as. Returns how many were removed.
 int RemoveSaveLeftovers(const QString& folder);
 // The start-up's repair of saves cut short: finishes a set of changes under way, then removes
 // the leftovers of saves in AppFolder and its Data folder (but those a set it could not finish
-// still needs).
+// still needs), the user's own and those of the owner of the file each was written for.
 void RepairCutShortSaves();
 
 } // namespace tez
