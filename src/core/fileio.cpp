@@ -192,7 +192,7 @@ namespace {
 
 enum class ListState {
     None,    // no list
-    Foreign, // a list of another user, or no file: left where it is, never followed
+    Foreign, // anything of another user at the name: left where it is, never followed
     Damaged, // not a list the program wrote
     Read,
 };
