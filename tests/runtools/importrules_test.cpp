@@ -374,6 +374,16 @@ protected:
         records[2].Description.set("Wed 08 Jul 2009 Run: 5 Old");
         ASSERT_TRUE(WriteRunIndex(records));
     }
+    // The Data folder and every file in it given to another user, as an administrator may find
+    // them; only root may.
+    void giveToAnotherUser() {
+        const QDir data(AppFolder + "/Data");
+        const QStringList names = data.entryList(QDir::Files) << ".";
+        for (const QString& name : names)
+            ASSERT_EQ(::chown(QFile::encodeName(data.filePath(name)).constData(), Nobody, Nobody),
+                      0);
+    }
+    static constexpr uid_t Nobody = 65534;
     ImportResult importOne(bool ownRunFile) {
         fakes.messageBox->answers = ownRunFile
                                         ? std::deque<MsgResult>{MsgResult::Yes}
@@ -385,41 +395,57 @@ protected:
 };
 
 TEST_F(ImportAsOneStepTest, StoppedAtAnyMomentTheStartFindsTheOldRunOrTheNewOne) {
-    for (const bool ownRunFile : {true, false}) {
-        SCOPED_TRACE(ownRunFile ? "run file" : "DOS file");
-        // The folder as a whole import leaves it.
-        storeOldRuns();
-        const auto before = FolderContents(AppFolder + "/Data");
-        ASSERT_EQ(importOne(ownRunFile), ImportResult::Imported);
-        const auto after = FolderContents(AppFolder + "/Data");
-        ASSERT_NE(before, after);
-
-        bool sawOld = false;
-        bool sawNew = false;
-        for (int n = 0;; ++n) {
-            SCOPED_TRACE(n);
-            storeOldRuns();
-            int asked = 0;
-            {
-                platform::FakeFileSystemScope fs;
-                fs->stopAfter = n;
-                importOne(ownRunFile);
-                asked = int(fs->log.size());
-            }
-            RepairCutShortSaves();
-            const auto now = FolderContents(AppFolder + "/Data");
-            EXPECT_TRUE(now == before || now == after);
-            sawOld = sawOld || now == before;
-            sawNew = sawNew || now == after;
-            EXPECT_TRUE(QDir(AppFolder)
-                            .entryList(QDir::Files | QDir::Hidden)
-                            .filter(QRegularExpression("^\\."))
-                            .isEmpty());
-            if (asked <= n || n > 40)
-                break; // the import ran to its end before the program was to stop
+    for (const bool anotherOwner : {false, true}) {
+        SCOPED_TRACE(anotherOwner ? "files of another user" : "the user's own files");
+        if (anotherOwner && ::geteuid() != 0) {
+            std::cout << "skipped the files of another user: only root may make them\n";
+            continue;
         }
-        EXPECT_TRUE(sawOld);
-        EXPECT_TRUE(sawNew);
+        for (const bool ownRunFile : {true, false}) {
+            SCOPED_TRACE(ownRunFile ? "run file" : "DOS file");
+            // The folder as a whole import leaves it.
+            storeOldRuns();
+            if (anotherOwner)
+                giveToAnotherUser();
+            const auto before = FolderContents(AppFolder + "/Data");
+            ASSERT_EQ(importOne(ownRunFile), ImportResult::Imported);
+            const auto after = FolderContents(AppFolder + "/Data");
+            ASSERT_NE(before, after);
+
+            bool sawOld = false;
+            bool sawNew = false;
+            for (int n = 0;; ++n) {
+                SCOPED_TRACE(n);
+                storeOldRuns();
+                if (anotherOwner)
+                    giveToAnotherUser();
+                int asked = 0;
+                {
+                    platform::FakeFileSystemScope fs;
+                    fs->stopAfter = n;
+                    importOne(ownRunFile);
+                    asked = int(fs->log.size());
+                }
+                RepairCutShortSaves();
+                const auto now = FolderContents(AppFolder + "/Data");
+                EXPECT_TRUE(now == before || now == after);
+                sawOld = sawOld || now == before;
+                sawNew = sawNew || now == after;
+                EXPECT_TRUE(QDir(AppFolder)
+                                .entryList(QDir::Files | QDir::Hidden)
+                                .filter(QRegularExpression("^\\."))
+                                .isEmpty());
+                if (anotherOwner) {
+                    for (const auto& [name, bytes] : now)
+                        EXPECT_EQ(platform::LookAt(dataPath(name)).owner, Nobody)
+                            << name.toStdString();
+                }
+                if (asked <= n || n > 40)
+                    break; // the import ran to its end before the program was to stop
+            }
+            EXPECT_TRUE(sawOld);
+            EXPECT_TRUE(sawNew);
+        }
     }
 }
 
@@ -642,7 +668,6 @@ TEST_F(ImportAsOneStepTest, AChangeThatCannotBeFinishedIsToldOnceAndStopsNoImpor
 // An import whose rename fails twice is told as cut short, naming the file whose rename failed,
 // and the next start finishes it: also over files of another user, which a save leaves theirs.
 TEST_F(ImportAsOneStepTest, AnImportCutShortNamesItsFileAndIsFinishedWhoeverOwnsTheFiles) {
-    constexpr uid_t Nobody = 65534;
     const QString run = dataPath("09070814.30d");
     const QString notes = dataPath("09070814.30i");
     const QByteArray newRun = readAll(source.path() + "/09070814.30d");
@@ -665,13 +690,8 @@ TEST_F(ImportAsOneStepTest, AnImportCutShortNamesItsFileAndIsFinishedWhoeverOwns
             continue;
         }
         storeOldRuns();
-        if (c.anotherOwner) {
-            const QDir data(AppFolder + "/Data");
-            const QStringList names = data.entryList(QDir::Files) << ".";
-            for (const QString& name : names)
-                ASSERT_EQ(
-                    ::chown(QFile::encodeName(data.filePath(name)).constData(), Nobody, Nobody), 0);
-        }
+        if (c.anotherOwner)
+            giveToAnotherUser();
         fakes.messageBox->shown.clear();
         {
             platform::FakeFileSystemScope fs;
