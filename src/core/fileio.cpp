@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <unistd.h>
 
 namespace tez {
 
@@ -48,25 +50,21 @@ bool RemoveOwnLeftover(const QString& path) {
 // Keeps a set of changes under way from renaming its older file over what a plain change of
 // `path` is about to make of it (defined with the list of renames below).
 void SupersedePendingRename(const QString& path);
+// The file written aside that a set under way still has to rename over `path`; empty when
+// there is none (defined with the list of renames below).
+QString PendingVersionOf(const QString& path);
 
 } // namespace
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes) {
-    return bool(platform::BoundedRead(path, MaxOwnFileSize, bytes));
+    return ReadWholeFile(path, bytes, MaxOwnFileSize);
 }
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes, qint64 maxSize) {
-    return bool(platform::BoundedRead(path, maxSize, bytes));
-}
-
-bool ReadOrCreateFile(const QString& path, QByteArray* bytes) {
-    // A file a set of changes under way has still to put in place is missing only until then:
-    // the set is finished first, before an empty file could take its place.
-    if (LookAt(path).kind == FileKind::Missing)
-        FinishPendingChanges();
-    if (LookAt(path).kind == FileKind::Missing && !ReplaceFile(path, QByteArray()))
-        return false;
-    return ReadWholeFile(path, bytes);
+    // A file a set of changes under way has still to replace is read as the set will leave it,
+    // never as the file it replaces.
+    const QString pending = PendingVersionOf(path);
+    return bool(platform::BoundedRead(pending.isEmpty() ? path : pending, maxSize, bytes));
 }
 
 QString SaveTemporaryPath(const QString& path) {
@@ -144,7 +142,9 @@ bool PendingTargetAllowed(const QString& relative) {
 bool PendingTemporaryAllowed(const QString& temporary, const QString& target) {
     const QFileInfo t(target);
     const QFileInfo f(temporary);
-    return f.path() == t.path() && platform::IsAsideNameFor(f.fileName(), t.fileName());
+    return f.path() == t.path() &&
+           platform::IsAsideNameFor(f.fileName(), t.fileName(),
+                                    platform::NameLimit(QDir(AppFolder).filePath(target)));
 }
 
 struct PendingRename {
@@ -180,28 +180,45 @@ QString PendingChangesPath() {
     return AppFolder + QStringLiteral("/.tez-pending");
 }
 
+QString OwnPendingChangesPath() {
+    return PendingChangesPath() + QLatin1Char('.') + QString::number(::geteuid());
+}
+
+namespace {
+
+// Where the user's lists may be, the usual name first.
+std::array<QString, 2> PendingListPaths() {
+    return {PendingChangesPath(), OwnPendingChangesPath()};
+}
+
+} // namespace
+
+bool IsPendingChangesPath(const QString& path) {
+    const std::array<QString, 2> lists = PendingListPaths();
+    return std::find(lists.begin(), lists.end(), path) != lists.end();
+}
+
 namespace {
 
 enum class ListState {
     None,    // no list
-    Foreign, // a list of another user: left where it is, never followed
+    Foreign, // anything of another user at the name: left where it is, never followed
     Damaged, // not a list the program wrote
     Read,
 };
 
-// Reads the list of renames; only a plain file of the user's own is read.
-ListState ReadPendingList(std::vector<PendingRename>* renames) {
+// Reads the list of renames at `list`; only a plain file of the user's own is read.
+ListState ReadPendingList(const QString& list, std::vector<PendingRename>* renames) {
     renames->clear();
     if (AppFolder.isEmpty())
         return ListState::None;
-    const QString list = PendingChangesPath();
     const platform::FileEntry entry = LookAt(list);
     if (entry.kind == FileKind::Missing)
         return ListState::None;
     if (!entry.ours)
         return ListState::Foreign;
     QByteArray text;
-    if (entry.kind != FileKind::Regular || !ReadWholeFile(list, &text, MaxPendingSize) ||
+    if (entry.kind != FileKind::Regular || !platform::BoundedRead(list, MaxPendingSize, &text) ||
         !ReadPendingRenames(text, renames)) {
         renames->clear();
         return ListState::Damaged;
@@ -209,29 +226,45 @@ ListState ReadPendingList(std::vector<PendingRename>* renames) {
     return ListState::Read;
 }
 
-// A file written aside that the list may rename: a plain file of the user's own. Anything else
-// at that name (another user's file, a link) is not followed and counts as not there.
-bool OwnAsideFile(const QString& path) {
-    const platform::FileEntry e = LookAt(path);
-    return e.kind == FileKind::Regular && e.ours;
+// A file written aside that the list may rename over `target`: a plain file of the user's own,
+// or of the owner of the file it replaces, which is whose a save makes it. Anything else at
+// that name (a file of anyone else, a link) is not followed and counts as not there.
+bool FollowedAside(const QString& aside, const QString& target) {
+    const platform::FileEntry a = LookAt(aside);
+    if (a.kind != FileKind::Regular)
+        return false;
+    if (a.ours)
+        return true;
+    const platform::FileEntry t = LookAt(target);
+    return t.kind == FileKind::Regular && t.owner == a.owner;
 }
 
-bool WritePendingList(const std::vector<PendingRename>& renames, QString* reason) {
-    QByteArray list = PendingHeader + '\n';
+// Removes a file written aside for `target`: the user's own, or one that the list would follow.
+void RemoveAsideFor(const QString& aside, const QString& target) {
+    if (!RemoveOwnLeftover(aside) && FollowedAside(aside, target))
+        platform::fileSystem().removeFile(aside);
+}
+
+// The list is always the user's own, made new: a list that took the owner of the one it
+// replaced would be one the program no longer trusts.
+bool WritePendingList(const QString& list, const std::vector<PendingRename>& renames,
+                      QString* reason) {
+    QByteArray text = PendingHeader + '\n';
     for (const PendingRename& r : renames)
-        list += r.from.toUtf8().toPercentEncoding("/.-") + ' ' +
+        text += r.from.toUtf8().toPercentEncoding("/.-") + ' ' +
                 r.to.toUtf8().toPercentEncoding("/.-") + '\n';
-    return ReplaceFile(PendingChangesPath(), list, reason);
+    const platform::FileResult result =
+        platform::SafeReplace(list, text, platform::AsideOwner::User);
+    return result ? true : fail(reason, result);
 }
 
 // Removes the list, then the files it had written aside: the set is given up.
-void DropPendingList(const std::vector<PendingRename>& renames) {
-    auto& fs = platform::fileSystem();
-    if (!fs.removeFile(PendingChangesPath()))
+void DropPendingList(const QString& list, const std::vector<PendingRename>& renames) {
+    if (!platform::fileSystem().removeFile(list))
         return; // still named by a list: they are not leftovers yet
     const QDir app(AppFolder);
     for (const PendingRename& r : renames)
-        RemoveOwnLeftover(app.filePath(r.from));
+        RemoveAsideFor(app.filePath(r.from), app.filePath(r.to));
 }
 
 // A plain save, append or removal of `path` is made from the file as it stands, so it is newer
@@ -239,48 +272,42 @@ void DropPendingList(const std::vector<PendingRename>& renames) {
 // the set has made no rename yet, the whole set goes (nothing of it has changed, and its run
 // index is always renamed first); otherwise only the rename of `path` goes.
 void SupersedePendingRename(const QString& path) {
-    if (AppFolder.isEmpty() || path == PendingChangesPath() ||
-        LookAt(PendingChangesPath()).kind == FileKind::Missing)
+    if (AppFolder.isEmpty() || IsPendingChangesPath(path))
         return;
-    std::vector<PendingRename> renames;
-    if (ReadPendingList(&renames) != ListState::Read)
-        return;
-    const QString relative = RelativeToAppFolder(path);
-    const auto named = std::find_if(renames.begin(), renames.end(),
-                                    [&](const PendingRename& r) { return r.to == relative; });
     const QDir app(AppFolder);
-    // A rename made already stays in the list: it shows the set is under way.
-    if (named == renames.end() || !OwnAsideFile(app.filePath(named->from)))
-        return;
-    if (OwnAsideFile(app.filePath(renames.front().from))) {
-        DropPendingList(renames);
-        return;
+    const QString relative = RelativeToAppFolder(path);
+    for (const QString& list : PendingListPaths()) {
+        std::vector<PendingRename> renames;
+        if (LookAt(list).kind == FileKind::Missing ||
+            ReadPendingList(list, &renames) != ListState::Read)
+            continue;
+        const auto named = std::find_if(renames.begin(), renames.end(),
+                                        [&](const PendingRename& r) { return r.to == relative; });
+        // A rename made already stays in the list: it shows the set is under way.
+        if (named == renames.end() || !FollowedAside(app.filePath(named->from), path))
+            continue;
+        if (FollowedAside(app.filePath(renames.front().from), app.filePath(renames.front().to))) {
+            DropPendingList(list, renames);
+            continue;
+        }
+        const QString aside = app.filePath(named->from);
+        renames.erase(named);
+        if (renames.empty() ? bool(platform::fileSystem().removeFile(list))
+                            : WritePendingList(list, renames, nullptr))
+            RemoveAsideFor(aside, path);
     }
-    const QString aside = app.filePath(named->from);
-    renames.erase(named);
-    if (renames.empty() ? bool(platform::fileSystem().removeFile(PendingChangesPath()))
-                        : WritePendingList(renames, nullptr))
-        RemoveOwnLeftover(aside);
 }
 
-} // namespace
-
-bool FinishPendingChanges(QString* standing, QString* reason) {
-    const platform::FolderLockHold hold(AppFolder);
-    if (!hold) {
-        if (standing)
-            *standing = PendingChangesPath();
-        if (reason)
-            *reason = hold.result().text;
-        return false;
-    }
+// Makes the renames of the list at `list`; false, with the file in the way and why, when some
+// remain.
+bool FinishPendingList(const QString& list, QString* standing, QString* reason) {
     std::vector<PendingRename> renames;
-    switch (ReadPendingList(&renames)) {
+    switch (ReadPendingList(list, &renames)) {
     case ListState::None:
     case ListState::Foreign:
         return true;
     case ListState::Damaged:
-        RemoveOwnLeftover(PendingChangesPath()); // what it named is cleared as leftovers
+        RemoveOwnLeftover(list); // what it named is cleared as leftovers
         return true;
     case ListState::Read:
         break;
@@ -297,7 +324,7 @@ bool FinishPendingChanges(QString* standing, QString* reason) {
     for (const PendingRename& r : renames) {
         const QString from = app.filePath(r.from);
         const QString to = app.filePath(r.to);
-        if (OwnAsideFile(from)) {
+        if (FollowedAside(from, to)) {
             if (const platform::FileResult renamed = fs.renameFile(from, to); !renamed)
                 return remains(to, renamed.text);
             continue;
@@ -313,24 +340,100 @@ bool FinishPendingChanges(QString* standing, QString* reason) {
                                                     "there."));
         }
     }
-    fs.removeFile(PendingChangesPath());
+    fs.removeFile(list);
     return true;
+}
+
+QString PendingVersionOf(const QString& path) {
+    if (AppFolder.isEmpty())
+        return {};
+    const QDir app(AppFolder);
+    const QString relative = RelativeToAppFolder(path);
+    for (const QString& list : PendingListPaths()) {
+        std::vector<PendingRename> renames;
+        if (LookAt(list).kind == FileKind::Missing ||
+            ReadPendingList(list, &renames) != ListState::Read)
+            continue;
+        for (const PendingRename& r : renames)
+            if (r.to == relative && FollowedAside(app.filePath(r.from), path))
+                return app.filePath(r.from);
+    }
+    return {};
+}
+
+// What is at `list` when the program cannot keep its list there; empty when it can.
+QString InTheWay(const QString& list) {
+    const platform::FileEntry e = LookAt(list);
+    if (e.kind == FileKind::Missing || (e.kind == FileKind::Regular && e.ours))
+        return {};
+    switch (e.kind) {
+    case FileKind::Regular:
+        return QStringLiteral("It is another user's file.");
+    case FileKind::Folder:
+        return QStringLiteral("It is a folder.");
+    case FileKind::Link:
+        return QStringLiteral("It is a link.");
+    default:
+        return QStringLiteral("It is not a file.");
+    }
+}
+
+// The lists in the way that the user has been told of, so that each is told once.
+QStringList& ToldInTheWay() {
+    static QStringList told;
+    return told;
+}
+
+} // namespace
+
+bool ReadOrCreateFile(const QString& path, QByteArray* bytes) {
+    // A file that a set of changes under way has still to put in place is read as the set will
+    // leave it: the set is finished first, or else its new version is read from where it was
+    // written aside (as ReadWholeFile does). An empty file made in its place would undo the set.
+    if (LookAt(path).kind == FileKind::Missing || !PendingVersionOf(path).isEmpty())
+        FinishPendingChanges();
+    if (PendingVersionOf(path).isEmpty() && LookAt(path).kind == FileKind::Missing &&
+        !ReplaceFile(path, QByteArray()))
+        return false;
+    return ReadWholeFile(path, bytes);
+}
+
+bool FinishPendingChanges(QString* standing, QString* reason) {
+    const platform::FolderLockHold hold(AppFolder);
+    if (!hold) {
+        if (standing)
+            *standing = PendingChangesPath();
+        if (reason)
+            *reason = hold.result().text;
+        return false;
+    }
+    bool finished = true;
+    for (const QString& list : PendingListPaths())
+        finished = (finished ? FinishPendingList(list, standing, reason)
+                             : FinishPendingList(list, nullptr, nullptr)) &&
+                   finished;
+    return finished;
 }
 
 QString SettlePendingChanges() {
     const platform::FolderLockHold hold(AppFolder);
     if (!hold)
         return hold.result().text;
-    QString standing;
-    QString why;
-    if (FinishPendingChanges(&standing, &why))
-        return {};
-    std::vector<PendingRename> renames;
-    if (ReadPendingList(&renames) == ListState::Read)
-        DropPendingList(renames);
-    return QStringLiteral("An earlier change of the program's files could not be finished:\r\n") +
-           standing + QStringLiteral("\r\n") + why +
-           QStringLiteral("\r\nThat change has been given up.");
+    QStringList told;
+    for (const QString& list : PendingListPaths()) {
+        QString standing;
+        QString why;
+        if (FinishPendingList(list, &standing, &why))
+            continue;
+        std::vector<PendingRename> renames;
+        if (ReadPendingList(list, &renames) == ListState::Read)
+            DropPendingList(list, renames);
+        told << QStringLiteral("An earlier change of the program's files could not be "
+                               "finished:\r\n") +
+                    standing + QStringLiteral("\r\n") + why +
+                    QStringLiteral("\r\nThat change has been given up.");
+    }
+    return told.join(QStringLiteral("\r\n\r\n"));
 }
 
 ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QString* failedPath,
@@ -355,9 +458,30 @@ ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QStrin
 
     // A set an earlier call could not finish goes first: its list must not be written over.
     // One that cannot be finished is given up, so that it does not stop every later change.
-    const QString earlier = SettlePendingChanges();
+    QStringList tell;
+    if (const QString earlier = SettlePendingChanges(); !earlier.isEmpty())
+        tell << earlier;
+    // A list the program cannot use (another user's, or no file) is left where it is: the user
+    // keeps a list of their own under a name of their own instead, and is told so once.
+    QString list = PendingChangesPath();
+    const QString inTheWay = InTheWay(list);
+    if (!inTheWay.isEmpty()) {
+        if (!InTheWay(OwnPendingChangesPath()).isEmpty()) {
+            if (told)
+                *told = tell.join(QStringLiteral("\r\n\r\n"));
+            return failed(list, inTheWay, ChangeResult::NothingChanged);
+        }
+        if (told && !ToldInTheWay().contains(list)) {
+            ToldInTheWay() << list;
+            tell << QStringLiteral("The program cannot keep its list of renames in ") + list +
+                        QStringLiteral(":\r\n") + inTheWay +
+                        QStringLiteral("\r\nIt is left as it is, and the program keeps its list "
+                                       "in a file of its own instead.");
+        }
+        list = OwnPendingChangesPath();
+    }
     if (told)
-        *told = earlier;
+        *told = tell.join(QStringLiteral("\r\n\r\n"));
 
     std::vector<QString> temporaries;
     const auto dropTemporaries = [&] {
@@ -378,10 +502,10 @@ ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QStrin
     for (std::size_t i = 0; i < changes.size(); ++i)
         renames.push_back(
             {RelativeToAppFolder(temporaries[i]), RelativeToAppFolder(changes[i].path)});
-    if (!WritePendingList(renames, nullptr)) {
+    if (!WritePendingList(list, renames, nullptr)) {
         why = lastFailure();
         dropTemporaries();
-        return failed(PendingChangesPath(), why, ChangeResult::NothingChanged);
+        return failed(list, why, ChangeResult::NothingChanged);
     }
 
     // From here on the change is made: now, or by the next start if the program stops.
@@ -389,29 +513,54 @@ ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QStrin
         if ((why = fs.renameFile(temporaries[i], changes[i].path)))
             continue;
         // Nothing has changed yet: the set is undone, and every file is as it was.
-        if (i == 0 && fs.removeFile(PendingChangesPath())) {
+        if (i == 0 && fs.removeFile(list)) {
             dropTemporaries();
             return failed(changes[i].path, why, ChangeResult::NothingChanged);
         }
-        if (FinishPendingChanges())
+        // One more try; what still stands in the way then is the file to name.
+        QString standing;
+        QString stillWhy;
+        if (FinishPendingList(list, &standing, &stillWhy))
             return ChangeResult::Done;
-        return failed(changes[i].path, why, ChangeResult::Unfinished);
+        return failed(standing, stillWhy, ChangeResult::Unfinished);
     }
-    fs.removeFile(PendingChangesPath());
+    fs.removeFile(list);
     return ChangeResult::Done;
 }
 
 namespace {
 
-int RemoveSaveLeftoversBut(const QString& folder, const QStringList& kept) {
+// With `ofTargetsOwner` also the leftovers of the owner of the file they were written for, which
+// is whose a save makes them: in the program's own folders only, never in a folder others share
+// (a copy's destination), where such a file may be a save of theirs under way.
+int RemoveSaveLeftoversBut(const QString& folder, const QStringList& kept, bool ofTargetsOwner) {
     const QDir dir(folder);
     const QStringList names =
         dir.entryList({QStringLiteral(".*") + QLatin1String(platform::SaveMark) + '*'},
                       QDir::Files | QDir::Hidden | QDir::System);
+    QStringList files;
+    const int nameLimit = platform::NameLimit(dir.filePath(QStringLiteral("x")));
+    const auto targetOf = [&](const QString& aside) {
+        if (files.isEmpty())
+            files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& f : files)
+            if (!platform::IsAsideName(f) && platform::IsAsideNameFor(aside, f, nameLimit))
+                return dir.filePath(f);
+        return QString();
+    };
     int removed = 0;
     for (const QString& name : names) {
-        if (platform::IsAsideName(name) && !kept.contains(QDir::cleanPath(dir.filePath(name))) &&
-            RemoveOwnLeftover(dir.filePath(name)))
+        const QString path = dir.filePath(name);
+        if (!platform::IsAsideName(name) || kept.contains(QDir::cleanPath(path)))
+            continue;
+        if (RemoveOwnLeftover(path)) {
+            ++removed;
+            continue;
+        }
+        const QString target =
+            ofTargetsOwner && LookAt(path).kind == FileKind::Regular ? targetOf(name) : QString();
+        if (!target.isEmpty() && FollowedAside(path, target) &&
+            platform::fileSystem().removeFile(path))
             ++removed;
     }
     return removed;
@@ -420,7 +569,7 @@ int RemoveSaveLeftoversBut(const QString& folder, const QStringList& kept) {
 } // namespace
 
 int RemoveSaveLeftovers(const QString& folder) {
-    return RemoveSaveLeftoversBut(folder, {});
+    return RemoveSaveLeftoversBut(folder, {}, false);
 }
 
 void RepairCutShortSaves() {
@@ -433,15 +582,17 @@ void RepairCutShortSaves() {
     if (!hold)
         return;
     QStringList kept;
-    if (!FinishPendingChanges()) {
+    const QDir app(AppFolder);
+    for (const QString& list : PendingListPaths()) {
+        if (FinishPendingList(list, nullptr, nullptr))
+            continue;
         std::vector<PendingRename> renames;
-        ReadPendingList(&renames);
-        const QDir app(AppFolder);
+        ReadPendingList(list, &renames);
         for (const PendingRename& r : renames)
             kept << QDir::cleanPath(app.filePath(r.from));
     }
-    RemoveSaveLeftoversBut(AppFolder, kept);
-    RemoveSaveLeftoversBut(AppFolder + QStringLiteral("/Data"), kept);
+    RemoveSaveLeftoversBut(AppFolder, kept, true);
+    RemoveSaveLeftoversBut(AppFolder + QStringLiteral("/Data"), kept, true);
 }
 
 } // namespace tez

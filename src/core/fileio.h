@@ -14,12 +14,16 @@ namespace tez {
 // any file the program keeps ever holds, far less than would exhaust the memory.
 inline constexpr qint64 MaxOwnFileSize = 64 * 1024 * 1024;
 // Reads the whole of a regular file of at most MaxOwnFileSize bytes; false when it is missing,
-// a folder, a pipe or a device (never waited on), larger, or unreadable.
+// a folder, a pipe or a device (never waited on), larger, or unreadable. A file a set of changes
+// under way (ReplaceFilesTogether) has still to replace is read as the set will leave it: its new
+// version, written aside.
 bool ReadWholeFile(const QString& path, QByteArray* bytes);
 // The same for a file of at most `maxSize` bytes: false for a larger one, before it is read.
 bool ReadWholeFile(const QString& path, QByteArray* bytes, qint64 maxSize);
 // Reads a file the program keeps beside a run or in its folder, creating it empty (through
 // ReplaceFile) when it is missing, as those files always were; false when it cannot be read.
+// A file a set of changes under way has still to replace is read as the set will leave it: the
+// set is finished first where it can be, and the file is never made empty over it.
 bool ReadOrCreateFile(const QString& path, QByteArray* bytes);
 
 // Replaces the file with `bytes` through a new temporary file in the same folder that is
@@ -54,19 +58,26 @@ enum class ChangeResult {
 // either all old or (after the next start's FinishPendingChanges) all new: every new file is
 // written aside first, then a list of the renames still to do is saved, then the renames are
 // made in the order of `changes`. When the first rename fails nothing has changed: the set is
-// undone (NothingChanged). On failure `failedPath` names the file that failed and `reason` says
-// why. A set an earlier call left that cannot be finished is given up first, and `told` gets
-// what the user is to be told of it (empty when there was none).
+// undone (NothingChanged). On failure `failedPath` names the file that failed (for Unfinished
+// the one whose rename still failed at a second try) and `reason` says why. A set an earlier
+// call left that cannot be finished is given up first, and `told` gets what the user is to be
+// told of it, and, once, of a list in the way at PendingChangesPath() (empty when neither).
 ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes,
                                   QString* failedPath = nullptr, QString* reason = nullptr,
                                   QString* told = nullptr);
 // The list of renames a ReplaceFilesTogether still has to make: hidden, in AppFolder.
 QString PendingChangesPath();
+// The user's list where PendingChangesPath() holds what the program cannot use (another user's
+// file, a folder): that name with the user's id added.
+QString OwnPendingChangesPath();
+// Whether `path` is one of those two.
+bool IsPendingChangesPath(const QString& path);
 // Makes the renames a ReplaceFilesTogether cut short left to do. A rename counts as made only
-// when the file written aside is gone and its target is there; only a list and files written
-// aside that are the user's own are followed. False when some remain (the list is kept for the
-// next try), with the file that stands in the way in `standing` and why in `reason`; a list
-// that is not one the program wrote is dropped, one of another user left where it is.
+// when the file written aside is gone and its target is there; only the user's own list is
+// followed, and only files written aside that are plain files of the user or of their target's
+// owner (whose a save makes them). False when some remain (the list is kept for the next try),
+// with the file that stands in the way in `standing` and why in `reason`; a list that is not
+// one the program wrote is dropped, one of another user left where it is.
 // A plain ReplaceFile, AppendToFile or RemoveFile of a file the list names drops its rename (the
 // whole set when none was made yet), so a set finished later never overwrites a newer file.
 bool FinishPendingChanges(QString* standing = nullptr, QString* reason = nullptr);
@@ -85,7 +96,7 @@ QString SaveTemporaryPath(const QString& path);
 int RemoveSaveLeftovers(const QString& folder);
 // The start-up's repair of saves cut short: finishes a set of changes under way, then removes
 // the leftovers of saves in AppFolder and its Data folder (but those a set it could not finish
-// still needs).
+// still needs), the user's own and those of the owner of the file each was written for.
 void RepairCutShortSaves();
 
 } // namespace tez

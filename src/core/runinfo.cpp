@@ -252,9 +252,14 @@ bool SaveRunInfo(const RunInfoTexts& form, QString* told) {
         return answer(true);
     case ChangeResult::Unfinished:
         // The notes are renamed first: they are saved, the times list is still to come.
-        tell << QStringLiteral("The run information has been saved, but the times list ") + failed +
-                    QStringLiteral(" could not be written:\r\n") + why +
-                    QStringLiteral("\r\nIt will be written when the program starts next.");
+        tell << (failed == TimesListPath()
+                     ? QStringLiteral("The run information has been saved, but the times list ")
+                     : QStringLiteral("The run information could not be saved whole: ")) +
+                    failed + QStringLiteral(" could not be written:\r\n") + why +
+                    QStringLiteral("\r\nIt will be written the next time the program can "
+                                   "replace it (it tries again at every start, import and notes "
+                                   "save); an import or notes save that still cannot write it "
+                                   "gives it up and says so.");
         return answer(true);
     case ChangeResult::NothingChanged:
         break;
@@ -263,6 +268,9 @@ bool SaveRunInfo(const RunInfoTexts& form, QString* told) {
         tell << why;
         return answer(false);
     }
+    if (IsPendingChangesPath(failed))
+        why = QStringLiteral("The list of renames ") + failed +
+              QStringLiteral(" could not be written:\r\n") + why;
     // A times list that cannot be written is no reason to lose the notes: they are saved alone,
     // the list keeps what it held, and the user is told that the two differ.
     const bool saved = ReplaceFile(InfoFilePath, records);

@@ -78,13 +78,6 @@ void SyncFolder(const QString& fileInIt) {
     ::close(fd);
 }
 
-// The longest name the folder of `path` takes, in bytes; the usual limit when it will not say.
-int NameLimit(const QString& path) {
-    const long limit =
-        ::pathconf(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), _PC_NAME_MAX);
-    return limit > 0 && limit < NAME_MAX ? int(limit) : NAME_MAX;
-}
-
 // A unique ending of a file written aside: six letters or digits.
 bool IsSuffix(QStringView text) {
     if (text.size() != SaveSuffixLength)
@@ -96,6 +89,12 @@ bool IsSuffix(QStringView text) {
 }
 
 } // namespace
+
+int NameLimit(const QString& path) {
+    const long limit =
+        ::pathconf(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), _PC_NAME_MAX);
+    return limit > 0 && limit < NAME_MAX ? int(limit) : NAME_MAX;
+}
 
 FileResult FileResult::failed(int error) {
     return {false, error, errnoText(error)};
@@ -127,18 +126,18 @@ bool IsAsideName(const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
-bool IsAsideNameFor(const QString& asideName, const QString& targetName) {
+bool IsAsideNameFor(const QString& asideName, const QString& targetName, int nameLimit) {
     const QString mark = QLatin1String(SaveMark) + QLatin1Char('.');
     const qsizetype cut = asideName.size() - SaveSuffixLength - mark.size();
     if (cut < 2 || !asideName.startsWith(QLatin1Char('.')) ||
         QStringView(asideName).sliced(cut, mark.size()) != mark ||
         !IsSuffix(QStringView(asideName).sliced(cut + mark.size())))
         return false;
-    // The target's name, or as much of its beginning as fitted.
+    // The target's name, or, where the whole of it did not fit, as much of it as fitted.
     const QStringView name = QStringView(asideName).sliced(1, cut - 1);
     return name == targetName ||
            (name.size() < targetName.size() && QStringView(targetName).startsWith(name) &&
-            !targetName[name.size()].isLowSurrogate());
+            QStringView(asideName).first(cut + mark.size()) == AsideStem(targetName, nameLimit));
 }
 
 QString HostFileSystem::nextSuffix() {
@@ -150,14 +149,15 @@ QString HostFileSystem::nextSuffix() {
 }
 
 FileResult HostFileSystem::writeAside(const QString& target, const QByteArray& bytes,
-                                      QString* created) {
+                                      QString* created, AsideOwner owner) {
     const QByteArray targetName = QFile::encodeName(target);
     struct stat st {};
     bool regular = false;
     if (::lstat(targetName.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return FileResult::failed(EISDIR);
-        regular = S_ISREG(st.st_mode);
+        // A file of the user's own made new takes nothing of what it replaces.
+        regular = S_ISREG(st.st_mode) && owner == AsideOwner::Target;
         if (regular && !WritableByUser(targetName, st))
             return FileResult::failed(EACCES);
     } else if (errno != ENOENT) {
@@ -252,6 +252,7 @@ FileEntry LookAt(const QString& path) {
                  : S_ISDIR(st.st_mode) ? FileKind::Folder
                                        : FileKind::Other;
     entry.ours = st.st_uid == ::geteuid();
+    entry.owner = unsigned(st.st_uid);
     entry.size = entry.kind == FileKind::Regular ? qint64(st.st_size) : 0;
     return entry;
 }
@@ -266,10 +267,10 @@ std::shared_ptr<FileSystem> setFileSystem(std::shared_ptr<FileSystem> fs) {
     return before;
 }
 
-FileResult SafeReplace(const QString& path, const QByteArray& bytes) {
+FileResult SafeReplace(const QString& path, const QByteArray& bytes, AsideOwner owner) {
     FileSystem& fs = fileSystem();
     QString aside;
-    FileResult result = fs.writeAside(path, bytes, &aside);
+    FileResult result = fs.writeAside(path, bytes, &aside, owner);
     if (!result)
         return result;
     result = fs.renameFile(aside, path);

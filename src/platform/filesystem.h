@@ -44,9 +44,16 @@ QString AsideStem(const QString& targetName, int nameLimit = 255);
 // save once used), for whichever target.
 bool IsAsideName(const QString& name);
 // Whether `asideName` is a name the program gives a file written aside for a file named
-// `targetName`: the target's whole name, or (for a long one) a beginning of it, then SaveMark
-// and a unique ending.
-bool IsAsideNameFor(const QString& asideName, const QString& targetName);
+// `targetName` in a folder whose names take at most `nameLimit` bytes: the target's whole name,
+// or, only for a name too long for that, the very beginning of it that AsideStem keeps; then
+// SaveMark and a unique ending.
+bool IsAsideNameFor(const QString& asideName, const QString& targetName, int nameLimit = 255);
+// The longest name the folder of `path` takes, in bytes; 255 when it will not say.
+int NameLimit(const QString& path);
+
+// Whose a file written aside is: its target's owner's, as every save keeps a file's owner, or the
+// user's own, made new, for a file of the program's own whoever owned what it replaces.
+enum class AsideOwner { Target, User };
 
 class FileSystem {
 public:
@@ -57,9 +64,10 @@ public:
     // where the program may give them), and is flushed to the disk. `created` gets its path.
     // Refused with EACCES when the file at `target` is one the user may not write (a file its
     // owner made read-only); a link at `target` is no file to take bits from and is replaced
-    // like a file. On any failure nothing is left behind.
-    virtual FileResult writeAside(const QString& target, const QByteArray& bytes,
-                                  QString* created) = 0;
+    // like a file. With AsideOwner::User the file is the user's own and made as a new file,
+    // whatever is at `target`. On any failure nothing is left behind.
+    virtual FileResult writeAside(const QString& target, const QByteArray& bytes, QString* created,
+                                  AsideOwner owner = AsideOwner::Target) = 0;
     // Writes `bytes` at offset `at` of an existing regular file (its end) and flushes them to
     // the disk; when that fails the file is cut back to `at` bytes, as it was. A link there is
     // refused, never written through.
@@ -76,8 +84,8 @@ public:
 // The host's own file system.
 class HostFileSystem : public FileSystem {
 public:
-    FileResult writeAside(const QString& target, const QByteArray& bytes,
-                          QString* created) override;
+    FileResult writeAside(const QString& target, const QByteArray& bytes, QString* created,
+                          AsideOwner owner = AsideOwner::Target) override;
     FileResult appendFile(const QString& path, qint64 at, const QByteArray& bytes) override;
     FileResult renameFile(const QString& from, const QString& to) override;
     FileResult removeFile(const QString& path) override;
@@ -91,8 +99,9 @@ protected:
 enum class FileKind { Missing, Regular, Link, Folder, Other };
 struct FileEntry {
     FileKind kind = FileKind::Missing;
-    bool ours = false; // owned by the user the program runs as
-    qint64 size = 0;   // of a regular file
+    bool ours = false;  // owned by the user the program runs as
+    unsigned owner = 0; // the owner's user id
+    qint64 size = 0;    // of a regular file
 };
 FileEntry LookAt(const QString& path);
 
@@ -103,8 +112,9 @@ std::shared_ptr<FileSystem> setFileSystem(std::shared_ptr<FileSystem> fs);
 
 // The one safe replace: `bytes` written aside beside `path` and renamed over it once whole, so
 // a failed replace leaves the old file as it was and no file written aside behind. Through the
-// file system in force.
-FileResult SafeReplace(const QString& path, const QByteArray& bytes);
+// file system in force. `owner` says whose the new file is.
+FileResult SafeReplace(const QString& path, const QByteArray& bytes,
+                       AsideOwner owner = AsideOwner::Target);
 
 // The one bounded read: the whole of the regular file at `path` (a link to one is followed)
 // into `bytes`, refused with EFBIG before anything is read or kept when it holds more than

@@ -215,9 +215,14 @@ bool StoreRunFiles(const ImportedRun& run, std::vector<Told>* tell) {
     case ChangeResult::Done:
         return true;
     case ChangeResult::Unfinished:
+        // The file named is the one whose rename still failed; what happens to the set next is
+        // what the next import, notes save or start does with a list it cannot finish.
         Refuse(QStringLiteral("The import of ") + run.target +
-               QStringLiteral(" was cut short:\r\n") + why +
-               QStringLiteral("\r\nIt will be finished when the program starts next."));
+               QStringLiteral(" was cut short:\r\n") + failed + QStringLiteral("\r\n") + why +
+               QStringLiteral("\r\nIt will be finished the next time the program can replace "
+                              "that file (it tries again at every start, import and notes "
+                              "save); an import or notes save that still cannot finish it gives "
+                              "it up and says so."));
         return false;
     case ChangeResult::NothingChanged:
         break;
@@ -225,6 +230,10 @@ bool StoreRunFiles(const ImportedRun& run, std::vector<Told>* tell) {
     if (failed == info)
         Refuse(QStringLiteral("The run's notes could not be written to ") + info +
                QStringLiteral(":\r\n") + why +
+               QStringLiteral("\r\nThe run has not been imported."));
+    else if (IsPendingChangesPath(failed))
+        Refuse(QStringLiteral("The list of renames ") + failed +
+               QStringLiteral(" could not be written:\r\n") + why +
                QStringLiteral("\r\nThe run has not been imported."));
     else if (failed == RunIndexPath())
         Refuse(QStringLiteral("The run index could not be written:\r\n") + why +

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <iostream>
 #include <unistd.h>
 
 using namespace tez;
@@ -208,6 +209,152 @@ TEST_F(PendingChangesTest, OnlyTheUsersOwnListAndFilesAreFollowed) {
     }
 }
 
+// A set over files of another user (as a folder the administrator works in may hold them): the
+// files written aside are that user's, as every save keeps a file's owner, and are followed all
+// the same; the list stays the program's own.
+TEST_F(PendingChangesTest, ASetOverAnotherOwnersFilesIsFinishedWhateverStopsIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another user are made by root only";
+    const QString index = dataPath("TezData.Ini");
+    const QString run = dataPath("09071014.05d");
+    const QString notes = dataPath("09071014.05i");
+    const auto owner = [](const QString& path) { return platform::LookAt(path).owner; };
+    struct Case {
+        const char* what;
+        std::function<void(platform::FakeFileSystem&)> fault;
+        ChangeResult result;
+        QString standing; // the file named for a set cut short
+    } cases[] = {
+        {"the run's rename fails twice", [&](auto& fs) { fs.failingRenames[run] = 2; },
+         ChangeResult::Unfinished, run},
+        {"the notes' rename fails twice", [&](auto& fs) { fs.failingRenames[notes] = 2; },
+         ChangeResult::Unfinished, notes},
+        // Three written aside, the list written and named, the index renamed.
+        {"killed after the index rename", [](auto& fs) { fs.stopAfter = 6; },
+         ChangeResult::Unfinished, run},
+        {"killed while the list is written", [](auto& fs) { fs.stopAfter = 3; },
+         ChangeResult::NothingChanged, PendingChangesPath()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& path : {index, run, notes}) {
+            writeAll(path, "old");
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), Nobody, Nobody), 0);
+        }
+        QString failed;
+        {
+            platform::FakeFileSystemScope fs;
+            c.fault(*fs);
+            EXPECT_EQ(ReplaceFilesTogether(
+                          {{index, "new index"}, {run, "new run"}, {notes, "new notes"}}, &failed),
+                      c.result);
+            // The list is made new as the user's own, whatever it replaces.
+            EXPECT_EQ(fs->log.filter("write " + PendingChangesPath()),
+                      QStringList{"write " + PendingChangesPath() + " as the user's own"});
+        }
+        EXPECT_EQ(failed, c.standing);
+        if (c.result == ChangeResult::Unfinished) {
+            // The list is the program's own, whoever owns the files it names.
+            EXPECT_EQ(owner(PendingChangesPath()), ::geteuid());
+            EXPECT_EQ(readAll(index), "new index");
+        }
+        RepairCutShortSaves(); // the next start
+        const QByteArray now = c.result == ChangeResult::Unfinished ? "new " : "old";
+        EXPECT_EQ(readAll(index), now + (now == "old" ? "" : "index"));
+        EXPECT_EQ(readAll(run), now + (now == "old" ? "" : "run"));
+        EXPECT_EQ(readAll(notes), now + (now == "old" ? "" : "notes"));
+        for (const QString& path : {index, run, notes})
+            EXPECT_EQ(owner(path), Nobody) << path.toStdString();
+        EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+        EXPECT_EQ(leftBehind(), QStringList{});
+    }
+}
+
+// What stands at the list's name and is no list of the user's own is left where it is and
+// named once; the changes go on with a list of the user's own.
+TEST_F(PendingChangesTest, AListThatCannotBeUsedIsNamedOnceAndPassedBy) {
+    const bool root = ::geteuid() == 0;
+    const auto othersList = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("tez pending renames 1\nData/.a.tez-save.Ab12Cd Data/a\n");
+        f.close();
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), Nobody, Nobody), 0);
+    };
+    struct Case {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> plant;
+        const char* why;
+        bool passed; // the change goes on; otherwise it is refused, naming the list
+    } cases[] = {
+        {"a folder at the list's name", false,
+         [] { ASSERT_TRUE(QDir().mkpath(PendingChangesPath())); }, "It is a folder.", true},
+        {"another user's list", true, [&] { othersList(PendingChangesPath()); },
+         "It is another user's file.", true},
+        {"another user's files at both names", true,
+         [&] {
+             othersList(PendingChangesPath());
+             othersList(OwnPendingChangesPath());
+         },
+         "It is another user's file.", false},
+    };
+    const QString top = AppFolder;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !root) {
+            std::cout << "skipped \"" << c.what
+                      << "\": files of another user are made by root "
+                         "only\n";
+            continue;
+        }
+        AppFolder = top + "/case" + QString::number(++n);
+        ASSERT_TRUE(QDir().mkpath(AppFolder + "/Data"));
+        const QString cfg = AppFolder + "/Tez.Cfg";
+        const QString times = AppFolder + "/TezTimes";
+        c.plant();
+        const QByteArray plantedList = readAll(PendingChangesPath());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            QString failed;
+            QString why;
+            QString told;
+            const QByteArray bytes = "round " + QByteArray::number(round);
+            {
+                platform::FakeFileSystemScope fs;
+                fs->failingRenames[times] = 2; // its rename fails twice: the set waits
+                EXPECT_EQ(
+                    ReplaceFilesTogether({{cfg, bytes}, {times, bytes}}, &failed, &why, &told),
+                    c.passed ? ChangeResult::Unfinished : ChangeResult::NothingChanged);
+            }
+            if (c.passed) {
+                EXPECT_EQ(failed, times);
+                EXPECT_EQ(told, round == 0 ? "The program cannot keep its list of renames in " +
+                                                 PendingChangesPath() + ":\r\n" + c.why +
+                                                 "\r\nIt is left as it is, and the program keeps "
+                                                 "its list in a file of its own instead."
+                                           : QString());
+                EXPECT_TRUE(platform::LookAt(OwnPendingChangesPath()).ours);
+                RepairCutShortSaves();
+                EXPECT_EQ(readAll(cfg), bytes);
+                EXPECT_EQ(readAll(times), bytes);
+                EXPECT_FALSE(QFile::exists(OwnPendingChangesPath()));
+            } else {
+                EXPECT_EQ(failed, PendingChangesPath());
+                EXPECT_EQ(why, c.why);
+                EXPECT_FALSE(QFile::exists(cfg));
+            }
+            EXPECT_EQ(leftBehind().filter(QRegularExpression("^\\.(?!tez-pending)")),
+                      QStringList{});
+        }
+        // What was in the way is as it was.
+        EXPECT_EQ(readAll(PendingChangesPath()), plantedList);
+        EXPECT_EQ(platform::LookAt(PendingChangesPath()).kind,
+                  c.needsRoot ? platform::FileKind::Regular : platform::FileKind::Folder);
+    }
+}
+
 class PendingNotesTest : public PendingChangesTest {
 protected:
     void SetUp() override {
@@ -310,6 +457,95 @@ TEST_F(PendingNotesTest, AListThatCannotBeFinishedIsToldOnceAndStopsNothing) {
     EXPECT_EQ(notes(), "fourth");
     EXPECT_EQ(timesET(), 725);
     EXPECT_EQ(leftBehind(), QStringList{});
+}
+
+// A set cut short while one of its files still has to be renamed: whatever reads that file
+// meanwhile reads what the set will leave there, and leaves the set to finish.
+TEST_F(PendingNotesTest, AReadWhileASetWaitsReadsWhatTheSetWillLeave) {
+    const QString index = dataPath("TezData.Ini");
+    RunInfoTexts imported = withTimes("imported notes", "8.25");
+    QByteArray importedNotes;
+    for (int k = 1; k <= 61; ++k)
+        importedNotes += InfoRecordBytes(k <= 11 ? imported.fields[std::size_t(k)] : QString());
+    tez::Run newRun{
+        .DataType = 43, .SampleCount = 1360, .Title = "43 x Date:Fri 10 Jul 2009 Run: 5 New#"};
+    // An import of the run (index, run file, notes) cut short by a rename that fails for good.
+    const auto import = [&] {
+        EXPECT_EQ(ReplaceFilesTogether({{index, "index"},
+                                        {DataFilePath, RunFileBytes(newRun)},
+                                        {InfoFilePath, importedNotes}}),
+                  ChangeResult::Unfinished);
+    };
+    struct Case {
+        const char* what;
+        QString waiting; // the file whose rename fails until the next start
+        std::function<void()> setUp;
+        std::function<void()> read;
+        int etAfter; // in the times list after the next start
+    } cases[] = {
+        {"a new run's notes shown with the run", InfoFilePath,
+         [&] {
+             ASSERT_TRUE(QFile::remove(InfoFilePath));
+             import();
+         },
+         [&] {
+             const auto labels = ReadInfoLabels(InfoFilePath);
+             ASSERT_TRUE(labels);
+             EXPECT_EQ((*labels)[5], "8.25");
+             EXPECT_FALSE(QFile::exists(InfoFilePath)); // never made empty over the set's
+         },
+         950},
+        {"the notes of a run that replaced an older one, opened", InfoFilePath, import,
+         [&] {
+             RunInfoTexts form;
+             ASSERT_TRUE(LoadRunInfo(form));
+             EXPECT_EQ(form.fields[RunInfoTexts::Notes], "imported notes");
+             EXPECT_EQ(form.fields[RunInfoTexts::ET], "8.25");
+         },
+         950},
+        {"a run shown while its file and notes wait", DataFilePath, import,
+         [&] {
+             QString title;
+             ASSERT_TRUE(ReadRunTitle(DataFilePath, &title));
+             EXPECT_TRUE(title.contains("Run: 5 New")) << title.toStdString();
+             const auto labels = ReadInfoLabels(InfoFilePath);
+             ASSERT_TRUE(labels);
+             EXPECT_EQ((*labels)[5], "8.25");
+         },
+         950},
+        {"a first times list promised, read by the time graph", TimesListPath(),
+         [&] {
+             ASSERT_TRUE(QFile::remove(TimesListPath()));
+             QString told;
+             EXPECT_TRUE(SaveRunInfo(withTimes("imported notes", "8.25"), &told));
+             EXPECT_TRUE(told.startsWith("The run information has been saved, but the times list " +
+                                         TimesListPath() + " could not be written:\r\n"))
+                 << told.toStdString();
+         },
+         [&] {
+             LoadTimesList();
+             EXPECT_EQ(TimesCount, 2);
+             EXPECT_EQ(TimesValues[4][1], 825);
+             EXPECT_FALSE(QFile::exists(TimesListPath()));
+         },
+         825},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SaveRunInfo(withTimes("first", "9.5")));
+        {
+            platform::FakeFileSystemScope fs;
+            fs->failingRenames[c.waiting] = 1000;
+            c.setUp();
+            c.read();
+            c.read(); // and again: the first read changed nothing
+        }
+        RepairCutShortSaves(); // the next start
+        EXPECT_EQ(notes(), "imported notes");
+        EXPECT_EQ(timesET(), c.etAfter);
+        EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+        EXPECT_EQ(leftBehind(), QStringList{});
+    }
 }
 
 } // namespace

@@ -120,6 +120,14 @@ TEST_F(SafeReplaceTest, PermissionsAndOwnerAreKept) {
     EXPECT_EQ(st.st_uid, Nobody);
     EXPECT_EQ(st.st_gid, Nobody);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A file of the program's own is made new, as the user's, whoever owned what it replaces.
+    ASSERT_TRUE(platform::SafeReplace(file, "the program's own", platform::AsideOwner::User));
+    const struct stat own = StatOf(file);
+    EXPECT_EQ(own.st_uid, ::geteuid());
+    EXPECT_EQ(own.st_gid, ::getegid());
+    EXPECT_EQ(own.st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(readAll(file), "the program's own");
 }
 
 TEST_F(SafeReplaceTest, AFileItsOwnerMadeReadOnlyIsKept) {
@@ -160,11 +168,21 @@ TEST_F(SafeReplaceTest, AFolderOfEveryoneKeepsOtherUsersLinksOutOfTheSave) {
     // user's files stay where they are.
     writeAll(shared + "/.09071014.06d.tez-save.CCCCCC", "cut short");
     writeAll(shared + "/.notes.tez-saved", "not a name of the program's");
+    // Nor is a save of another user's file under way there, theirs as their file is.
+    const QString theirs = shared + "/theirs";
+    const QString theirSave = shared + "/.theirs.tez-save.DDDDDD";
+    if (root) {
+        for (const QString& path : {theirs, theirSave}) {
+            writeAll(path, "another user's");
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), Nobody, Nobody), 0);
+        }
+    }
     EXPECT_EQ(RemoveSaveLeftovers(shared), root ? 1 : 3);
     for (const QString& at : planted)
         EXPECT_EQ(platform::LookAt(at).kind == platform::FileKind::Link, root) << at.toStdString();
     EXPECT_FALSE(QFile::exists(shared + "/.09071014.06d.tez-save.CCCCCC"));
     EXPECT_TRUE(QFile::exists(shared + "/.notes.tez-saved"));
+    EXPECT_EQ(QFile::exists(theirSave), root);
     EXPECT_EQ(readAll(victim), "the user's own file");
 }
 

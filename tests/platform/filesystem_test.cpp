@@ -63,6 +63,9 @@ TEST_F(FileLayerTest, ANameOfAnyLengthTheSystemTakesIsReplacedLikeAnyOther) {
         {"255 bytes of two-byte characters", NameOfBytes(255, QString::fromUtf8("é"))},
         {"255 bytes of three-byte characters", NameOfBytes(255, QString::fromUtf8("€"))},
         {"255 bytes of four-byte characters", NameOfBytes(255, QString::fromUtf8("😀"))},
+        // Three bytes before them put the cut inside a four-byte character.
+        {"255 bytes of four-byte characters after three letters",
+         QStringLiteral("abc") + NameOfBytes(252, QString::fromUtf8("😀"))},
     };
     const auto replaceEach = [&](const char* road) {
         for (const Case& c : cases) {
@@ -118,6 +121,11 @@ TEST_F(FileLayerTest, ANameIsKnownAsWrittenAsideOnlyForItsOwnTarget) {
         {cut + "Ab12Cd", longName, true},              // as much of a long name as fits
         {cut + "Ab12Cd", longName + "s", true},
         {cut + "Ab12Cd", "s" + longName, false},
+        // A beginning of a name is the cut one only where the whole name did not fit, and only
+        // as much of it as fitted.
+        {".TezTimes.tez-save.Bb1234", QString::fromUtf8("TezTimes\u0084"), false},
+        {".TezTimes.tez-save.Bb1234", "TezTimes2", false},
+        {cut.left(cut.size() - 11) + ".tez-save.Ab12Cd", longName, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.aside + " for " + c.target).toStdString());

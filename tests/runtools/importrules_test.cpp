@@ -22,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
+#include <unistd.h>
 
 namespace tez {
 namespace {
@@ -373,6 +375,16 @@ protected:
         records[2].Description.set("Wed 08 Jul 2009 Run: 5 Old");
         ASSERT_TRUE(WriteRunIndex(records));
     }
+    // The Data folder and every file in it given to another user, as an administrator may find
+    // them; only root may.
+    void giveToAnotherUser() {
+        const QDir data(AppFolder + "/Data");
+        const QStringList names = data.entryList(QDir::Files) << ".";
+        for (const QString& name : names)
+            ASSERT_EQ(::chown(QFile::encodeName(data.filePath(name)).constData(), Nobody, Nobody),
+                      0);
+    }
+    static constexpr uid_t Nobody = 65534;
     ImportResult importOne(bool ownRunFile) {
         fakes.messageBox->answers = ownRunFile
                                         ? std::deque<MsgResult>{MsgResult::Yes}
@@ -384,42 +396,58 @@ protected:
 };
 
 TEST_F(ImportAsOneStepTest, StoppedAtAnyMomentTheStartFindsTheOldRunOrTheNewOne) {
-    for (const bool ownRunFile : {true, false}) {
-        SCOPED_TRACE(ownRunFile ? "run file" : "DOS file");
-        // The folder as a whole import leaves it.
-        storeOldRuns();
-        const auto before = FolderContents(AppFolder + "/Data");
-        ASSERT_EQ(importOne(ownRunFile), ImportResult::Imported);
-        const auto after = FolderContents(AppFolder + "/Data");
-        ASSERT_NE(before, after);
-
-        bool sawOld = false;
-        bool sawNew = false;
-        for (int n = 0;; ++n) {
-            SCOPED_TRACE(n);
-            storeOldRuns();
-            int asked = 0;
-            {
-                platform::FakeFileSystemScope fs;
-                fs->stopAfter = n;
-                importOne(ownRunFile);
-                asked = int(fs->log.size());
-            }
-            RepairCutShortSaves();
-            const auto now = FolderContents(AppFolder + "/Data");
-            EXPECT_TRUE(now == before || now == after);
-            sawOld = sawOld || now == before;
-            sawNew = sawNew || now == after;
-            // No leftover is hidden in the folder; its lock file is none.
-            EXPECT_TRUE(QDir(AppFolder)
-                            .entryList(QDir::Files | QDir::Hidden)
-                            .filter(QRegularExpression("^\\.(?!tez-lock$)"))
-                            .isEmpty());
-            if (asked <= n || n > 40)
-                break; // the import ran to its end before the program was to stop
+    for (const bool anotherOwner : {false, true}) {
+        SCOPED_TRACE(anotherOwner ? "files of another user" : "the user's own files");
+        if (anotherOwner && ::geteuid() != 0) {
+            std::cout << "skipped the files of another user: only root may make them\n";
+            continue;
         }
-        EXPECT_TRUE(sawOld);
-        EXPECT_TRUE(sawNew);
+        for (const bool ownRunFile : {true, false}) {
+            SCOPED_TRACE(ownRunFile ? "run file" : "DOS file");
+            // The folder as a whole import leaves it.
+            storeOldRuns();
+            if (anotherOwner)
+                giveToAnotherUser();
+            const auto before = FolderContents(AppFolder + "/Data");
+            ASSERT_EQ(importOne(ownRunFile), ImportResult::Imported);
+            const auto after = FolderContents(AppFolder + "/Data");
+            ASSERT_NE(before, after);
+
+            bool sawOld = false;
+            bool sawNew = false;
+            for (int n = 0;; ++n) {
+                SCOPED_TRACE(n);
+                storeOldRuns();
+                if (anotherOwner)
+                    giveToAnotherUser();
+                int asked = 0;
+                {
+                    platform::FakeFileSystemScope fs;
+                    fs->stopAfter = n;
+                    importOne(ownRunFile);
+                    asked = int(fs->log.size());
+                }
+                RepairCutShortSaves();
+                const auto now = FolderContents(AppFolder + "/Data");
+                EXPECT_TRUE(now == before || now == after);
+                sawOld = sawOld || now == before;
+                sawNew = sawNew || now == after;
+                // No leftover is hidden in the folder; its lock file is none.
+                EXPECT_TRUE(QDir(AppFolder)
+                                .entryList(QDir::Files | QDir::Hidden)
+                                .filter(QRegularExpression("^\\.(?!tez-lock$)"))
+                                .isEmpty());
+                if (anotherOwner) {
+                    for (const auto& [name, bytes] : now)
+                        EXPECT_EQ(platform::LookAt(dataPath(name)).owner, Nobody)
+                            << name.toStdString();
+                }
+                if (asked <= n || n > 40)
+                    break; // the import ran to its end before the program was to stop
+            }
+            EXPECT_TRUE(sawOld);
+            EXPECT_TRUE(sawNew);
+        }
     }
 }
 
@@ -743,6 +771,95 @@ TEST_F(ImportAsOneStepTest, AChangeThatCannotBeFinishedIsToldOnceAndStopsNoImpor
                   n == 0 ? 1 : 0);
     }
     EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+}
+
+// An import whose rename fails twice is told as cut short, naming the file whose rename failed,
+// and the next start finishes it: also over files of another user, which a save leaves theirs.
+TEST_F(ImportAsOneStepTest, AnImportCutShortNamesItsFileAndIsFinishedWhoeverOwnsTheFiles) {
+    const QString run = dataPath("09070814.30d");
+    const QString notes = dataPath("09070814.30i");
+    const QByteArray newRun = readAll(source.path() + "/09070814.30d");
+    struct Case {
+        const char* what;
+        QString failing;
+        bool anotherOwner;
+    } cases[] = {
+        {"the run's rename", run, false},
+        {"the notes' rename", notes, false},
+        {"the run's rename, files of another user", run, true},
+        {"the notes' rename, files of another user", notes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.anotherOwner && ::geteuid() != 0) {
+            std::cout << "skipped \"" << c.what
+                      << "\": files of another user are made by root "
+                         "only\n";
+            continue;
+        }
+        storeOldRuns();
+        if (c.anotherOwner)
+            giveToAnotherUser();
+        fakes.messageBox->shown.clear();
+        {
+            platform::FakeFileSystemScope fs;
+            fs->failingRenames[c.failing] = 2;
+            EXPECT_EQ(importOne(true), ImportResult::Skipped);
+        }
+        ASSERT_FALSE(fakes.messageBox->shown.empty());
+        EXPECT_EQ(fakes.messageBox->shown.back().text,
+                  "The import of " + run + " was cut short:\r\n" + c.failing +
+                      "\r\nInput/output error\r\nIt will be finished the next time the program "
+                      "can replace that file (it tries again at every start, import and notes "
+                      "save); an import or notes save that still cannot finish it gives it up "
+                      "and says so.");
+        RepairCutShortSaves(); // the next start
+        EXPECT_EQ(readAll(run), newRun);
+        EXPECT_EQ(readAll(notes), "new notes");
+        const auto records = index();
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_EQ(records.back().Description.trimmed(), "Wed 08 Jul 2009 Run: 5 New");
+        for (const QString& folder : {AppFolder, AppFolder + "/Data"})
+            EXPECT_EQ(QDir(folder)
+                          .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                          .filter(QRegularExpression("^\\.")),
+                      QStringList{});
+        if (c.anotherOwner) {
+            EXPECT_EQ(platform::LookAt(run).owner, Nobody);
+            EXPECT_EQ(platform::LookAt(notes).owner, Nobody);
+        }
+    }
+}
+
+TEST_F(ImportAsOneStepTest, AFolderAtTheListsNameIsNamedOnceAndStopsNoImportNorNotesSave) {
+    storeOldRuns();
+    ASSERT_TRUE(QDir().mkpath(PendingChangesPath()));
+    const QString inTheWay = "The program cannot keep its list of renames in " +
+                             PendingChangesPath() + ":\r\nIt is a folder.";
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        fakes.messageBox->shown.clear();
+        EXPECT_EQ(importOne(true), ImportResult::Imported);
+        QStringList texts;
+        for (const auto& box : fakes.messageBox->shown)
+            texts << box.text;
+        // The overwrite question, and the first time only what stands in the way.
+        EXPECT_EQ(texts.size(), n == 0 ? 2 : 1);
+        EXPECT_EQ(int(texts.filter(inTheWay).size()), n == 0 ? 1 : 0);
+    }
+    EXPECT_EQ(readAll(dataPath("09070814.30d")), readAll(source.path() + "/09070814.30d"));
+
+    DataFilePath = dataPath("09070814.30d");
+    InfoFilePath = dataPath("09070814.30i");
+    RunInfoTexts form;
+    form.fields[RunInfoTexts::ET] = "8.25";
+    QString told;
+    EXPECT_TRUE(SaveRunInfo(form, &told));
+    EXPECT_EQ(told, "");
+    const QByteArray times = readAll(TimesListPath());
+    ASSERT_EQ(times.size(), TimesRecordSize);
+    EXPECT_EQ(TimesRecordFromBytes(times).TimeET, 825);
+    EXPECT_EQ(platform::LookAt(PendingChangesPath()).kind, platform::FileKind::Folder);
 }
 
 TEST_F(ImportTest, AFileLargerThanAnyRunIsRefusedBeforeItIsRead) {

@@ -54,11 +54,12 @@ bool FakeFileSystem::stopped() {
 }
 
 FileResult FakeFileSystem::writeAside(const QString& target, const QByteArray& bytes,
-                                      QString* created) {
-    log << QStringLiteral("write ") + target;
+                                      QString* created, AsideOwner owner) {
+    log << QStringLiteral("write ") + target +
+               (owner == AsideOwner::User ? QStringLiteral(" as the user's own") : QString());
     if (stopAfter >= 0 && changes_ == stopAfter) {
         ++changes_; // killed in the middle of this write: half of the file is there
-        host_.writeAside(target, bytes.left(bytes.size() / 2), nullptr);
+        host_.writeAside(target, bytes.left(bytes.size() / 2), nullptr, owner);
     }
     if (stopped())
         return Stopped();
@@ -66,7 +67,7 @@ FileResult FakeFileSystem::writeAside(const QString& target, const QByteArray& b
         return fail(EACCES);
     if (freeBytes >= 0 && bytes.size() > freeBytes)
         return fail(fullError);
-    const FileResult result = host_.writeAside(target, bytes, created);
+    const FileResult result = host_.writeAside(target, bytes, created, owner);
     if (result && freeBytes >= 0)
         freeBytes -= bytes.size();
     return result;

@@ -14,8 +14,8 @@ namespace tez::platform {
 class FakeFileSystem : public FileSystem {
 public:
     FakeFileSystem();
-    FileResult writeAside(const QString& target, const QByteArray& bytes,
-                          QString* created) override;
+    FileResult writeAside(const QString& target, const QByteArray& bytes, QString* created,
+                          AsideOwner owner = AsideOwner::Target) override;
     FileResult appendFile(const QString& path, qint64 at, const QByteArray& bytes) override;
     FileResult renameFile(const QString& from, const QString& to) override;
     FileResult removeFile(const QString& path) override;
@@ -39,8 +39,8 @@ public:
     // then does not happen, except that a file being written aside stays behind with half of
     // its bytes; every change after it fails and leaves the disk as it is.
     int stopAfter = -1;
-    // Every change asked for, in order ("write X" for a file written aside for X, "append X",
-    // "rename X Y", "remove X").
+    // Every change asked for, in order ("write X" for a file written aside for X, "write X as
+    // the user's own" for one that takes nothing of X, "append X", "rename X Y", "remove X").
     QStringList log;
 
 private:
