@@ -819,10 +819,11 @@ TEST_F(ImportAsOneStepTest, AnImportCutShortNamesItsFileAndIsFinishedWhoeverOwns
         const auto records = index();
         ASSERT_EQ(records.size(), 3u);
         EXPECT_EQ(records.back().Description.trimmed(), "Wed 08 Jul 2009 Run: 5 New");
+        // Nothing is left aside; the folder's lock file is none of the leftovers.
         for (const QString& folder : {AppFolder, AppFolder + "/Data"})
             EXPECT_EQ(QDir(folder)
                           .entryList(QDir::Files | QDir::Hidden | QDir::System)
-                          .filter(QRegularExpression("^\\.")),
+                          .filter(QRegularExpression("^\\.(?!tez-lock$)")),
                       QStringList{});
         if (c.anotherOwner) {
             EXPECT_EQ(platform::LookAt(run).owner, Nobody);
