@@ -358,13 +358,30 @@ void LoadFile::BTN_Ok_Click() {
 
     if (row < 0)
         return; // nothing listed, nothing to delete
+    // The run named in the box is the one deleted, wherever the selection and the paths have
+    // moved while the box stood.
+    const QString entry = Path_List->item(row)->text();
+    const QString data = DataFilePath, info = InfoFilePath;
     const MsgResult answer = MsgBox(
         QStringLiteral("Are you sure you want to Delete:           \r\n") + RTrim(FilesListText()),
         MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Warning"));
-    if (answer == MsgResult::Yes) {
-        DeleteFile();
-        Files_List->setFocus();
-    }
+    if (answer != MsgResult::Yes)
+        return;
+    const int at =
+        row < Path_List->count() && Path_List->item(row)->text() == entry ? row : RowOfEntry(entry);
+    if (at < 0)
+        return; // gone from the list meanwhile: nothing else is deleted in its place
+    DataFilePath = data;
+    InfoFilePath = info;
+    DeleteFile(at);
+    Files_List->setFocus();
+}
+
+int LoadFile::RowOfEntry(const QString& pathText) const {
+    for (int k = 0; k < Path_List->count(); ++k)
+        if (Path_List->item(k)->text() == pathText)
+            return k;
+    return -1;
 }
 
 void LoadFile::BTN_Cancel_Click() {
@@ -372,9 +389,8 @@ void LoadFile::BTN_Cancel_Click() {
     hide();
 }
 
-void LoadFile::DeleteFile() {
-    const int row = Files_List->currentRow();
-    if (row < 0 || row >= Path_List->count())
+void LoadFile::DeleteFile(int row) {
+    if (row < 0 || row >= Path_List->count() || row >= Files_List->count())
         return;
     QString error;
     {

@@ -41,9 +41,9 @@ public:
 
     // Refills both lists from the index and selects the last entry.
     void Data_File();
-    // Deletes the run at DataFilePath with its info file, drops the selected entry and
+    // Deletes the run at DataFilePath with its info file, drops entry `row` (the run's) and
     // rewrites the index without it.
-    void DeleteFile();
+    void DeleteFile(int row);
     // The selected entry's text ("" when nothing is selected).
     QString FilesListText() const;
 
@@ -86,6 +86,8 @@ private:
     // chooser holds of it stay as they were.
     bool RewriteIndexRow(int row, QString* reason);
     void SelectLast();
+    // The row whose index entry's file-name text is `pathText`; -1 when none is.
+    int RowOfEntry(const QString& pathText) const;
 
     // Makes indexBytes_ the index as the lists show it, for a delete or a rename.
     void HoldIndexBytes();

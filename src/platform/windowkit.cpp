@@ -2,6 +2,8 @@
 
 #include "platform/services.h"
 
+#include <QAbstractButton>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 namespace tez::kit {
 
@@ -44,6 +47,62 @@ QString text(const char* s) {
 bool onMenuBar(const char* in) {
     return in && *in == '\0';
 }
+
+// The modal window standing over `window`, or null. Keys and the mouse cannot reach the window
+// then, but an assistive tool's action over the accessibility bus is carried out whatever is
+// modal: run at once, it re-entered what the modal window's opener waits on (the run chooser
+// opened a second time while it was up, its opener going on as if it had been answered).
+const QWidget* ModalOver(const QWidget* window) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !window)
+        return nullptr;
+    const QWidget* top = window->window();
+    // Neither is the modal window itself, nor a window that belongs to it.
+    for (const QWidget* w = top; w; w = w->parentWidget())
+        if (w->window() == modal->window())
+            return nullptr;
+    if (modal->windowModality() != Qt::WindowModal)
+        return modal;
+    // A window-modal window blocks only the windows it stands on.
+    for (const QWidget* w = modal->parentWidget(); w; w = w->parentWidget())
+        if (w->window() == top)
+            return modal;
+    return nullptr;
+}
+
+// True while a press of one of the modal window's buttons is under way: an assistive tool's
+// press is an animated click, carried out a moment after it was sent, and the press may close
+// the window (its Close, OK or Cancel).
+bool PressUnderWay(const QWidget* modal) {
+    const auto buttons = modal->window()->findChildren<QAbstractButton*>();
+    return std::any_of(buttons.begin(), buttons.end(),
+                       [](const QAbstractButton* b) { return b->isDown(); });
+}
+
+// A push button that takes a press only when it can act on it. Keys and the mouse stop at a
+// modal window, but an assistive tool's press over the accessibility bus is carried out whatever
+// is modal: a second Delete pressed while the first one's "Are you sure" box stood deleted
+// another run. Such a press is an animated click, which ends in the button's timer: it is
+// refused with a beep while a modal window other than the button's own stands over it. The
+// button comes up all the same.
+class Button : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void timerEvent(QTimerEvent* e) override {
+        // A push button's only timer is its animated click's (the kit makes none that repeat).
+        if (!ModalOver(this)) {
+            QPushButton::timerEvent(e);
+            return;
+        }
+        {
+            const QSignalBlocker quiet(this);
+            QPushButton::timerEvent(e);
+        }
+        Beep();
+    }
+};
 
 // A password box shows its mask character for every character, whatever the desktop's style
 // would draw (some draw a dot), and never shows the last typed character for a moment.
@@ -112,7 +171,7 @@ QWidget* make(const Control& c, QWidget* parent) {
         return w;
     }
     case Kind::Button: {
-        auto* b = new QPushButton(caption, parent);
+        auto* b = new Button(caption, parent);
         b->setDefault(c.style & DefaultButton);
         return b;
     }
@@ -426,32 +485,6 @@ struct CommandSet::Row {
     std::vector<QAction*> keys;
 };
 
-namespace {
-
-// True while a modal window stands over `window`. Keys and the mouse cannot reach the window
-// then, but an assistive tool's action over the accessibility bus is carried out whatever is
-// modal: a command run at once re-entered what the modal window's opener waits on (the run
-// chooser opened a second time while it was up, its opener going on as if it had been answered).
-bool BlockedByModal(const QWidget* window) {
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !window)
-        return false;
-    const QWidget* top = window->window();
-    // Neither is the modal window itself, nor a window that belongs to it.
-    for (const QWidget* w = top; w; w = w->parentWidget())
-        if (w->window() == modal->window())
-            return false;
-    if (modal->windowModality() != Qt::WindowModal)
-        return true;
-    // A window-modal window blocks only the windows it stands on.
-    for (const QWidget* w = modal->parentWidget(); w; w = w->parentWidget())
-        if (w->window() == top)
-            return true;
-    return false;
-}
-
-} // namespace
-
 CommandSet::CommandSet(QWidget* window, QMenuBar* bar, QToolBar* toolbar)
     : QObject(window), window_(window), bar_(bar), toolbar_(toolbar) {}
 
@@ -561,41 +594,88 @@ void CommandSet::addKeys(std::span<const ToolKey> keys) {
     }
 }
 
+namespace {
+
+// Sees whether a modal window is shown while it lives.
+class ModalShown : public QObject {
+public:
+    ModalShown() { QCoreApplication::instance()->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto* w = static_cast<const QWidget*>(watched);
+            seen = seen || (w->isWindow() && w->isModal());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void CommandSet::runWhenFree(QAction* action, std::function<void()> run) {
-    if (!BlockedByModal(window_)) {
+    const QWidget* modal = ModalOver(window_);
+    if (!modal && held_.empty()) {
         run();
         return;
     }
-    // Only an assistive tool's action gets here (keys and the mouse stop at the modal window):
-    // the command is carried out when the window is free again, never inside what the modal
-    // window's opener waits on. A second command sent meanwhile is not taken.
-    if (waiting_)
+    // Only an assistive tool's action gets here (keys and the mouse stop at the modal window).
+    // Held until the modal window had gone, a command ran after the user had answered it, and
+    // maybe a box that came after it: it is refused now, with the beep a key gets. Only while
+    // the modal window is closing (a press of one of its buttons under way: a tool's Close
+    // followed at once by its next commands) are commands held, in the order sent, and carried
+    // out once the window is free and the modal window's loop has ended, never inside what the
+    // modal window's opener waits on. Those sent when the window is free but earlier ones still
+    // wait go behind them.
+    if (modal && !PressUnderWay(modal)) {
+        Beep();
         return;
-    waiting_ = std::move(run);
-    waitingAction_ = action;
-    waitingLevel_ = QThread::currentThread()->loopLevel();
+    }
+    if (held_.empty())
+        waitingLevel_ = QThread::currentThread()->loopLevel();
+    held_.push_back({std::move(run), action});
     if (!waitTimer_) {
         waitTimer_ = new QTimer(this);
         waitTimer_->setInterval(10);
-        connect(waitTimer_, &QTimer::timeout, this, [this] {
-            const int level = QThread::currentThread()->loopLevel();
-            if (BlockedByModal(window_)) {
-                waitingLevel_ = std::min(waitingLevel_, level);
-                return;
-            }
-            // A modal window that has just gone may not have left its loop yet: its opener has
-            // still to go on (and a chooser shown again in there would not be shown at all).
-            // Only a modal window shown without a loop of its own leaves the program's own.
-            if (waitingLevel_ > 1 && level >= waitingLevel_)
-                return;
-            waitTimer_->stop();
-            const auto command = std::exchange(waiting_, {});
-            // Switched off meanwhile (the state it needs is gone): not carried out.
-            if (waitingAction_ && waitingAction_->isEnabled())
-                command();
-        });
+        connect(waitTimer_, &QTimer::timeout, this, [this] { runWaiting(); });
     }
     waitTimer_->start();
+}
+
+void CommandSet::runWaiting() {
+    const int level = QThread::currentThread()->loopLevel();
+    if (const QWidget* modal = ModalOver(window_)) {
+        if (PressUnderWay(modal)) {
+            waitingLevel_ = std::min(waitingLevel_, level);
+            return;
+        }
+        // The press did not close the modal window, or another one stands now: the user would
+        // have to answer it before the commands ran.
+        waitTimer_->stop();
+        for (std::size_t k = std::exchange(held_, {}).size(); k > 0; --k)
+            Beep();
+        return;
+    }
+    // A modal window that has just gone may not have left its loop yet: its opener has still to
+    // go on (and a chooser shown again in there would not be shown at all). Only a modal window
+    // shown without a loop of its own leaves the program's own.
+    if (waitingLevel_ > 1 && level >= waitingLevel_)
+        return;
+    waitTimer_->stop();
+    const QPointer<CommandSet> alive(this); // a command may close the window
+    bool modalCame = false;
+    for (Held& h : std::exchange(held_, {})) {
+        // Switched off meanwhile (the state it needs is gone), or after a command before it
+        // opened a modal window (it would run once the user had answered that): not carried out.
+        if (!alive || modalCame || !h.action || !h.action->isEnabled() || ModalOver(window_)) {
+            Beep();
+            continue;
+        }
+        const ModalShown shown;
+        h.run();
+        modalCame = shown.seen;
+    }
 }
 
 void CommandSet::run(const char* name, int index) const {

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -252,9 +253,14 @@ private:
     struct Row;
     Row* find(const char* name, int index) const;
     void updateFollowers();
-    // Runs a command its item or key was triggered for, or, while a modal window stands over the
-    // window, once the window is free again (while `action` is on).
+    // Runs a command its item or key was triggered for. While a modal window stands over the
+    // window it is refused with a beep, unless the modal window is closing: then it is held and
+    // run once the window is free again and the modal window's loop has ended (while `action`
+    // is on), after those held before it.
     void runWhenFree(QAction* action, std::function<void()> run);
+    // Runs the held commands when it can, refuses them when a modal window that is not closing
+    // stands over the window, else leaves them held.
+    void runWaiting();
 
     QWidget* window_;
     QMenuBar* bar_;
@@ -262,10 +268,13 @@ private:
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<std::pair<QString, Row*>> keys_;
     Conditions now_ = 0;
-    // The command waiting for a modal window over the window to go (one at a time), and the
-    // depth of event loops it waits to get out of: that of the modal window's own loop.
-    std::function<void()> waiting_;
-    QPointer<QAction> waitingAction_;
+    // The commands held while a modal window over the window closes, in the order sent, and
+    // the depth of event loops they wait to get out of: that of the modal window's own loop.
+    struct Held {
+        std::function<void()> run;
+        QPointer<QAction> action;
+    };
+    std::deque<Held> held_;
     int waitingLevel_ = 0;
     QTimer* waitTimer_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "core/state.h"
+#include "platform/services.h"
 #include "platform/windowkit.h"
 #include "runtools/dosfile.h"
 #include "runtools/importrules.h"
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace tez {
 
@@ -186,6 +188,13 @@ void Import::endFile() {
 void Import::Butten_Import_Click() {
     if (!Files_Dos->currentItem() && Files_Dos->selectedItems().isEmpty())
         return;
+    // The import gives the event loop a turn while it paints (an assistive tool's second press
+    // may come then): the file being imported is still selected, and would be imported twice.
+    if (importing_) {
+        Beep();
+        return;
+    }
+    const QScopedValueRollback<bool> busy(importing_, true);
     const ImportProgress ui{[this](const QString& s) { beginFile(s); },
                             [this](int k, int count) { showSample(k, count); },
                             [this] { endFile(); }};

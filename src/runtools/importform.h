@@ -45,6 +45,7 @@ private:
     QLabel* Import_Percent = nullptr;
     QString lastImported_;
     QString lastPercent_;
+    bool importing_ = false;
 };
 
 // Shows "Import" modally over `parent`; returns the run file it stored last ("" when none).

@@ -211,6 +211,30 @@ TEST_F(LoadFileTest, DeleteAsksThenRemovesFilesAndEntry) {
     EXPECT_EQ(indexBefore.size(), 720);
 }
 
+// The run deleted is the one the "Are you sure" box named, whatever moved while it stood (an
+// assistive tool's second press once moved the selection and the paths, and the second Yes took
+// another run's entry out of the index and left its files behind).
+TEST_F(LoadFileTest, DeleteRemovesOnlyTheRunItsBoxNamed) {
+    LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+    LoadFile& f = chooser();
+    selectRow(2);
+    fakes.messageBox->whileShown = [&](const platform::MsgBoxRequest&) {
+        selectRow(0);
+        DataFilePath = dataPath(kRuns[0][0]);
+        InfoFilePath = InfoPathFor(DataFilePath);
+    };
+    fakes.messageBox->answers = {MsgResult::Yes};
+    f.BTN_Ok_Click();
+    fakes.messageBox->whileShown = nullptr;
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_TRUE(fakes.messageBox->shown[0].text.endsWith(kRuns[2][1]));
+    EXPECT_FALSE(QFileInfo::exists(dataPath(kRuns[2][0])));
+    EXPECT_TRUE(QFileInfo::exists(dataPath(kRuns[0][0])));
+    EXPECT_TRUE(QFileInfo::exists(dataPath(kRuns[1][0])));
+    EXPECT_EQ(indexDescriptions(), (QStringList{kRuns[0][1], kRuns[1][1]}));
+    EXPECT_EQ(FilesList(f)->count(), 2);
+}
+
 TEST_F(LoadFileTest, DeletesLeaveEveryOtherRecordAsItWasByteForByte) {
     // Records as other versions left them: code-0 filler instead of blanks, and a last record cut
     // short by the end of the file.

@@ -855,15 +855,11 @@ TEST_F(CommandWindow, ItemsKeysAndShortcutsRunTheSameHandler) {
 
 // A modal window over the window: keys and the mouse cannot reach its commands, and an action
 // sent another way (an assistive tool's press over the accessibility bus triggers the item) is
-// not run inside what the modal window's opener waits on: the first one sent runs once the
-// window is free again, unless it was switched off meanwhile.
-TEST_F(CommandWindow, ACommandSentWhileAModalWindowIsUpRunsWhenItHasGone) {
+// refused at once with a beep, never held until the user has answered the modal window.
+TEST_F(CommandWindow, ACommandSentWhileAModalWindowStandsIsRefusedWithABeep) {
     window.show();
     QWidget elsewhere;
     elsewhere.show();
-    const auto runsWithin = [this](int ms) {
-        return QTest::qWaitFor([this] { return !ran.empty(); }, ms);
-    };
     struct Case {
         const char* what;
         QWidget* parent;
@@ -878,6 +874,7 @@ TEST_F(CommandWindow, ACommandSentWhileAModalWindowIsUpRunsWhenItHasGone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ran.clear();
+        fakes.beep->count = 0;
         QDialog modal(c.parent);
         modal.setWindowModality(c.modality);
         modal.show();
@@ -887,31 +884,17 @@ TEST_F(CommandWindow, ACommandSentWhileAModalWindowIsUpRunsWhenItHasGone) {
         commands->item("Mnu_HelpItem", 1)->trigger();
         if (!c.blocks) {
             EXPECT_EQ(ran, (std::vector<std::string>{"load", "overlay", "help 1"}));
+            EXPECT_EQ(fakes.beep->count, 0);
             continue;
         }
+        EXPECT_EQ(fakes.beep->count, 3);
         // The program's own call is its own affair.
         commands->run("Mnu_Options");
         EXPECT_EQ(ran, (std::vector<std::string>{"options"}));
         ran.clear();
-        QTest::qWait(30); // the window is still not free
-        EXPECT_TRUE(ran.empty());
         modal.hide();
-        EXPECT_TRUE(runsWithin(5000));
-        QTest::qWait(30);
-        EXPECT_EQ(ran, (std::vector<std::string>{"load"}));
-    }
-
-    // Switched off while it waited: not run.
-    {
-        QDialog modal(&window);
-        modal.setModal(true);
-        modal.show();
-        ran.clear();
-        commands->item("Mnu_LoadData")->trigger();
-        commands->setEnabled("Mnu_LoadData", -1, false);
-        modal.hide();
-        EXPECT_FALSE(runsWithin(100));
-        commands->setEnabled("Mnu_LoadData", -1, true);
+        QTest::qWait(50);
+        EXPECT_TRUE(ran.empty()); // not carried out once the window is free either
     }
 
     // A window that belongs to the modal window is not blocked by it, as keys reach it too.
@@ -931,22 +914,110 @@ TEST_F(CommandWindow, ACommandSentWhileAModalWindowIsUpRunsWhenItHasGone) {
     EXPECT_EQ(ran, (std::vector<std::string>{"own"}));
 }
 
-// Sent inside a modal window's own loop, the command waits for that loop to end, not only for
-// the window to go: its opener goes on first (a chooser asked to show again before its opener
-// had gone on was refused and never mapped).
-TEST_F(CommandWindow, ACommandSentInsideAModalLoopRunsAfterTheLoopHasEnded) {
+// The one exception: commands sent while the modal window is closing (a press of one of its
+// buttons under way, as a tool's Close followed at once by its next commands) are held and
+// carried out in the order sent once the window is free; dropped, the tool's command was lost.
+// They are refused after all when the press leaves the modal window standing, one switched off
+// meanwhile is refused, and so is every one after a held command that opened a modal window
+// (it would run once the user had answered that window).
+TEST_F(CommandWindow, CommandsSentWhileTheModalWindowClosesRunWhenItHasGone) {
+    window.show();
+    // Another set of the window's commands: one opens a modal window and waits on it.
+    auto* more = new kit::CommandSet(&window, nullptr, nullptr);
+    const auto box = [&] {
+        ran.push_back("box");
+        QDialog dialog(&window);
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+        dialog.exec();
+    };
+    const kit::Command rows[] = {
+        {.name = "Mnu_Box", .run = box},
+        {.name = "Mnu_After", .run = [this] { ran.push_back("after"); }},
+    };
+    more->add(rows);
+    struct Case {
+        const char* what;
+        bool pressCloses;
+        std::vector<std::pair<kit::CommandSet*, const char*>> sent;
+        const char* switchedOff;
+        std::vector<std::string> ran;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"closed by the press",
+         true,
+         {{commands, "Mnu_LoadData"}, {commands, "Mnu_Options"}},
+         nullptr,
+         {"load", "options"},
+         0},
+        {"left standing by the press",
+         false,
+         {{commands, "Mnu_LoadData"}, {commands, "Mnu_Options"}},
+         nullptr,
+         {},
+         2},
+        {"one switched off meanwhile",
+         true,
+         {{commands, "Mnu_LoadData"}, {commands, "Mnu_Options"}},
+         "Mnu_LoadData",
+         {"options"},
+         1},
+        {"one that opens a modal window first",
+         true,
+         {{more, "Mnu_Box"}, {more, "Mnu_After"}},
+         nullptr,
+         {"box"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ran.clear();
+        fakes.beep->count = 0;
+        QDialog modal(&window);
+        modal.setModal(true);
+        auto* close = new QPushButton(QStringLiteral("Close"), &modal);
+        if (c.pressCloses)
+            QObject::connect(close, &QPushButton::clicked, &modal, &QDialog::hide);
+        modal.show();
+        close->animateClick(); // as the accessibility bridge presses it
+        for (const auto& [set, name] : c.sent)
+            set->item(name)->trigger();
+        if (c.switchedOff)
+            commands->setEnabled(c.switchedOff, -1, false);
+        EXPECT_TRUE(ran.empty());
+        EXPECT_EQ(fakes.beep->count, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !close->isDown(); }, 5000));
+        // Done once every command sent was run or told.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ran.size() + std::size_t(fakes.beep->count) >= c.sent.size(); }, 5000));
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(fakes.beep->count, c.beeps);
+        if (c.switchedOff)
+            commands->setEnabled(c.switchedOff, -1, true);
+    }
+}
+
+// Held while the modal window closes inside its own loop, the command waits for that loop to
+// end, not only for the window to go: its opener goes on first (a chooser asked to show again
+// before its opener had gone on was refused and never mapped).
+TEST_F(CommandWindow, ACommandHeldInsideAModalLoopRunsAfterTheLoopHasEnded) {
     window.show();
     bool ranInsideTheLoop = true, ranAfter = false;
     QEventLoop program; // the program's own loop, the one the window lives in
     QTimer::singleShot(0, &program, [&] {
         QDialog modal(&window);
         modal.setModal(true);
+        auto* close = new QPushButton(QStringLiteral("Close"), &modal);
         QTimer::singleShot(0, &modal, [&] {
+            close->animateClick();
             commands->item("Mnu_LoadData")->trigger();
-            modal.hide();
+            // The press closes the window; the bound only turns a hang into a failure.
+            if (!QTest::qWaitFor([&] { return modal.isHidden(); }, 5000))
+                modal.hide();
             QTest::qWait(60); // the window gone, its loop not ended yet
             ranInsideTheLoop = !ran.empty();
         });
+        QObject::connect(close, &QPushButton::clicked, &modal, &QDialog::hide);
         modal.exec();
         ranAfter = QTest::qWaitFor([this] { return !ran.empty(); }, 5000);
         program.quit();
@@ -956,6 +1027,84 @@ TEST_F(CommandWindow, ACommandSentInsideAModalLoopRunsAfterTheLoopHasEnded) {
     EXPECT_FALSE(ranInsideTheLoop);
     EXPECT_TRUE(ranAfter);
     EXPECT_EQ(ran, (std::vector<std::string>{"load"}));
+}
+
+// A push button the kit made takes no press it cannot act on: an assistive tool's press (an
+// animated click) while a modal window other than its own stands over it is refused with a
+// beep, as for the mouse, which cannot reach it then. Two Delete presses stacked two "Are you
+// sure" boxes, the second deleting a run nobody named.
+TEST(WindowKitButtons, APressUnderAModalWindowDoesNothing) {
+    platform::FakeServices fakes;
+    const kit::Control rows[] = {
+        {.kind = kit::Kind::Button, .name = "BTN_Delete", .caption = "Delete"},
+    };
+    QWidget window, elsewhere;
+    kit::MakeControls(&window, rows);
+    auto* button = kit::Find<QPushButton>(&window, "BTN_Delete");
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    elsewhere.show();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)); // no focus change ends a press halfway
+    const auto pressed = [&] {
+        clicks = 0;
+        fakes.beep->count = 0;
+        button->animateClick();
+        return QTest::qWaitFor([&] { return !button->isDown(); }, 5000);
+    };
+
+    ASSERT_TRUE(pressed());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(fakes.beep->count, 0);
+
+    struct Case {
+        const char* what;
+        QWidget* parent;
+        Qt::WindowModality modality;
+        bool blocks;
+    };
+    const Case cases[] = {
+        {"a box over the button's window", &window, Qt::ApplicationModal, true},
+        {"a modal window of another window", &elsewhere, Qt::ApplicationModal, true},
+        {"a window modal to another window only", &elsewhere, Qt::WindowModal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog modal(c.parent);
+        modal.setWindowModality(c.modality);
+        modal.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&modal));
+        // The button's window has let the focus go (which would end a press halfway).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != button; }, 5000));
+        ASSERT_TRUE(pressed());
+        EXPECT_EQ(clicks, c.blocks ? 0 : 1);
+        EXPECT_EQ(fakes.beep->count, c.blocks ? 1 : 0);
+        // The program's own click, and a button of the modal window itself, act as before.
+        button->click();
+        EXPECT_EQ(clicks, c.blocks ? 1 : 2);
+        modal.hide();
+        ASSERT_TRUE(pressed());
+        EXPECT_EQ(clicks, 1);
+    }
+
+    // The modal window's own buttons take their presses.
+    QDialog box(&window);
+    box.setModal(true);
+    kit::MakeControls(&box, rows);
+    auto* yes = kit::Find<QPushButton>(&box, "BTN_Delete");
+    int answered = 0;
+    QObject::connect(yes, &QPushButton::clicked, [&] { ++answered; });
+    box.show();
+    yes->animateClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered == 1; }, 5000));
+    // Keys and the mouse reach a button as before.
+    box.hide();
+    clicks = 0;
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(CommandWindow, EnablingFromTheStateSwitchesItemsAndTheirKeysTogether) {

@@ -12,7 +12,8 @@ screen is read from the X server (xwininfo), never from the program.
 Needs a display with a window manager, a D-Bus session bus whose services start the accessibility
 bus (at-spi2-core), dbus-python and x11-utils: tools/graphwin/bus-check.sh sets all of it up.
 
-  bus_check.py PROGRAM [--in FOLDER] [--rounds N] [--eager] [--listen] [--toolbar] [--trace]
+  bus_check.py PROGRAM [--in FOLDER] [--rounds N] [--eager] [--listen] [--toolbar] [--analysis]
+               [--replies] [--trace]
     PROGRAM    tez_graph_bus, or with --in the program itself (build/tez), started in a copy of
                the application folder FOLDER, its main window opening the graph window
     --eager    no wait for the window manager between commands: each action is sent the moment
@@ -21,9 +22,20 @@ bus (at-spi2-core), dbus-python and x11-utils: tools/graphwin/bus-check.sh sets 
     --listen   registers a listener for the program's events, as a screen reader does: the
                program's bridge then sends an event for every change of its windows
     --toolbar  "Load Data File" and the statistics through the graph window's toolbar keys
-Ends with 1 when the chooser was not on the screen within the bound in some round, a repeated
-command did not open it again, or a modal window was shown again while it was up; 2 when the program could not be driven (a window that
-never came, a command that never came back on).
+    --analysis the analysis sequence each round: the statistics opened and closed, the overlay
+               taken away by the toolbar's Unload key, then "Load Data File" from the menu
+    --replies  the statistics, Unload and "Load Data File" sent as a tool does that waits for
+               each answer up to 0.8 s
+A command sent to the graph window while the chooser or another modal window stands over it is
+refused at once with a beep (tez_graph_bus tells its beeps on its error stream, which is counted),
+and never carried out after that window was answered. On tez_graph_bus, after the rounds: "1/2
+Screen" and "Close" sent under the About box and under the statistics (refused), and Delete
+pressed twice in the chooser (one box; the run it named deleted, entry and files, every other
+kept). With --in: Exit sent under the main window's About box (refused; the program goes on).
+Ends with 1 when the chooser was not on the screen within the bound in some round, a command was
+carried out after a window was answered, a refusal was not told, a check after the rounds did
+not hold, or a modal window was shown again while it was up; 2 when the program could not be
+driven (a window that never came, a command that never came back on).
 """
 
 import os
@@ -74,9 +86,9 @@ class Program:
         self.name = name  # the program's unique name on the accessibility bus
         self.action_index = {}
 
-    def call(self, path, interface, method, *args):
+    def call(self, path, interface, method, *args, timeout=CALL_TIMEOUT):
         obj = self.bus.get_object(self.name, path, introspect=False)
-        return obj.get_dbus_method(method, interface)(*args, timeout=CALL_TIMEOUT)
+        return obj.get_dbus_method(method, interface)(*args, timeout=timeout)
 
     def prop(self, path, name):
         return self.call(path, PROPERTIES, "Get", ACCESSIBLE, name)
@@ -125,18 +137,31 @@ class Program:
                     pass  # deleted in between
         return shown
 
-    def press(self, path):
-        """Sends the object's press action and goes on at once, as a tool does that sends its
-        commands without waiting: the bridge answers a press that opens a modal window only when
-        that window has closed again."""
+    def press(self, path, reply=None):
+        """Sends the object's press action. Without reply, goes on at once, as a tool does that
+        sends its commands without waiting: the bridge answers a press that opens a modal window
+        only when that window has closed again. With reply (seconds), waits that long at most for
+        the answer, as a tool does that waits for it and gives up after a while."""
         if path not in self.action_index:
             names = [str(a[0]).lower() for a in self.call(path, ACTION, "GetActions")]
             self.action_index[path] = names.index("press")
+        if reply is not None:
+            try:
+                self.call(path, ACTION, "DoAction", dbus.Int32(self.action_index[path]),
+                          timeout=reply)
+            except dbus.exceptions.DBusException as e:
+                if e.get_dbus_name() != "org.freedesktop.DBus.Error.NoReply":
+                    raise
+            return
         message = dbus.lowlevel.MethodCallMessage(self.name, path, ACTION, "DoAction")
         message.append(dbus.Int32(self.action_index[path]), signature="i")
         message.set_no_reply(True)
         self.bus.send_message(message)
         self.bus.flush()
+
+    def items(self, path):
+        """The names of a list's entries."""
+        return [self.accessible_name(c) for c in self.children(path)]
 
 
 def x_windows_named(title):
@@ -224,15 +249,24 @@ def main(argv):
         program = subprocess.Popen([program_path], env=env, cwd=folder, stderr=errors)
     else:
         program = subprocess.Popen([program_path, folder], env=env, stderr=errors)
+    def beeps():
+        """The beeps the program has told on its error stream so far (tez_graph_bus tells them;
+        the program itself does not)."""
+        errors.seek(0)
+        return errors.read().count("beep\n")
+
+    check = Check(beeps if not demo else None, folder)
     try:
         p = Program(bus, find_program(bus, program.pid))
+        result = 0
         if demo:
             main_window = wait_for("the main window", lambda: next(
                 (w for w, _, r in p.windows() if r == "frame"), None), WINDOW_BOUND)
-            open_item = p.find(p.find(main_window, "menu bar", "", 1), "menu item",
-                               "Open Data File")
-            p.press(open_item)
-        result = drive(p, rounds, eager, trace)
+            main_menu = p.find(main_window, "menu bar", "", 1)
+            result = exit_under_about(p, program, main_menu)
+            p.press(p.find(main_menu, "menu item", "Open Data File"))
+        result = max(result, drive(p, rounds, eager, trace, check, "--analysis" in args,
+                                   0.8 if "--replies" in args else None))
     except Stuck as e:
         print("FAIL: could not drive the program: %s did not come within its bound" % e)
         result = 2
@@ -246,7 +280,7 @@ def main(argv):
         shutil.rmtree(folder, ignore_errors=True)
     errors.seek(0)
     said = errors.read()
-    sys.stderr.write(said)
+    sys.stderr.write(said.replace("beep\n", ""))
     # A window shown modally again while it was up: its opener went on as if it had been
     # answered.
     reentered = said.count("Recursive call detected")
@@ -256,15 +290,70 @@ def main(argv):
     return result
 
 
-def drive(p, rounds, eager, trace):
-    def window(title=None, role="dialog", other_than=()):
-        """The shown window with the title (or any dialog not among other_than)."""
+class Check:
+    """What the program tells of refused presses and commands (its beeps), and its run files."""
+
+    def __init__(self, beeps, folder):
+        self.beeps = beeps  # None: the program does not tell its beeps
+        self.folder = folder
+        self.untold = 0
+
+    def told(self):
+        return self.beeps() if self.beeps else 0
+
+    def refused(self, before, count, what):
+        """True when count more beeps were told since before, within a bound (the refusals come
+        at once; the bound only turns a hang into a failure)."""
+        if not self.beeps:
+            return True
+        try:
+            wait_for("the beeps", lambda: self.beeps() >= before + count, WINDOW_BOUND)
+            return True
+        except Stuck:
+            self.untold += 1
+            print("  %s: refused without a beep (%d of %d told)" %
+                  (what, self.beeps() - before, count))
+            return False
+
+
+def settle():
+    """A moment for anything the program may still do on its own: a refused command must not be
+    carried out later. Not timed: a late command is caught as long as it comes within it."""
+    time.sleep(0.5)
+
+
+def exit_under_about(p, program, main_menu):
+    """Exit sent while the About box stands over the main window: refused, and never carried out
+    after the About box was answered. 1 when the program ended."""
+    p.press(p.find(main_menu, "menu item", "About TEZ"))
+    about = wait_for("the About box", lambda: next(
+        (w for w, _, r in p.windows() if r == "dialog"), None), WINDOW_BOUND)
+    p.press(p.find(main_menu, "menu item", "Exit"))
+    p.showing(about)
+    p.press(p.find(about, "push button", "OK"))
+    wait_for("the About box closing", lambda: not p.showing(about), WINDOW_BOUND)
+    settle()
+    if program.poll() is not None:
+        print("FAIL: Exit sent under the About box ended the program once it was answered")
+        return 1
+    print("Exit under the About box: refused, the program goes on")
+    return 0
+
+
+def drive(p, rounds, eager, trace, check, analysis, reply):
+    def window(title=None, role=("dialog", "alert message"), other_than=()):
+        """The shown window with the title (or any dialog not among other_than); a message box
+        is an alert message."""
         def shown():
             for path, name, r in p.windows():
-                if r == role and (name == title if title else name not in other_than):
+                if r in role and (name == title if title else name not in other_than):
                     return path
             return None
         return wait_for("the window %r" % (title or "statistics"), shown, WINDOW_BOUND)
+
+    def showing_named(title):
+        return [path for path, name, r in p.windows() if r in ("dialog", "alert message") and
+                name == title]
 
     def gone(path):
         wait_for("the window closing", lambda: not p.showing(path), WINDOW_BOUND)
@@ -286,6 +375,8 @@ def drive(p, rounds, eager, trace):
         p.press(p.find(path, "push button", button))
         gone(path)
 
+    choosers = ("Load Data File", "Load Overlay File", "Delete File")
+
     # The chooser the graph window opens with: its first run.
     first = window("Load Data File")
     answer(first, "Load Data File", "Load")
@@ -295,49 +386,84 @@ def drive(p, rounds, eager, trace):
     load_item = p.find(menu_bar, "menu item", "Load Data File")
     overlay_item = p.find(menu_bar, "menu item", "Overlay Data File")
     statistics_item = p.find(menu_bar, "menu item", "Statistics")
+    tools = p.find(graph, "tool bar", "", 2)
     if "--toolbar" in sys.argv:
-        tools = p.find(graph, "tool bar", "", 2)
         load_item = p.find(tools, "push button", "Load", 0)
         statistics_item = p.find(tools, "push button", "Statistice", 0)
-    if not (load_item and overlay_item and statistics_item):
+    if not (load_item and overlay_item and statistics_item and tools):
         raise Stuck("the graph window's File menu")
 
-    not_shown = checked = lost = 0
+    not_shown = checked = late = 0
 
     def tell(r, what):
         print("  round %d: %s is up in the program but not on the screen:" % (r, what))
         for line in x_evidence("Load Data File"):
             print("    " + line.strip())
 
-    for r in range(rounds):
-        if p.accessible_name(overlay_item) == "Overlay Data File":
-            enabled(overlay_item)
-            p.press(overlay_item)
-            answer(window("Load Overlay File"), "Load Overlay File", "Load")
+    def chooser_again():
+        """A chooser up again after it was answered (none should come)."""
+        settle()
+        return next(iter(showing_named("Load Data File") + showing_named("Load Overlay File")),
+                    None)
+
+    def statistics_opened_and_closed():
         enabled(statistics_item)
-        p.press(statistics_item)
-        statistics = window(other_than=("Load Data File", "Load Overlay File"))
-        title = p.accessible_name(statistics)
+        p.press(statistics_item, reply)
+        statistics = window(other_than=choosers)
         if not eager:
-            on_screen(title)
-        p.press(p.find(statistics, "push button", "Close"))
+            on_screen(p.accessible_name(statistics))
+        p.press(p.find(statistics, "push button", "Close"), reply)
         # The eager tool sends the next command at once, while the statistics is still closing
         # (the bridge presses a button as an animated click): it is carried out once they have
         # gone.
         if not eager:
             gone(statistics)
+
+    for r in range(rounds):
+        if p.accessible_name(overlay_item) == "Overlay Data File":
+            enabled(overlay_item)
+            p.press(overlay_item)
+            answer(window("Load Overlay File"), "Load Overlay File", "Load")
+        statistics_opened_and_closed()
+        if analysis:
+            # The analysis sequence: the overlay taken away by the toolbar's key, then a run
+            # loaded from the menu, each sent as the tool sends it.
+            unload_key = p.find(tools, "push button", "Unload", 0)
+            if not unload_key:
+                raise Stuck("the toolbar's Unload key")
+            p.press(unload_key, reply)
+            enabled(load_item)
+            p.press(load_item, reply)
+            if trace:
+                print("  round %d: after Load: %s, %d beep(s)" % (r, p.windows(), check.told()))
+            chooser = window("Load Data File")
+            shown = on_screen("Load Data File")
+            checked += 1
+            if not shown:
+                not_shown += 1
+                tell(r, "the chooser")
+            p.press(p.find(chooser, "push button", "Load" if r % 2 == 0 else "Cancel"))
+            gone(chooser)
+            if chooser_again():
+                late += 1
+                print("  round %d: a chooser came again after it was answered" % r)
+                p.press(p.find(chooser_again(), "push button", "Cancel"))
+            if trace:
+                print("  round %d: %s" % (r, "on the screen" if shown else "NOT on the screen"))
+            continue
         enabled(load_item)
         p.press(load_item)
         chooser = window("Load Data File")
-        first_windows = x_windows_named("Load Data File")
         shown = on_screen("Load Data File")
         # A tool that repeats its command while the chooser is up. The graph window behind the
-        # chooser takes no command then, as it takes no key or click: the repeated one is carried
-        # out once the chooser has gone, opening it anew. The state asked for after the press
-        # comes back once the program has dealt with it.
+        # chooser takes no command then, as it takes no key or click: the repeated one is refused
+        # at once with a beep, never carried out once the chooser has been answered. The state
+        # asked for after the press comes back once the program has dealt with it.
+        told = check.told()
         p.press(load_item)
         p.showing(chooser)
         shown = shown and on_screen("Load Data File")
+        check.refused(told, 1, "round %d: the repeated command" % r)
         checked += 1
         if not shown:
             not_shown += 1
@@ -345,39 +471,109 @@ def drive(p, rounds, eager, trace):
         # Picked and cancelled in turn: a pick loads a run and takes the overlay away, a cancel
         # leaves the overlay loaded for the next round.
         p.press(p.find(chooser, "push button", "Load" if r % 2 == 0 else "Cancel"))
-        seen_gone = []
-
-        def again():
-            if not p.showing(chooser):
-                seen_gone.append(True)
-                return False
-            # Seen gone in between, or up on a window of its own: each showing gets a new one.
-            return bool(seen_gone) or x_windows_named("Load Data File") != first_windows
-
-        try:
-            wait_for("the chooser for the repeated command", again, WINDOW_BOUND)
-        except Stuck:
-            # Run at once inside the chooser, or lost: the rounds go on.
-            lost += 1
-            print("  round %d: the repeated command did not open the chooser again" % r)
-            continue
-        shown_again = on_screen("Load Data File")
-        checked += 1
-        if not shown_again:
-            not_shown += 1
-            tell(r, "the chooser for the repeated command")
-        p.press(p.find(chooser, "push button", "Cancel"))
         gone(chooser)
+        again = chooser_again()
+        if again:
+            late += 1
+            print("  round %d: the repeated command opened the chooser after it was answered" % r)
+            p.press(p.find(again, "push button", "Cancel"))
+            gone(again)
         if trace:
-            print("  round %d: %s" % (r, "on the screen" if shown and shown_again else
-                                      "NOT on the screen"))
+            print("  round %d: %s" % (r, "on the screen" if shown else "NOT on the screen"))
 
-    bad = not_shown or lost
-    print("Chooser after an overlay and the statistics, %d rounds over the accessibility bus%s: "
-          "not on the screen %d time(s) in %d showings, the repeated command lost %d time(s)%s" %
-          (rounds, " (eager)" if eager else "", not_shown, checked, lost,
-           "  FAILED" if bad else ""))
+    bad = not_shown or late or check.untold
+    print("Chooser after an overlay and the statistics%s, %d rounds over the accessibility bus%s: "
+          "not on the screen %d time(s) in %d showings, a command carried out after the chooser "
+          "was answered %d time(s), a refusal untold %d time(s)%s" %
+          (" (the analysis sequence)" if analysis else "", rounds, " (eager)" if eager else "",
+           not_shown, checked, late, check.untold, "  FAILED" if bad else ""))
+    if check.beeps:
+        # The graph window on its own: what it refuses, and its delete.
+        bad = refused_under_modal(p, check, menu_bar, statistics_item, choosers, window,
+                                  gone) or bad
+        bad = delete_pressed_twice(p, check, menu_bar, window, gone, showing_named) or bad
     return 1 if bad else 0
+
+
+def refused_under_modal(p, check, menu_bar, statistics_item, choosers, window, gone):
+    """The graph window's "1/2 Screen" and "Close" sent while the About box, then the statistics,
+    stand over it: both refused at once with a beep, and not carried out once the box was
+    answered (the graph window stays). True when that did not hold."""
+    half = p.find(menu_bar, "menu item", "1/2 Screen")
+    close = p.find(menu_bar, "menu item", "Close")
+    about_item = p.find(menu_bar, "menu item", "About TEZ")
+    if not (half and close and about_item):
+        raise Stuck("the graph window's scale, Close and About items")
+    graph = next(w for w, _, r in p.windows() if r == "frame")
+    bad = False
+    for opener, button in ((about_item, "OK"), (statistics_item, "Close")):
+        p.press(opener)
+        box = window(other_than=choosers)
+        what = "under %s" % ("the About box" if opener == about_item else "the statistics")
+        told = check.told()
+        p.press(half)
+        p.press(close)
+        p.showing(box)
+        refused = check.refused(told, 2, "1/2 Screen and Close " + what)
+        p.press(p.find(box, "push button", button))
+        gone(box)
+        settle()
+        stayed = p.showing(graph)
+        if not stayed:
+            print("  Close %s: carried out after the box was answered" % what)
+        told_after = check.told() - told
+        print("1/2 Screen and Close %s: %s%s" % (
+            what, "refused with a beep" if refused else "NOT refused at once",
+            "" if stayed else ", the graph window closed after the box was answered"))
+        bad = bad or not refused or not stayed or told_after != 2
+    return bad
+
+
+def delete_pressed_twice(p, check, menu_bar, window, gone, showing_named):
+    """Delete pressed twice in the chooser: one "Are you sure" box, the second press refused with
+    a beep; Yes deletes the run the box named, entry and files, and every other entry is kept.
+    True when that did not hold."""
+    runs = {"Sat 07 Mar 2026 Run: 4 Qualifier": "26030714.05d",
+            "Sat 07 Mar 2026 Run: 5 Final": "26030714.20d"}
+    data = os.path.join(check.folder, "Data")
+    p.press(p.find(menu_bar, "menu item", "Delete Run"))
+    chooser = window("Delete File")
+    lists = [c for c in p.children(chooser) if p.role(c) == "list" and p.showing(c)]
+    before = p.items(lists[0])
+    told = check.told()
+    delete = p.find(chooser, "push button", "Delete")
+    # Two presses at once are one animated click; the second comes while the box stands.
+    p.press(delete)
+    box = window("Warning")
+    p.press(delete)
+    p.showing(box)
+    refused = check.refused(told, 1, "the second Delete")
+    boxes = len(showing_named("Warning"))
+    text = " ".join(p.accessible_name(c) for c in p.children(box))
+    named = next((d for d in runs if d.split("Run: ")[1] in text), None)
+    p.press(p.find(box, "push button", "Yes"))
+    gone(box)
+    settle()
+    more = showing_named("Warning")
+    for extra in more:  # the old fault: a second box, answered No
+        p.press(p.find(extra, "push button", "No"))
+        gone(extra)
+    after = p.items(lists[0])
+    p.press(p.find(chooser, "push button", "Cancel"))
+    gone(chooser)
+    with open(os.path.join(data, "TezData.Ini"), "rb") as f:
+        index = f.read()
+    kept = [d for d in before if d != named]
+    files_right = named is not None and all(
+        (os.path.exists(os.path.join(data, runs[d])) == (d != named)) and
+        ((runs[d].encode() in index) == (d != named)) for d in runs if d in before)
+    ok = refused and boxes == 1 and not more and after == kept and files_right
+    print("Delete pressed twice: %d box(es), %s; the list %s -> %s, the run files and the index "
+          "%s%s" % (boxes, "the second press refused with a beep" if refused else
+                    "the second press NOT refused", before, after,
+                    "as the box named" if files_right else "NOT as the box named",
+                    "" if ok else "  FAILED"))
+    return not ok
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 // on the current display until it is closed: the program that tools/graphwin/bus_check.py drives
 // from another process over the accessibility bus, as an assistive tool or a tester's script does.
 // It opens with the chooser up, as the graph window does when it has no run yet. The runs are
-// stored in FOLDER (made by the caller, and removed by it after the program was ended).
+// stored in FOLDER (made by the caller, and removed by it after the program was ended). Every
+// beep is told on the error stream too ("beep").
 //   tez_graph_bus FOLDER
 #include "graphonruns.h"
 #include "platform/services.h"
@@ -12,8 +13,23 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 using namespace tez;
+
+namespace {
+
+// The beep a refused press or command gets, told on the error stream as well, where the driver
+// counts it.
+class ToldBeep : public platform::BeepService {
+public:
+    void beep() override {
+        std::fputs("beep\n", stderr);
+        QApplication::beep();
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -21,6 +37,7 @@ int main(int argc, char** argv) {
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     QApplication app(argc, argv);
     platform::installQtServices();
+    platform::services().beep = std::make_shared<ToldBeep>();
     const QStringList args = app.arguments();
     if (args.size() != 2 || !QDir(args[1]).exists()) {
         std::fprintf(stderr, "usage: tez_graph_bus FOLDER\n");
