@@ -304,13 +304,20 @@ void LoadFile::Data_File() {
 }
 
 void LoadFile::HoldIndexBytes() {
-    if (indexBytesHeld_)
-        return;
-    const int count = Files_List->count();
+    // Called with the folder's lock held, so the index read here is the one this change
+    // replaces: runs another copy of the program added since (an import, a download) keep their
+    // entries after the listed ones, whatever this chooser writes.
     QByteArray bytes;
-    // The index file read again, when it holds exactly the runs listed (it always does unless
+    const bool read = ReadRunIndexBytes(&bytes);
+    if (indexBytesHeld_) {
+        if (read && bytes != indexBytes_)
+            indexBytes_ += RunIndexRecordsNotIn(bytes, indexBytes_);
+        return;
+    }
+    const int count = Files_List->count();
+    // The index file itself, when it holds exactly the runs listed (it always does unless
     // something outside the program changed it since the lists were filled).
-    bool same = ReadRunIndexBytes(&bytes) && Path_List->count() == count &&
+    bool same = read && Path_List->count() == count &&
                 bytes.size() == qsizetype(count) * RunIndexRecordSize;
     if (same) {
         QStringList descriptions, names;
@@ -320,11 +327,14 @@ void LoadFile::HoldIndexBytes() {
                    Path_List->item(k)->text() == names[k];
     }
     if (!same) {
-        // Else the index is what the lists show, as the racer sees it.
-        bytes.clear();
-        bytes.reserve(qsizetype(count) * RunIndexRecordSize);
+        // Else the index is what the lists show, as the racer sees it, and the runs added
+        // meanwhile.
+        QByteArray listed;
+        listed.reserve(qsizetype(count) * RunIndexRecordSize);
         for (int k = 0; k < count && k < Path_List->count(); ++k)
-            bytes += RunIndexRecordToBytes(RecordOfRow(Files_List, Path_List, k));
+            listed += RunIndexRecordToBytes(RecordOfRow(Files_List, Path_List, k));
+        listed += RunIndexRecordsNotIn(bytes, listed);
+        bytes = std::move(listed);
     }
     indexBytes_ = std::move(bytes);
     indexBytesHeld_ = true;

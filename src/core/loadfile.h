@@ -89,7 +89,8 @@ private:
     // The row whose index entry's file-name text is `pathText`; -1 when none is.
     int RowOfEntry(const QString& pathText) const;
 
-    // Makes indexBytes_ the index as the lists show it, for a delete or a rename.
+    // Makes indexBytes_ the index as the lists show it, with the runs added to the index since
+    // the lists were filled after them, for a delete or a rename.
     void HoldIndexBytes();
 
     // The index as listed, one whole record a row of the lists, held from the first delete or

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +80,18 @@ void RunIndexListTexts(const QByteArray& bytes, QStringList* descriptions, QStri
             --n;
         *descriptions << FromCp1252(QByteArray::fromRawData(description, n));
     }
+}
+
+QByteArray RunIndexRecordsNotIn(const QByteArray& index, const QByteArray& known) {
+    constexpr qsizetype nameBytes = qsizetype(decltype(RunIndexRecord::FileName)::size());
+    QSet<QByteArray> names;
+    for (qsizetype at = 0; at + RunIndexRecordSize <= known.size(); at += RunIndexRecordSize)
+        names.insert(known.mid(at, nameBytes));
+    QByteArray added;
+    for (qsizetype at = 0; at + RunIndexRecordSize <= index.size(); at += RunIndexRecordSize)
+        if (!names.contains(index.mid(at, nameBytes)))
+            added += index.mid(at, RunIndexRecordSize);
+    return added;
 }
 
 bool ReadRunIndex(std::vector<RunIndexRecord>* records) {

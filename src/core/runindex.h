@@ -34,6 +34,9 @@ void RunIndexFromBytes(const QByteArray& bytes, std::vector<RunIndexRecord>* rec
 // bytes: each record's description without its padding blanks on the right and its whole file
 // name field. (The same texts as RTrim(Description.text()) and FileName.text() of each record.)
 void RunIndexListTexts(const QByteArray& bytes, QStringList* descriptions, QStringList* fileNames);
+// The whole records of `index` whose file name field is that of no record of `known`, in
+// `index`'s order: the runs another copy of the program added to an index this copy holds.
+QByteArray RunIndexRecordsNotIn(const QByteArray& index, const QByteArray& known);
 // Replaces the index with `records`; written whole to a temporary file that then takes the
 // index's place, so a failed write leaves the old index as it was.
 bool WriteRunIndex(const std::vector<RunIndexRecord>& records, QString* reason = nullptr);

@@ -275,15 +275,21 @@ TEST_F(LoadFileTest, ADeleteAfterTheIndexChangedOutsideWritesWhatTheListsShow) {
     LoadFile::PrepareFor(LoadFileOpener::MainDelete);
     LoadFile& f = chooser();
     const QByteArray listed = readAll(RunIndexPath());
+    // A run another copy of the program imported meanwhile.
+    QByteArray added = listed.mid(480, 240);
+    added.replace(0, 12, "26121510.15d");
     struct Case {
         const char* what;
         QByteArray outside; // the index file as changed from outside
+        QByteArray kept;    // what of it the delete keeps after the listed runs
     };
     const Case cases[] = {
-        {"unchanged", listed},
-        {"a run appended", listed + listed.mid(240, 240)},
-        {"a description changed", QByteArray(listed).replace(80, 3, "Sun")},
-        {"gone", {}},
+        {"unchanged", listed, {}},
+        {"a listed run appended again", listed + listed.mid(240, 240), {}},
+        {"a description changed", QByteArray(listed).replace(80, 3, "Sun"), {}},
+        {"gone", {}, {}},
+        {"another copy's run added", listed + added, added},
+        {"another copy's run added in order", listed.left(240) + added + listed.mid(240), added},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,9 +302,28 @@ TEST_F(LoadFileTest, ADeleteAfterTheIndexChangedOutsideWritesWhatTheListsShow) {
         selectRow(1);
         fakes.messageBox->answers = {MsgResult::Yes};
         f.BTN_Ok_Click();
-        EXPECT_EQ(readAll(RunIndexPath()), listed.left(240) + listed.mid(480));
+        EXPECT_EQ(readAll(RunIndexPath()), listed.left(240) + listed.mid(480) + c.kept);
         EXPECT_EQ(FilesList(f)->count(), 2);
     }
+}
+
+// Two copies of the program in one folder: a run the other copy imports between two deletes
+// in this copy's chooser stays listed in the index.
+TEST_F(LoadFileTest, ARunAnotherCopyAddsBetweenDeletesKeepsItsEntry) {
+    LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+    LoadFile& f = chooser();
+    const QByteArray listed = readAll(RunIndexPath());
+    QByteArray added = listed.mid(480, 240);
+    added.replace(0, 12, "26121510.15d");
+    selectRow(0);
+    fakes.messageBox->answers = {MsgResult::Yes};
+    f.BTN_Ok_Click();
+    ASSERT_EQ(readAll(RunIndexPath()), listed.mid(240));
+    writeAll(RunIndexPath(), listed.mid(240) + added);
+    selectRow(0);
+    fakes.messageBox->answers = {MsgResult::Yes};
+    f.BTN_Ok_Click();
+    EXPECT_EQ(readAll(RunIndexPath()), listed.mid(480) + added);
 }
 
 TEST_F(LoadFileTest, DeletingTheLastRunLeavesAnEmptyIndex) {
