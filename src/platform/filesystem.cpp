@@ -343,11 +343,28 @@ FileResult BoundedRead(const QString& path, qint64 maxSize, QByteArray* bytes) {
     QByteArray read;
     if (qint64(st.st_size) > maxSize)
         result = FileResult::failed(EFBIG);
-    else
-        read.reserve(qsizetype(st.st_size));
-    // One byte past the bound is enough to know the file grew past it.
+    // The size it has now is read straight into memory of that size, made once: the run index
+    // is read for every change of it, and a copy through a buffer or memory made twice over
+    // cost more than the change itself.
+    qint64 at = 0;
+    if (result && st.st_size > 0) {
+        read.resize(qsizetype(st.st_size));
+        for (;;) {
+            const ssize_t n = ::pread(fd, read.data() + at, size_t(read.size() - at), off_t(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                result = FileResult::failed(errno);
+            else
+                at += n;
+            if (n <= 0 || at == read.size())
+                break;
+        }
+        read.truncate(qsizetype(at)); // a file cut short meanwhile
+    }
+    // What it grew by meanwhile, up to one byte past the bound: enough to know it grew past it.
     if (result)
-        result = ReadUpTo(fd, 0, std::min(maxSize, qint64(LLONG_MAX) - 1) + 1, &read);
+        result = ReadUpTo(fd, at, std::min(maxSize, qint64(LLONG_MAX) - 1) + 1 - at, &read);
     if (result && read.size() > maxSize)
         result = FileResult::failed(EFBIG);
     ::close(fd);
