@@ -225,7 +225,8 @@ def main(argv):
     if not args or args[0].startswith("-"):
         print(__doc__, file=sys.stderr)
         return 2
-    program_path = args[0]
+    # The program starts in the folder it is given: a path given relative to here is made whole.
+    program_path = os.path.abspath(args[0])
     rounds = int(args[args.index("--rounds") + 1]) if "--rounds" in args else 20
     eager = "--eager" in args
     trace = "--trace" in args
@@ -742,7 +743,9 @@ def import_pressed_twice(p, main_menu, folder):
     files = next((l for l in lists if DOS_NAME in p.items(l)), None)
     if files is None:
         raise Stuck("the DOS file in the import window's list")
-    p.call(files, "org.a11y.atspi.Table", "SelectRow", dbus.Int32(p.items(files).index(DOS_NAME)))
+    # The file selected as a screen reader's user selects an entry: its toggle action.
+    entry = p.children(files)[p.items(files).index(DOS_NAME)]
+    p.press(entry, reply=CALL_TIMEOUT, action="toggle")
     button = p.find(window, "push button", "Import")
     title = "File Date for [ %s ]" % DOS_NAME
 
@@ -773,7 +776,7 @@ def import_pressed_twice(p, main_menu, folder):
     wait_for("the import", lambda: len(set(os.listdir(data)) - files_before) > 0, WINDOW_BOUND)
     settle()
     new_files = sorted(set(os.listdir(data)) - files_before)
-    p.press(p.find(window, "push button", "Cancel"))
+    p.press(p.find(window, "push button", "Exit"))
     ok = boxes == 1 and questions == 1 and len(new_files) == 1
     print("Import pressed twice: %d date box(es) at once, %d asked in all, %d run file(s) "
           "imported %s%s" % (boxes, questions, len(new_files), new_files,
