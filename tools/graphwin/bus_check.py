@@ -728,8 +728,9 @@ def old_password_typed(p, program, main_menu, digest_seconds):
 
 
 def import_pressed_twice(p, main_menu, folder):
-    """The DOS import's "Import" pressed twice at once over the bus on the DOS file: one "File
-    Date for [ ... ]" box, and the file imported once. True when that did not hold."""
+    """The DOS import's "Import" pressed twice over the bus on the DOS file, the second press
+    while the first one's "File Date for [ ... ]" box stands: that one box, and the file imported
+    once. True when that did not hold."""
     item = p.find(main_menu, "menu item", "Qen Dos File/s", 8)
     if not item:
         raise Stuck("the Qen Dos File/s item")
@@ -752,11 +753,17 @@ def import_pressed_twice(p, main_menu, folder):
     def named(t):
         return [w for w, n, r in p.windows() if n == t and r in ("dialog", "alert message")]
 
-    p.press(button)
+    # Two presses at once are one animated click; the second comes while the date box stands.
     p.press(button)
     date_box = wait_for("the date box", lambda: next(iter(named(title)), None), WINDOW_BOUND)
+    p.press(button)
     settle()
     boxes = len(named(title))
+    if boxes > 1:
+        # The old fault: the second press asked again over the first box, whose answer waits
+        # for the second's. Not driven further; the program is ended with the check.
+        print("Import pressed twice: %d date boxes, one over the other  FAILED" % boxes)
+        return True
     questions = 0
     # Each box answered: the date is the file's, the run number the one offered. A second import
     # would ask again.
