@@ -31,8 +31,8 @@ bus (at-spi2-core), dbus-python and x11-utils: tools/graphwin/bus-check.sh sets 
                box's editable text, never leaving the box (the new password boxes shown within
                1 s, the program's processor time over the 12 characters, read from /proc, under
                one digest's as TIMER (tez_digest_time) prints it); then the DOS import's "Import"
-               pressed twice at once on a DOS file put in the folder (one "File Date for [ ... ]"
-               box, one run file imported)
+               pressed twice on a DOS file put in the folder, the second time while the first
+               one's "File Date for [ ... ]" box stands (that one box, one run file imported)
 A command sent to the graph window while the chooser or another modal window stands over it is
 refused at once with a beep (tez_graph_bus tells its beeps on its error stream, which is counted),
 and never carried out after that window was answered. On tez_graph_bus, after the rounds: "1/2
