@@ -13,7 +13,7 @@ Needs a display with a window manager, a D-Bus session bus whose services start 
 bus (at-spi2-core), dbus-python and x11-utils: tools/graphwin/bus-check.sh sets all of it up.
 
   bus_check.py PROGRAM [--in FOLDER] [--rounds N] [--eager] [--listen] [--toolbar] [--analysis]
-               [--replies] [--trace]
+               [--replies] [--trace] [--forms --digest TIMER]
     PROGRAM    tez_graph_bus, or with --in the program itself (build/tez), started in a copy of
                the application folder FOLDER, its main window opening the graph window
     --eager    no wait for the window manager between commands: each action is sent the moment
@@ -26,6 +26,13 @@ bus (at-spi2-core), dbus-python and x11-utils: tools/graphwin/bus-check.sh sets 
                taken away by the toolbar's Unload key, then "Load Data File" from the menu
     --replies  the statistics, Unload and "Load Data File" sent as a tool does that waits for
                each answer up to 0.8 s
+    --forms    with --in, instead of the graph's rounds: a password put in force in the setup
+               dialog, then the old password typed into it a character at a time through the
+               box's editable text, never leaving the box (the new password boxes shown within
+               1 s, the program's processor time over the 12 characters, read from /proc, under
+               one digest's as TIMER (tez_digest_time) prints it); then the DOS import's "Import"
+               pressed twice on a DOS file put in the folder, the second time while the first
+               one's "File Date for [ ... ]" box stands (that one box, one run file imported)
 A command sent to the graph window while the chooser or another modal window stands over it is
 refused at once with a beep (tez_graph_bus tells its beeps on its error stream, which is counted),
 and never carried out after that window was answered. On tez_graph_bus, after the rounds: "1/2
@@ -137,24 +144,24 @@ class Program:
                     pass  # deleted in between
         return shown
 
-    def press(self, path, reply=None):
-        """Sends the object's press action. Without reply, goes on at once, as a tool does that
+    def press(self, path, reply=None, action="press"):
+        """Sends the object's press action (or the action named). Without reply, goes on at once, as a tool does that
         sends its commands without waiting: the bridge answers a press that opens a modal window
         only when that window has closed again. With reply (seconds), waits that long at most for
         the answer, as a tool does that waits for it and gives up after a while."""
-        if path not in self.action_index:
+        if (path, action) not in self.action_index:
             names = [str(a[0]).lower() for a in self.call(path, ACTION, "GetActions")]
-            self.action_index[path] = names.index("press")
+            self.action_index[(path, action)] = names.index(action)
+        index = self.action_index[(path, action)]
         if reply is not None:
             try:
-                self.call(path, ACTION, "DoAction", dbus.Int32(self.action_index[path]),
-                          timeout=reply)
+                self.call(path, ACTION, "DoAction", dbus.Int32(index), timeout=reply)
             except dbus.exceptions.DBusException as e:
                 if e.get_dbus_name() != "org.freedesktop.DBus.Error.NoReply":
                     raise
             return
         message = dbus.lowlevel.MethodCallMessage(self.name, path, ACTION, "DoAction")
-        message.append(dbus.Int32(self.action_index[path]), signature="i")
+        message.append(dbus.Int32(index), signature="i")
         message.set_no_reply(True)
         self.bus.send_message(message)
         self.bus.flush()
@@ -218,7 +225,8 @@ def main(argv):
     if not args or args[0].startswith("-"):
         print(__doc__, file=sys.stderr)
         return 2
-    program_path = args[0]
+    # The program starts in the folder it is given: a path given relative to here is made whole.
+    program_path = os.path.abspath(args[0])
     rounds = int(args[args.index("--rounds") + 1]) if "--rounds" in args else 20
     eager = "--eager" in args
     trace = "--trace" in args
@@ -237,6 +245,12 @@ def main(argv):
                                    dbus_interface="org.a11y.atspi.Registry", timeout=CALL_TIMEOUT)
 
     demo = args[args.index("--in") + 1] if "--in" in args else None
+    forms = "--forms" in args
+    digest = None
+    if forms:
+        # One digest's processor time, from the program's own routine.
+        digest = float(subprocess.run([args[args.index("--digest") + 1]], capture_output=True,
+                                      text=True, check=True, timeout=120).stdout)
     folder = tempfile.mkdtemp(prefix="tez-bus-check.")
     # What the program says on its error stream is read after the rounds (and passed on).
     errors = tempfile.TemporaryFile(mode="w+")
@@ -246,6 +260,9 @@ def main(argv):
         # The program itself, started in a copy of an application folder: its main window opens
         # the graph window.
         shutil.copytree(demo, folder, dirs_exist_ok=True)
+        if forms:
+            with open(os.path.join(folder, DOS_NAME), "wb") as f:
+                f.write(dos_file())
         program = subprocess.Popen([program_path], env=env, cwd=folder, stderr=errors)
     else:
         program = subprocess.Popen([program_path, folder], env=env, stderr=errors)
@@ -264,9 +281,14 @@ def main(argv):
                 (w for w, _, r in p.windows() if r == "frame"), None), WINDOW_BOUND)
             main_menu = p.find(main_window, "menu bar", "", 1)
             result = exit_under_about(p, program, main_menu)
-            p.press(p.find(main_menu, "menu item", "Open Data File"))
-        result = max(result, drive(p, rounds, eager, trace, check, "--analysis" in args,
-                                   0.8 if "--replies" in args else None))
+            if forms:
+                result = max(result, 1 if old_password_typed(p, program, main_menu, digest) else 0)
+                result = max(result, 1 if import_pressed_twice(p, main_menu, folder) else 0)
+            else:
+                p.press(p.find(main_menu, "menu item", "Open Data File"))
+        if not forms:
+            result = max(result, drive(p, rounds, eager, trace, check, "--analysis" in args,
+                                       0.8 if "--replies" in args else None))
     except Stuck as e:
         print("FAIL: could not drive the program: %s did not come within its bound" % e)
         result = 2
@@ -573,6 +595,199 @@ def delete_pressed_twice(p, check, menu_bar, window, gone, showing_named):
                     "the second press NOT refused", before, after,
                     "as the box named" if files_right else "NOT as the box named",
                     "" if ok else "  FAILED"))
+    return not ok
+
+
+# The password the forms check sets in the setup dialog and then types as the old one: 12
+# characters.
+PASSWORD = "Racer1234567"
+
+# A logger file of the DOS software (data type 8, four named analog channels), as its import
+# reads one.
+def dos_file():
+    text = b"8 QEN4 Ver 2.1 \r\n1 2 3 4 3000 5 6 4500 9000 0.25 9100 0.5 9200 0.75 9300 1 \r\n"
+    text += b"".join(b"%d 1000 900 800 20 0 1 2 3 4 5 \r\n" % k for k in range(1, 2521))
+    text += (b"3.1\r\n2.2\r\n1.6\r\n1.3\r\n1.1\r\nBoost\r\nOil\r\nWater\r\nFuel\r\nCh5\r\n"
+             b"Ch6\r\nCh7\r\nCh8\r\n1 2.5 -3 \r\n2 0.5 1 \r\n0 1 0 \r\n0 1 0 \r\n0 1 0 \r\n"
+             b"0 1 0 \r\n0 1 0 \r\n3 4 5 \r\n")
+    return text
+
+
+DOS_NAME = "QEN00125"
+
+
+def processor_seconds(pid):
+    """The processor time the process has spent so far (user and system), from /proc."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def find_named(p, path, name, depth=8):
+    """The first object under path (depth first) with the name, whatever its role."""
+    for child in p.children(path):
+        if p.accessible_name(child) == name:
+            return child
+        if depth > 0:
+            found = find_named(p, child, name, depth - 1)
+            if found:
+                return found
+    return None
+
+
+def find_shown(p, path, role, name, depth=8):
+    """The first object under path (depth first) with the role and name that is shown: a form
+    may hold hidden buttons of the same caption."""
+    for child in p.children(path):
+        if p.role(child) == role and p.accessible_name(child) == name and p.showing(child):
+            return child
+        if depth > 0:
+            found = find_shown(p, child, role, name, depth - 1)
+            if found:
+                return found
+    return None
+
+
+def dialog_other_than(p, others):
+    """The shown dialog that is not among others (paths)."""
+    return wait_for("the dialog", lambda: next(
+        (w for w, _, r in p.windows() if r == "dialog" and w not in others), None), WINDOW_BOUND)
+
+
+def old_password_typed(p, program, main_menu, digest_seconds):
+    """The setup dialog's old password typed without leaving its box, a character at a time
+    through the box's editable text over the bus (each character changes the box's text, as a
+    key does): the new-password boxes are shown within a bound once the last character is in, and
+    the processor time the program spent on the 12 characters stays under one digest's. True when
+    that did not hold."""
+    setup_item = p.find(main_menu, "menu item", "Setup Software")
+    if not setup_item:
+        raise Stuck("the Setup Software item")
+
+    # A password put in force first: ticked, typed twice, saved.
+    def password_boxes(setup):
+        """The dialog's start-up box and its frame's text boxes in their order: old, new, verify.
+        """
+        tick = p.find(setup, "check box", "Enable Password on Startup", 8)
+        frame = find_named(p, setup, "Log In Password")
+        boxes = [b for b in (p.children(frame) if frame else [])
+                 if p.role(b) in ("password text", "text")]
+        if not tick or len(boxes) < 3:
+            raise Stuck("the setup dialog's password boxes")
+        return tick, boxes[0], boxes[1], boxes[2]
+
+    p.press(setup_item)
+    setup = dialog_other_than(p, ())
+    tick, old_box, new_box, verify_box = password_boxes(setup)
+    p.press(tick, action="toggle")
+    for box in (new_box, verify_box):
+        p.call(box, "org.a11y.atspi.EditableText", "SetTextContents", PASSWORD)
+    p.press(find_shown(p, setup, "push button", "Save"))
+
+    def gone_in(path):
+        try:
+            wait_for("the window closing", lambda: not p.showing(path), WINDOW_BOUND)
+        except Stuck:
+            # What stands instead: a box the Save put up, with its text.
+            for w, name, role in p.windows():
+                print("  shown: %s %r %s" % (role, name, " ".join(
+                    p.accessible_name(c) for c in p.children(w) if p.role(c) == "label")))
+            raise
+
+    gone_in(setup)
+
+    # The old password asked for: typed a character at a time, never leaving the box.
+    p.press(setup_item)
+    setup = dialog_other_than(p, ())
+    tick, old_box, new_box, verify_box = password_boxes(setup)
+    wait_for("the old password box", lambda: p.showing(old_box), WINDOW_BOUND)
+    if p.showing(new_box):
+        print("FAIL: the new password box is shown before the old password was typed")
+        return True
+    settle()
+    before = processor_seconds(program.pid)
+    for n, character in enumerate(PASSWORD):
+        p.call(old_box, "org.a11y.atspi.EditableText", "InsertText", dbus.Int32(n), character,
+               dbus.Int32(1))
+    # The state asked for comes back once the program has taken the last character.
+    p.showing(old_box)
+    typed = processor_seconds(program.pid) - before
+    try:
+        wait_for("the new password box", lambda: p.showing(new_box), 1.0)
+        shown = True
+    except Stuck:
+        shown = False
+    p.press(find_shown(p, setup, "push button", "Cancel"))
+    gone_in(setup)
+    ok = shown and typed < digest_seconds
+    print("Old password typed (12 characters, one at a time over the bus): the new password boxes "
+          "%s; %.3f s of processor while typing, one digest %.3f s%s" %
+          ("shown within 1 s" if shown else "NOT shown within 1 s", typed, digest_seconds,
+           "" if ok else "  FAILED"))
+    return not ok
+
+
+def import_pressed_twice(p, main_menu, folder):
+    """The DOS import's "Import" pressed twice over the bus on the DOS file, the second press
+    while the first one's "File Date for [ ... ]" box stands: that one box, and the file imported
+    once. True when that did not hold."""
+    item = p.find(main_menu, "menu item", "Qen Dos File/s", 8)
+    if not item:
+        raise Stuck("the Qen Dos File/s item")
+    data = os.path.join(folder, "Data")
+    files_before = set(os.listdir(data))
+    p.press(item)
+    window = wait_for("the import window", lambda: next(
+        (w for w, n, r in p.windows() if r == "dialog" and n == "Import Dos Data"), None),
+        WINDOW_BOUND)
+    lists = [c for c in p.children(window) if p.role(c) == "list" and p.showing(c)]
+    files = next((l for l in lists if DOS_NAME in p.items(l)), None)
+    if files is None:
+        raise Stuck("the DOS file in the import window's list")
+    # The file selected as a screen reader's user selects an entry: its toggle action.
+    entry = p.children(files)[p.items(files).index(DOS_NAME)]
+    p.press(entry, reply=CALL_TIMEOUT, action="toggle")
+    button = p.find(window, "push button", "Import")
+    title = "File Date for [ %s ]" % DOS_NAME
+
+    def named(t):
+        return [w for w, n, r in p.windows() if n == t and r in ("dialog", "alert message")]
+
+    # Two presses at once are one animated click; the second comes while the date box stands.
+    p.press(button)
+    date_box = wait_for("the date box", lambda: next(iter(named(title)), None), WINDOW_BOUND)
+    p.press(button)
+    settle()
+    boxes = len(named(title))
+    if boxes > 1:
+        # The old fault: the second press asked again over the first box, whose answer waits
+        # for the second's. Not driven further; the program is ended with the check.
+        print("Import pressed twice: %d date boxes, one over the other  FAILED" % boxes)
+        return True
+    questions = 0
+    # Each box answered: the date is the file's, the run number the one offered. A second import
+    # would ask again.
+    while True:
+        p.press(p.find(date_box, "push button", "Yes"))
+        number = wait_for("the run number box", lambda: next(iter(named("QEN Dos Import")),
+                                                              None), WINDOW_BOUND)
+        p.press(p.find(number, "push button", "OK", 4))
+        questions += 1
+        wait_for("the run number box closing", lambda: not p.showing(number), WINDOW_BOUND)
+        settle()
+        settle()
+        again = named(title)
+        if not again or questions >= 3:
+            break
+        date_box = again[0]
+    wait_for("the import", lambda: len(set(os.listdir(data)) - files_before) > 0, WINDOW_BOUND)
+    settle()
+    new_files = sorted(set(os.listdir(data)) - files_before)
+    p.press(p.find(window, "push button", "Exit"))
+    ok = boxes == 1 and questions == 1 and len(new_files) == 1
+    print("Import pressed twice: %d date box(es) at once, %d asked in all, %d run file(s) "
+          "imported %s%s" % (boxes, questions, len(new_files), new_files,
+                            "" if ok else "  FAILED"))
     return not ok
 
 
