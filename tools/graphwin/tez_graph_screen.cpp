@@ -73,10 +73,13 @@ public:
         xcb_damage_create(conn_, damage_, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
         roundTrip();
     }
-    // The rectangles reported since the last call.
-    std::vector<QRect> takeDamage() {
+    // The drawings reported since the last call, each as the rectangles it changed: one
+    // drawing over a part hidden by another window (the frame the window manager has not yet
+    // taken away after a dialog closed) changes the pieces around it, reported one after
+    // another with a mark that more of the same drawing follow.
+    std::vector<std::vector<QRect>> takeDamage() {
         drain();
-        return std::exchange(rects_, {});
+        return std::exchange(puts_, {});
     }
     bool viewable(xcb_window_t window) {
         xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
@@ -103,7 +106,9 @@ private:
         while (xcb_generic_event_t* e = xcb_poll_for_event(conn_)) {
             if ((e->response_type & 0x7f) == damageEvent_) {
                 const auto* d = reinterpret_cast<xcb_damage_notify_event_t*>(e);
-                rects_.emplace_back(d->area.x, d->area.y, d->area.width, d->area.height);
+                piece_.emplace_back(d->area.x, d->area.y, d->area.width, d->area.height);
+                if (!(d->level & DamageMore))
+                    puts_.push_back(std::exchange(piece_, {}));
             }
             free(e);
         }
@@ -129,7 +134,9 @@ private:
     bool ok_ = false;
     uint8_t damageEvent_ = 0;
     xcb_damage_damage_t damage_ = 0;
-    std::vector<QRect> rects_;
+    static constexpr uint8_t DamageMore = 0x80; // in the level: more of the drawing follow
+    std::vector<QRect> piece_;                  // of a drawing not yet reported whole
+    std::vector<std::vector<QRect>> puts_;
 };
 
 constexpr xcb_keysym_t KeyReturn = 0xff0d;
@@ -152,8 +159,8 @@ void Serve(int ms) {
     }
 }
 
-// How one command put the canvas on the screen: the puts that covered the canvas nearly whole,
-// and the canvas's pixels put altogether, in canvases.
+// How one command put the canvas on the screen: the drawings that spanned the canvas nearly
+// whole, and the canvas's pixels put altogether, in canvases.
 struct Puts {
     int full = 0;
     double canvases = 0;
@@ -163,7 +170,7 @@ struct Puts {
 // counts what was put over the canvas's place in the window. With `awaitPut` the quiet counts
 // only from the first whole put: on a busy machine the program may not run for longer than the
 // quiet lasts, and a put that came after it would pass for none.
-Puts UntilQuiet(XWatch& x, const QRect& canvas, std::vector<QRect>* seen = nullptr,
+Puts UntilQuiet(XWatch& x, const QRect& canvas, std::vector<std::vector<QRect>>* seen = nullptr,
                 bool awaitPut = false) {
     QElapsedTimer limit, quiet;
     limit.start();
@@ -174,21 +181,38 @@ Puts UntilQuiet(XWatch& x, const QRect& canvas, std::vector<QRect>* seen = nullp
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         SyncProgram();
         x.roundTrip();
-        const std::vector<QRect> rects = x.takeDamage();
-        for (const QRect& r : rects) {
-            const QRect in = r.intersected(canvas);
-            const double a = double(in.width()) * in.height();
-            p.canvases += a / area;
-            if (a >= 0.9 * area)
-                ++p.full;
+        const std::vector<std::vector<QRect>> puts = x.takeDamage();
+        for (const std::vector<QRect>& put : puts) {
+            // A drawing of the whole canvas that a window still over it cut into pieces spans
+            // the canvas all the same; the rest comes when that window goes, in its own
+            // drawing, which spans only what it had hidden.
+            QRect span;
+            for (const QRect& r : put) {
+                const QRect in = r.intersected(canvas);
+                p.canvases += double(in.width()) * in.height() / area;
+                span |= in;
+            }
             if (seen)
-                seen->push_back(r);
+                seen->push_back(put);
+            if (double(span.width()) * span.height() >= 0.9 * area)
+                ++p.full;
         }
-        if (!rects.empty())
+        if (!puts.empty())
             quiet.restart();
         QThread::usleep(1000);
     }
     return p;
+}
+
+// Each drawing on a line, its pieces joined by "+".
+void PrintPuts(const char* what, const std::vector<std::vector<QRect>>& puts) {
+    for (const std::vector<QRect>& put : puts) {
+        std::printf("    %s", what);
+        for (size_t i = 0; i < put.size(); ++i)
+            std::printf("%s%d,%d %dx%d", i ? " + " : " ", put[i].x(), put[i].y(), put[i].width(),
+                        put[i].height());
+        std::printf("\n");
+    }
 }
 
 // How a modal window is answered: by keys through the X server once the window manager has
@@ -355,11 +379,10 @@ int main(int argc, char** argv) {
     for (const Command& c : commands) {
         const QRect place = CanvasOnScreen(w, canvas);
         c.run();
-        std::vector<QRect> seen;
+        std::vector<std::vector<QRect>> seen;
         const Puts p = UntilQuiet(x, place, &seen, true);
         if (trace)
-            for (const QRect& r : seen)
-                std::printf("    put %d,%d %dx%d\n", r.x(), r.y(), r.width(), r.height());
+            PrintPuts("put", seen);
         // A second put of the whole canvas, also when it came in pieces (around a window over
         // it), is a redraw reaching the screen twice.
         const bool bad = p.full != 1 || p.canvases >= 1.9;
@@ -376,7 +399,10 @@ int main(int argc, char** argv) {
             if (!OverlayLoaded) {
                 RunAnswering(
                     x, by, pickRun, [&] { action("OverlayData")->trigger(); }, false);
-                const Puts p = UntilQuiet(x, place, nullptr, true);
+                std::vector<std::vector<QRect>> seen;
+                const Puts p = UntilQuiet(x, place, &seen, true);
+                if (trace)
+                    PrintPuts("overlay put", seen);
                 if (p.full != 1)
                     ++overlayPuts;
             }
