@@ -100,8 +100,10 @@ void MeasureRewrite(qsizetype bytes, std::vector<double>* wall, std::vector<doub
 // than the real sorted add, and the check could not tell them apart.
 
 // One pair compared, as the sort of before compared each: a call of its own, which the compiler
-// may neither inline nor fold into its neighbours.
-[[gnu::noipa]] bool KeyAbove(Long a, Long b) {
+// may neither inline nor fold into its neighbours (the empty statement hides from it what the
+// keys are; both compilers the project builds with take it).
+[[gnu::noinline]] bool KeyAbove(Long a, Long b) {
+    asm volatile("" : "+r"(a), "+r"(b));
     return a > b;
 }
 
