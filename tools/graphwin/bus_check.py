@@ -713,7 +713,9 @@ def old_password_typed(p, program, main_menu, digest_seconds):
     p.showing(old_box)
     typed = processor_seconds(program.pid) - before
     try:
-        wait_for("the new password box", lambda: p.showing(new_box), 1.0)
+        # A bound that only turns a hang into a failure: near idle they come within a second,
+        # but beside two busy processes a processor the pause and the digest wait their turn.
+        wait_for("the new password box", lambda: p.showing(new_box), 15.0)
         shown = True
     except Stuck:
         shown = False
@@ -722,7 +724,7 @@ def old_password_typed(p, program, main_menu, digest_seconds):
     ok = shown and typed < digest_seconds
     print("Old password typed (12 characters, one at a time over the bus): the new password boxes "
           "%s; %.3f s of processor while typing, one digest %.3f s%s" %
-          ("shown within 1 s" if shown else "NOT shown within 1 s", typed, digest_seconds,
+          ("shown" if shown else "NOT shown within 15 s", typed, digest_seconds,
            "" if ok else "  FAILED"))
     return not ok
 
