@@ -22,15 +22,13 @@ constexpr int PassMicroseconds = 2000;
 // fill memory without end; beyond this the oldest whole records are dropped unread.
 constexpr int MostWaitingBytes = 64 * 1024;
 // Bytes ahead of a counting logger's records are passed over once the numbers after them have
-// run in step for this many records: longer than the climbs by one a record that live readings
-// were seen to make, and short enough that the stream's first record is still the first shown.
-constexpr int StrayRun = 4;
+// run in step for this many records (half a second at 9600 baud): a reading that climbs by one a
+// record from the start of a logger numbering out of order must climb this long to be taken for
+// a count. Until then nothing is shown; a stream that starts clean is shown from its first record.
+constexpr int StrayRun = 16;
 // ... and for this many where the stream's own start carries numbers of a steady step, as a
 // logger that numbers by two, or not at all, sends them.
 constexpr int StrayRunBesideSteadyNumbers = 32;
-// When the numbers at two places within a record have both run in step this long, the first
-// place is taken for the record's start.
-constexpr int AmbiguousNumbers = 16;
 // Where a counting stream's numbers broke off, they are looked for again within this many
 // records' worth of bytes, from this many numbers back to FindAgainNumbers - FindAgainBack on.
 constexpr int FindAgainRecords = 4;
@@ -234,8 +232,7 @@ bool PitRecordFinder::decide() {
         reading_ = Reading::AsItComes;
         return true;
     }
-    const int needed = steadyFrom(0) ? StrayRunBesideSteadyNumbers : StrayRun;
-    if (fewest < (alive == 1 ? needed : std::max(needed, AmbiguousNumbers)))
+    if (fewest < (steadyFrom(0) ? StrayRunBesideSteadyNumbers : StrayRun))
         return false;
     drop(first);
     reading_ = Reading::Counted;

@@ -342,7 +342,7 @@ TEST(PitRecords, BytesAStoppedStreamLeftCostNoRecordOfTheNewOne) {
         const int length = c.dataType <= 25 ? 28 : 46;
         // The logger numbers on: the record cut short is the one before the new stream's first.
         const QByteArray cut = numberedRecords(c.dataType, 100, 100).right(c.left);
-        const QByteArray stream = numberedRecords(c.dataType, 101, 112);
+        const QByteArray stream = numberedRecords(c.dataType, 101, 140);
         for (bool byteByByte : {true, false}) {
             std::vector<QByteArray> shown;
             if (byteByByte) {
@@ -354,12 +354,13 @@ TEST(PitRecords, BytesAStoppedStreamLeftCostNoRecordOfTheNewOne) {
                     shown.push_back(*r);
             }
             ASSERT_FALSE(shown.empty());
-            // The first record shown is the logger's first, and every one after it is whole.
-            const int first = numberOf(shown.front());
-            EXPECT_EQ(first, byteByByte ? 101 : 104) << "all at once: four read, the fourth shown";
+            // Nothing is shown until the numbers have run in step long enough; the records held
+            // meanwhile are read as a loop behind reads them (four read, the fourth shown), and
+            // every one after is whole.
+            EXPECT_EQ(numberOf(shown.front()), 104);
             for (const QByteArray& r : shown)
                 EXPECT_EQ(r, numberedRecords(c.dataType, numberOf(r), numberOf(r)));
-            EXPECT_EQ(numberOf(shown.back()), 111); // the last waits for the next to begin
+            EXPECT_EQ(numberOf(shown.back()), 139); // the last waits for the next to begin
         }
     }
 }
@@ -378,12 +379,12 @@ TEST(PitRecords, AReadingThatClimbsByOneARecordIsNotTakenForTheNumber) {
         }
         return bytes;
     };
-    const auto shown = shownByteByByte(28, climbing(100, 100).right(27) + climbing(101, 112));
+    const auto shown = shownByteByByte(28, climbing(100, 100).right(27) + climbing(101, 140));
     ASSERT_FALSE(shown.empty());
     EXPECT_GE(numberOf(shown.front()), 101);
     for (const QByteArray& r : shown)
         EXPECT_EQ(r, climbing(numberOf(r), numberOf(r))) << numberOf(r);
-    EXPECT_EQ(numberOf(shown.back()), 111);
+    EXPECT_EQ(numberOf(shown.back()), 139);
 
     // With nothing ahead of the stream, it begins at its first byte.
     const auto fromTheStart = shownByteByByte(28, climbing(101, 106));
@@ -499,13 +500,16 @@ TEST(PitRecords, EveryRecordShownIsOneTheLoggerSentWhateverItsNumbering) {
     }
     // Numbers of a steady step (by two, one for all) are kept at the start far longer than a
     // climb that stops within a second; a logger whose numbers are out of order has no such
-    // mark, and a climb past three records is taken for a count (below).
+    // mark, and a climb of sixteen records or more is taken for a count (below).
     for (const Numbering n :
          {Numbering::ByOne, Numbering::ByTwo, Numbering::Constant, Numbering::Zero}) {
         cases.push_back({n, 24, 0});
         cases.push_back({n, 0, 24});
         cases.push_back({n, 20, 24});
     }
+    cases.push_back({Numbering::OutOfOrder, 15, 0});
+    cases.push_back({Numbering::OutOfOrder, 0, 15});
+    cases.push_back({Numbering::OutOfOrder, 15, 8});
     for (const int dataType : {12, 43}) {
         const int length = dataType <= 25 ? 28 : 46;
         for (const Case& c : cases) {
@@ -544,10 +548,10 @@ TEST(PitRecords, EveryRecordShownIsOneTheLoggerSentWhateverItsNumbering) {
 
 TEST(PitRecords, AClimbTakenForACountIsLeftWhenItStops) {
     // What the numbers cannot tell: a logger whose numbers are out of order, with the engine
-    // period climbing a tick a record for four records or more from the stream's start, reads as
+    // period climbing a tick a record for sixteen records or more from the stream's start, reads as
     // a counting logger with bytes ahead of its stream. Once the climb stops, the records are read
     // from the stream's start again, and every one shown is one the logger sent.
-    const int count = 60, climb = 12;
+    const int count = 60, climb = 24;
     const QByteArray bytes = sentStream(12, Numbering::OutOfOrder, count, climb);
     PitRecordFinder finder(28);
     std::vector<QByteArray> shown;
