@@ -278,8 +278,7 @@ void SupersedePendingRename(const QString& path) {
     const QString relative = RelativeToAppFolder(path);
     for (const QString& list : PendingListPaths()) {
         std::vector<PendingRename> renames;
-        if (LookAt(list).kind == FileKind::Missing ||
-            ReadPendingList(list, &renames) != ListState::Read)
+        if (ReadPendingList(list, &renames) != ListState::Read)
             continue;
         const auto named = std::find_if(renames.begin(), renames.end(),
                                         [&](const PendingRename& r) { return r.to == relative; });
@@ -351,8 +350,7 @@ QString PendingVersionOf(const QString& path) {
     const QString relative = RelativeToAppFolder(path);
     for (const QString& list : PendingListPaths()) {
         std::vector<PendingRename> renames;
-        if (LookAt(list).kind == FileKind::Missing ||
-            ReadPendingList(list, &renames) != ListState::Read)
+        if (ReadPendingList(list, &renames) != ListState::Read)
             continue;
         for (const PendingRename& r : renames)
             if (r.to == relative && FollowedAside(app.filePath(r.from), path))
