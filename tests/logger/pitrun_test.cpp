@@ -259,6 +259,7 @@ TEST_F(PitRunWindow, ReadoutsOfAnySizeReadAsTheirValueInTheNarrowestLabel) {
                              1.23456789012346E+15,
                              -1.23456789012346E+15,
                              1e-300,
+                             9.6e-6,
                              -1.7976931348623157e308,
                              4.94065645841247E-324,
                              123456789012.5,
