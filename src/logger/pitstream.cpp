@@ -44,7 +44,10 @@ constexpr int GoOnBack = 4;
 // damage in its first records; once the numbering is known, past line noise of a few records'
 // worth.
 constexpr int StartReachRecords = 4;
-constexpr int KnownReachRecords = 6;
+constexpr int KnownReachRecords = 10;
+// A steady step from the stream's start is taken once nothing has counted by one for this many
+// records: a count that a damage broke counts again within three.
+constexpr int QuietBeforeSteadyRecords = 6;
 // Nothing is shown while more than this many records' worth waits undecided: beyond, the records
 // are read as they come (and every pass still looks for numbers to check them by).
 constexpr int MostHeldRecords = 2 * RivalRun;
@@ -196,7 +199,7 @@ unsigned PitRecordFinder::numberAt(qint64 at) const {
     return b[0] * 256u + b[1];
 }
 
-void PitRecordFinder::scan(qsizetype from) {
+void PitRecordFinder::scan(qint64 from) {
     // Every number that the new bytes complete is compared with the one a record length before:
     // the runs of numbers counting by one at each place, and the steady step at the stream's own
     // alignment, are kept up as the bytes come, so that a pass never looks over the bytes again.
@@ -325,13 +328,13 @@ std::optional<PitRecordFinder::Place> PitRecordFinder::counting(bool& pending) c
 std::optional<PitRecordFinder::Place> PitRecordFinder::steadyFromTheStart(bool& pending) const {
     // A logger that numbers by a steady step other than one (by two, one number for all) shows it
     // only from the stream's first byte: a reading that holds still anywhere else does as much.
-    // Taken once nothing has counted by one for a few records, which a stray byte ahead of a
-    // counting logger's stream would show.
+    // Taken once nothing has counted by one for a few records: a count beside it is a counting
+    // logger's, with stray bytes ahead of its stream.
     pending = false;
     if (started_ || front_ != 0 || startSteady_ < 3 || startStep_ == 1)
         return std::nullopt;
     if (startSteady_ < 4 || counting_ > 0 ||
-        (lastCounting_ > 0 && end_ < lastCounting_ + qint64(KnownReachRecords) * length_)) {
+        (lastCounting_ > 0 && end_ < lastCounting_ + qint64(QuietBeforeSteadyRecords) * length_)) {
         pending = true;
         return std::nullopt;
     }
@@ -392,10 +395,12 @@ bool PitRecordFinder::settle(bool taken) {
             fail();
             break;
         case Reading::AsItComes: {
+            // A count is found again where it counts alone; a steady step where its numbers go
+            // on from the last checked, however long ago.
             bool pending = false;
-            std::optional<Place> place = goingOn();
-            if (!place)
-                place = counting(pending);
+            std::optional<Place> place = counting(pending);
+            if (!place && step_ != 1)
+                place = goingOn();
             if (!place)
                 return end_ - front_ >= length;
             if (taken)
@@ -462,7 +467,7 @@ void PitRecordFinder::add(const QByteArray& bytes) {
     const qint64 from = end_;
     buf_ += bytes;
     end_ += bytes.size();
-    scan(static_cast<qsizetype>(from));
+    scan(from);
     if (known_ == Known::Nothing && !started_ && front_ == 0 && end_ >= 2) {
         known_ = Known::FirstNumber;
         number_ = numberAt(0);

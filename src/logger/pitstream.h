@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -72,8 +73,10 @@ public:
     // What one pass of the loop shows: the record RecordsToRead picks of those waiting (every
     // record it reads is checked where the numbers allow), or nothing.
     std::optional<QByteArray> next();
-    // Bytes taken from the port and not yet read as records or dropped.
-    qsizetype waiting() const { return static_cast<qsizetype>(end_ - front_); }
+    // Bytes taken from the port and not yet read as records or dropped: at most 64 KiB. Kept
+    // besides are the bytes before the front that the numbers still look back at: under 4 KiB
+    // and a few records.
+    qsizetype waiting() const { return static_cast<qsizetype>(std::max<qint64>(end_ - front_, 0)); }
     // Records the stream carried that were not shown: passed over while the loop was behind,
     // lost to a flood, or dropped because the line damaged them.
     long skipped() const { return skipped_; }
@@ -96,7 +99,7 @@ private:
         unsigned step;   // by which step their numbers go
     };
     unsigned numberAt(qint64 at) const;
-    void scan(qsizetype from);
+    void scan(qint64 from);
     qint64 newestOf(int residue) const;
     qint64 firstFrom(qint64 at, qint64 from) const;
     std::optional<Place> goingOn();

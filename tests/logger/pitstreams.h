@@ -352,6 +352,13 @@ inline std::vector<Stream> Table() {
                     .pty(n == 100)
                     .done(6));
         }
+        // Bursts of noise two records apart: the records are looked for past all of them.
+        t.push_back(Line(tn + "bursts of noise two records apart", counting, 80)
+                        .after(30, Noise(L + 1, 3u))
+                        .after(32, Noise(L + 1, 4u))
+                        .after(34, Noise(5, 5u))
+                        .pty()
+                        .done(6));
         // Records lost, then a byte lost 40 records later.
         for (const int n : {1, 2, 5, 8, 12, 30}) {
             t.push_back(
