@@ -7,7 +7,6 @@
 #include <QByteArray>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
