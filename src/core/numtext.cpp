@@ -73,8 +73,9 @@ std::int64_t Mod(std::int64_t a, std::int64_t b) {
 namespace {
 
 // Shortest text of x with at most `digits` significant digits, without exponent for
-// magnitudes the program meets (an exponent beyond 1e15 or below 1e-5 as "1E+16").
-QString shortText(double x, int digits) {
+// magnitudes the program meets (an exponent beyond 1e15 or below 1e-5 as "1E+16"), or always
+// with one.
+QString shortText(double x, int digits, bool exponentForm = false) {
     if (std::isnan(x))
         return QStringLiteral("NaN");
     if (std::isinf(x))
@@ -82,28 +83,34 @@ QString shortText(double x, int digits) {
     if (x == 0.0)
         return QStringLiteral("0");
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+    std::snprintf(buf, sizeof buf, exponentForm ? "%.*e" : "%.*g",
+                  exponentForm ? digits - 1 : digits, x);
     QString s = QString::fromLatin1(buf);
     const int e = s.indexOf(QLatin1Char('e'));
-    if (e >= 0) {
-        const int exp = s.mid(e + 1).toInt();
-        if (exp >= -5 && exp < digits) {
-            // Write it out in full.
-            std::snprintf(buf, sizeof buf, "%.*f", std::max(0, digits - 1 - exp), x);
-            s = QString::fromLatin1(buf);
-            if (s.contains(QLatin1Char('.'))) {
-                while (s.endsWith(QLatin1Char('0')))
-                    s.chop(1);
-                if (s.endsWith(QLatin1Char('.')))
-                    s.chop(1);
-            }
-        } else {
-            QString mant = s.left(e);
-            s = mant + QLatin1Char('E') + (exp < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-                QString::number(std::abs(exp)).rightJustified(2, QLatin1Char('0'));
+    if (e < 0)
+        return s;
+    const int exp = s.mid(e + 1).toInt();
+    if (!exponentForm && exp >= -5 && exp < digits) {
+        // Write it out in full.
+        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, digits - 1 - exp), x);
+        s = QString::fromLatin1(buf);
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
         }
+        return s;
     }
-    return s;
+    QString mant = s.left(e);
+    if (mant.contains(QLatin1Char('.'))) { // "%e" keeps the mantissa's trailing zeros
+        while (mant.endsWith(QLatin1Char('0')))
+            mant.chop(1);
+        if (mant.endsWith(QLatin1Char('.')))
+            mant.chop(1);
+    }
+    return mant + QLatin1Char('E') + (exp < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QString::number(std::abs(exp)).rightJustified(2, QLatin1Char('0'));
 }
 
 } // namespace
@@ -137,11 +144,17 @@ QString PlainTextFitting(double x, const std::function<bool(const QString&)>& fi
         }
     }
     // Too wide even whole: fewer digits, which past the units place means an exponent (never a
-    // number that reads smaller than it is), and at last a mark that the value does not fit.
+    // number that reads smaller than it is), and at last a mark that the value does not fit. A
+    // value that rounds up to 1E-05 is written out as 0.00001 at that many digits, and as
+    // "1E-05" where that does not fit.
     if (std::isfinite(x))
-        for (int digits = 15; digits >= 1; --digits)
+        for (int digits = 15; digits >= 1; --digits) {
             if (text = shortText(x, digits); fits(text))
                 return text;
+            if (!text.contains(QLatin1Char('E')))
+                if (text = shortText(x, digits, true); fits(text))
+                    return text;
+        }
     QString marks = QStringLiteral("#");
     while (marks.size() < 64 && fits(marks + QLatin1Char('#')))
         marks += QLatin1Char('#');
@@ -430,12 +443,13 @@ bool IsNumberText(const QString& text, double* value) {
         bool ok = false;
         v = t.toDouble(&ok);
         if (!ok) {
-            // A text of the largest numbers, rounded to 15 digits, lies just past them.
+            // Past the doubles at either end: a text of the largest numbers, rounded to 15
+            // digits, lies just past them; one below the smallest is the nearest double, 0.
             const long double near = mantissa * std::pow(10.0L, exponent.toInt());
             constexpr double most = std::numeric_limits<double>::max();
             if (!(std::fabs(near) <= most * (1 + 1e-14L)))
                 return false;
-            v = near < 0 ? -most : most;
+            v = std::fabs(near) >= most ? (near < 0 ? -most : most) : static_cast<double>(near);
         }
     }
     if (value)

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace tez {
@@ -21,25 +22,64 @@ constexpr int PassMicroseconds = 2000;
 // sends faster than records are shown (a logger or an adapter streaming unpaced) would otherwise
 // fill memory without end; beyond this the oldest whole records are dropped unread.
 constexpr int MostWaitingBytes = 64 * 1024;
-// Bytes ahead of a counting logger's records are passed over once the numbers after them have
-// run in step for this many records (half a second at 9600 baud): a reading that climbs by one a
-// record from the start of a logger numbering out of order must climb this long to be taken for
-// a count. Until then nothing is shown; a stream that starts clean is shown from its first record.
+// A place whose numbers count by one on their own, where nothing else tells the numbering, is
+// taken for the logger's count once they have counted this many records (half a second at 9600
+// baud) with no other place counting beside it: a reading that climbs by one a record from the
+// start of a logger numbering out of order must climb this long to be taken for a count.
 constexpr int StrayRun = 16;
-// ... and for this many where the stream's own start carries numbers of a steady step, as a
+// ... and for this many where the stream's own alignment carries numbers of a steady step, as a
 // logger that numbers by two, or not at all, sends them.
 constexpr int StrayRunBesideSteadyNumbers = 32;
-// Where a counting stream's numbers broke off, they are looked for again within this many
-// records' worth of bytes, from this many numbers back to FindAgainNumbers - FindAgainBack on.
-constexpr int FindAgainRecords = 4;
-constexpr unsigned FindAgainBack = 4;
-constexpr unsigned FindAgainNumbers = 12;
+// Where the numbers count at two places (the logger's count and a reading that climbs by one a
+// record), neither is taken until one of them stops; once both have counted this long, the
+// stream's own alignment, or else the place that has counted longer, is.
+constexpr int RivalRun = 64;
+// Where the numbering is known, the records go on from the last number checked up to this many
+// records on (lost on the line, passed over, or the bytes held meanwhile) or this many back (a
+// record sent again).
+constexpr int GoOnAhead = 64;
+constexpr int GoOnBack = 4;
+// How far the records are looked for before anything is read as it comes: at the stream's start,
+// past stray bytes ahead of it (a record cut short, an adapter's byte, a little noise) and a
+// damage in its first records; once the numbering is known, past line noise of a few records'
+// worth.
+constexpr int StartReachRecords = 4;
+constexpr int KnownReachRecords = 10;
+// A steady step from the stream's start is taken once nothing has counted by one for this many
+// records: a count that a damage broke counts again within three.
+constexpr int QuietBeforeSteadyRecords = 6;
+// Nothing is shown while more than this many records' worth waits undecided: beyond, the records
+// are read as they come (and every pass still looks for numbers to check them by).
+constexpr int MostHeldRecords = 2 * RivalRun;
+// Bytes kept before the front once the buffer is compacted: the numbers a record and more back,
+// which the newest are compared with.
+constexpr int CompactAtBytes = 4096;
 
 unsigned byteAt(const QByteArray& r, int position) {
     return static_cast<unsigned char>(r.at(position - 1));
 }
 unsigned wordAt(const QByteArray& r, int position) {
     return byteAt(r, position) * 256 + byteAt(r, position + 1);
+}
+
+// Whether `to` is `from` gone on by a number of steps in [least, most] (numbers wrap at 65536).
+bool stepsOn(unsigned from, unsigned to, unsigned step, qint64 least, qint64 most) {
+    const unsigned d = (to - from) & 0xFFFF;
+    if (step == 0)
+        return d == 0;
+    // step = 2^t x u with u odd: d must be a multiple of 2^t, and the steps are (d / 2^t) x u^-1
+    // modulo 2^(16 - t).
+    const int t = std::countr_zero(step);
+    if ((d & ((1u << t) - 1)) != 0)
+        return false;
+    const unsigned u = step >> t;
+    unsigned inverse = u; // Newton's iteration: the correct low bits double each round
+    for (int i = 0; i < 4; ++i)
+        inverse *= 2 - u * inverse;
+    const qint64 modulus = qint64(1) << (16 - t);
+    const qint64 k = qint64(((d >> t) * inverse) & unsigned(modulus - 1));
+    const qint64 nearest = least + (((k - least) % modulus) + modulus) % modulus;
+    return nearest <= most;
 }
 
 } // namespace
@@ -150,234 +190,314 @@ PitReadout ReadPitRecord(const QByteArray& record) {
     return r;
 }
 
-PitRecordFinder::PitRecordFinder(int recordLength) : length_(recordLength) {}
+PitRecordFinder::PitRecordFinder(int recordLength)
+    : length_(recordLength), reach_(qint64(StartReachRecords + 2) * recordLength + 2),
+      count_(static_cast<size_t>(std::max(recordLength, 0)), 0) {}
 
-unsigned PitRecordFinder::numberAt(qsizetype at) const {
-    return static_cast<unsigned char>(pending_.at(at)) * 256u +
-           static_cast<unsigned char>(pending_.at(at + 1));
+unsigned PitRecordFinder::numberAt(qint64 at) const {
+    const auto* b = reinterpret_cast<const unsigned char*>(buf_.constData()) + (at - base_);
+    return b[0] * 256u + b[1];
 }
 
-PitRecordFinder::Run PitRecordFinder::runFrom(qsizetype at) const {
-    Run r;
-    const qsizetype n = pending_.size();
-    if (at + 2 > n)
-        return r;
-    const unsigned first = numberAt(at);
-    for (qsizetype p = at; p + 2 <= n; p += length_, ++r.numbers)
-        if (numberAt(p) != ((first + unsigned(r.numbers)) & 0xFFFF))
-            return r;
-    r.toTheEnd = true;
-    return r;
+void PitRecordFinder::scan(qint64 from) {
+    // Every number that the new bytes complete is compared with the one a record length before:
+    // the runs of numbers counting by one at each place, and the steady step at the stream's own
+    // alignment, are kept up as the bytes come, so that a pass never looks over the bytes again.
+    const qint64 length = length_;
+    const auto* b = reinterpret_cast<const unsigned char*>(buf_.constData());
+    qint64 x = std::max<qint64>(from, 1) - 1; // where the number completed first begins
+    int place = static_cast<int>(x % length);
+    for (; x + 1 < end_; ++x) {
+        const qint64 i = x - base_;
+        const unsigned v = b[i] * 256u + b[i + 1];
+        int& run = count_[static_cast<size_t>(place)];
+        const bool counted = run >= 3;
+        if (x >= length) {
+            const unsigned before = b[i - length] * 256u + b[i - length + 1];
+            run = v == ((before + 1) & 0xFFFF) ? run + 1 : 1;
+            if (place == 0) {
+                const unsigned step = (v - before) & 0xFFFF;
+                steady_ = steady_ >= 2 && step == steadyStep_ ? steady_ + 1 : 2;
+                steadyStep_ = step;
+                if (x == length)
+                    startStep_ = step;
+                if (startSteady_ == x / length && step == startStep_)
+                    ++startSteady_;
+            }
+        } else {
+            run = 1;
+            if (place == 0)
+                steady_ = startSteady_ = 1;
+        }
+        counting_ += int(run >= 3) - int(counted);
+        if (counting_ > 0)
+            lastCounting_ = x + 2;
+        if (++place == length_)
+            place = 0;
+    }
 }
 
-bool PitRecordFinder::steadyFrom(qsizetype at) const {
-    // The numbers there change by the same step (0 included) from record to record.
-    const qsizetype n = pending_.size();
-    if (at + 2 * length_ + 2 > n)
-        return false;
-    const unsigned step = (numberAt(at + length_) - numberAt(at)) & 0xFFFF;
-    for (qsizetype p = at + length_; p + length_ + 2 <= n; p += length_)
-        if (((numberAt(p + length_) - numberAt(p)) & 0xFFFF) != step)
-            return false;
-    return true;
+qint64 PitRecordFinder::newestOf(int place) const {
+    const qint64 last = end_ - 2;
+    return last - (((last - place) % length_) + length_) % length_;
 }
 
-void PitRecordFinder::drop(qsizetype bytes) {
-    pending_.remove(0, bytes);
-    consumed_ += bytes;
+qint64 PitRecordFinder::firstFrom(qint64 at, qint64 from) const {
+    if (at >= from)
+        return at;
+    return at + (from - at + length_ - 1) / length_ * length_;
+}
+
+std::optional<PitRecordFinder::Place> PitRecordFinder::goingOn() {
+    // The nearest place, from where the search began, whose numbers go on from the last one
+    // known: three in the known step; where only the stream's first number is known, three
+    // counting by one or four of another steady step (never the same number again, which any
+    // reading that holds still would give), elsewhere than the first number's own place.
+    if (known_ == Known::Nothing)
+        return std::nullopt;
+    const qint64 length = length_;
+    searched_ = std::max(searched_, base_);
+    for (; searched_ + 2 * length + 2 <= end_; ++searched_) {
+        const qint64 at = searched_;
+        const unsigned first = numberAt(at);
+        const unsigned step = (numberAt(at + length) - first) & 0xFFFF;
+        if (((numberAt(at + 2 * length) - numberAt(at + length)) & 0xFFFF) != step)
+            continue;
+        const qint64 records = (at - numberPos_) / length;
+        bool on;
+        if (known_ == Known::Step) {
+            on = step == step_ && stepsOn(number_, first, step, -GoOnBack, GoOnAhead + records);
+        } else {
+            if (step == 0 || (at - numberPos_) % length == 0)
+                continue;
+            if (step != 1) {
+                if (at + 3 * length + 2 > end_)
+                    return std::nullopt; // the fourth number is on its way
+                if (((numberAt(at + 3 * length) - numberAt(at + 2 * length)) & 0xFFFF) != step)
+                    continue;
+            }
+            on = stepsOn(number_, first, step, 1, GoOnAhead + records);
+        }
+        if (!on)
+            continue;
+        const qint64 from = firstFrom(at, front_);
+        return Place{from, (first + unsigned((from - at) / length) * step) & 0xFFFF, step};
+    }
+    return std::nullopt;
+}
+
+std::optional<PitRecordFinder::Place> PitRecordFinder::counting(bool& pending) const {
+    // The places whose numbers count by one up to the newest. One alone is taken once every other
+    // place has had three numbers since it began (to show whether it counts beside it): at once
+    // where the logger is known to count or it is the stream's own alignment, else after
+    // StrayRun numbers. Two or more are a count and a reading that climbs: neither is taken until
+    // one stops.
+    pending = false;
+    if (counting_ == 0)
+        return std::nullopt;
+    int alive = 0, best = -1, fewest = std::numeric_limits<int>::max();
+    for (int place = 0; place < length_; ++place) {
+        const int run = count_[static_cast<size_t>(place)];
+        if (run < 3)
+            continue;
+        ++alive;
+        fewest = std::min(fewest, run);
+        if (best < 0 || place == 0 || (best != 0 && run > count_[static_cast<size_t>(best)]))
+            best = place;
+    }
+    const int run = count_[static_cast<size_t>(best)];
+    const qint64 newest = newestOf(best);
+    const qint64 start = newest - qint64(run - 1) * length_;
+    bool taken;
+    if (alive > 1)
+        taken = fewest >= RivalRun;
+    else if (end_ < start + 3 * qint64(length_) + 1)
+        taken = false;
+    else if (best == 0 || (known_ == Known::Step && step_ == 1))
+        taken = true;
+    else
+        taken = run >= (steady_ >= 3 ? StrayRunBesideSteadyNumbers : StrayRun);
+    if (!taken) {
+        pending = true;
+        return std::nullopt;
+    }
+    const qint64 from = firstFrom(start, front_);
+    return Place{from, (numberAt(newest) + unsigned((from - newest) / length_)) & 0xFFFF, 1};
+}
+
+std::optional<PitRecordFinder::Place> PitRecordFinder::steadyFromTheStart(bool& pending) const {
+    // A logger that numbers by a steady step other than one (by two, one number for all) shows it
+    // only from the stream's first byte: a reading that holds still anywhere else does as much.
+    // Taken once nothing has counted by one for a few records: a count beside it is a counting
+    // logger's, with stray bytes ahead of its stream.
+    pending = false;
+    if (started_ || front_ != 0 || startSteady_ < 3 || startStep_ == 1)
+        return std::nullopt;
+    if (startSteady_ < 4 || counting_ > 0 ||
+        (lastCounting_ > 0 && end_ < lastCounting_ + qint64(QuietBeforeSteadyRecords) * length_)) {
+        pending = true;
+        return std::nullopt;
+    }
+    return Place{0, numberAt(0), startStep_};
+}
+
+void PitRecordFinder::drop(qint64 bytes) {
+    front_ += bytes;
+    dropped_ += bytes;
+}
+
+void PitRecordFinder::lock(const Place& place) {
+    drop(place.at - front_);
+    reading_ = Reading::Checked;
+    known_ = Known::Step;
+    step_ = place.step;
+    number_ = place.number;
+    numberPos_ = front_;
+    started_ = true;
+    if (step_ != 1)
+        lastRead_.reset();
+}
+
+void PitRecordFinder::fail() {
+    // The front record is not vouched for: it is dropped, and where the records go on is decided
+    // again from its second byte on.
+    reading_ = Reading::Deciding;
+    drop(1);
+    searched_ = front_;
+    reach_ = front_ + qint64(KnownReachRecords + 2) * length_ + 2;
+}
+
+void PitRecordFinder::readAsItComes() {
+    // From the stream's own alignment: where a stream that starts on a record's first byte, as
+    // the logger sends it, has its records.
+    reading_ = Reading::AsItComes;
+    if (known_ == Known::FirstNumber)
+        known_ = Known::Nothing;
+    started_ = true;
+    drop(firstFrom(0, front_) - front_);
+    lastRead_.reset();
+}
+
+bool PitRecordFinder::settle(bool taken) {
+    // Each turn either settles the front or changes how it is read; a pass that has already taken
+    // a record leaves any change to the next pass.
+    const qint64 length = length_;
+    for (int turn = 0; turn < 8; ++turn) {
+        switch (reading_) {
+        case Reading::Checked:
+            if (end_ < front_ + length + 2)
+                return false; // the next number, which vouches for the front, is on its way
+            if (numberAt(front_) == number_ &&
+                numberAt(front_ + length) == ((number_ + step_) & 0xFFFF))
+                return true;
+            if (taken)
+                return false;
+            fail();
+            break;
+        case Reading::AsItComes: {
+            // A count is found again where it counts alone; a steady step where its numbers go
+            // on from the last checked, however long ago.
+            bool pending = false;
+            std::optional<Place> place = counting(pending);
+            if (!place && step_ != 1)
+                place = goingOn();
+            if (!place)
+                return end_ - front_ >= length;
+            if (taken)
+                return false;
+            lock(*place);
+            break;
+        }
+        case Reading::Deciding: {
+            bool counts = false, steady = false;
+            std::optional<Place> place = goingOn();
+            if (!place)
+                place = counting(counts);
+            if (!place)
+                place = steadyFromTheStart(steady);
+            if (place) {
+                lock(*place);
+            } else if ((!counts && !steady && end_ >= reach_) ||
+                       end_ - front_ > qint64(MostHeldRecords) * length) {
+                readAsItComes();
+            } else {
+                return false;
+            }
+            break;
+        }
+        }
+    }
+    return false;
+}
+
+QByteArray PitRecordFinder::read() {
+    QByteArray record(buf_.constData() + (front_ - base_), length_);
+    const unsigned number = numberAt(front_);
+    const bool counted = reading_ == Reading::Checked && step_ == 1;
+    // Records dropped since the last one read: by the numbers where they count, else by the
+    // bytes.
+    long gone = static_cast<long>((dropped_ + length_ / 2) / length_);
+    if (counted && lastRead_) {
+        const unsigned gap = (number - *lastRead_ - 1) & 0xFFFF;
+        if (gap < 0x8000)
+            gone = static_cast<long>(gap);
+    }
+    skipped_ += gone;
+    dropped_ = 0;
+    lastRead_ = counted ? std::optional<unsigned>(number) : std::nullopt;
+    front_ += length_;
+    if (reading_ == Reading::Checked) {
+        number_ = (number_ + step_) & 0xFFFF;
+        numberPos_ = front_;
+    }
+    return record;
 }
 
 void PitRecordFinder::add(const QByteArray& bytes) {
-    pending_ += bytes;
-    if (length_ <= 0 || pending_.size() <= MostWaitingBytes)
+    if (length_ <= 0 || bytes.isEmpty())
+        return;
+    // Bytes before the front are kept only as far as the numbers still look back at them.
+    const qint64 keep =
+        std::max(base_, std::min({front_, std::max(searched_, end_ - 4 * qint64(length_)),
+                                  end_ - qint64(length_) - 2}));
+    if (keep - base_ >= CompactAtBytes) {
+        buf_.remove(0, static_cast<qsizetype>(keep - base_));
+        base_ = keep;
+    }
+    const qint64 from = end_;
+    buf_ += bytes;
+    end_ += bytes.size();
+    scan(from);
+    if (known_ == Known::Nothing && !started_ && front_ == 0 && end_ >= 2) {
+        known_ = Known::FirstNumber;
+        number_ = numberAt(0);
+        numberPos_ = 0;
+    }
+    if (waiting() <= MostWaitingBytes)
         return;
     // Whole records, so what stays still starts where it did; the numbers skip as many.
-    const qsizetype records = (pending_.size() - MostWaitingBytes + length_ - 1) / length_;
+    const qint64 records = (waiting() - MostWaitingBytes + length_ - 1) / length_;
     drop(records * length_);
-    if (reading_ == Reading::Counted)
-        expected_ = static_cast<unsigned>(expected_ + records) & 0xFFFF; // a gap in the numbers
-    else
-        skipped_ += static_cast<long>(records);
-}
-
-bool PitRecordFinder::decide() {
-    // Three numbers from the start tell a logger that counts by one; every other place within a
-    // record has two by then.
-    const qsizetype n = pending_.size();
-    if (n < 2 * length_ + 2)
-        return false;
-    if (runFrom(0).numbers >= 3) {
-        reading_ = Reading::Counted;
-        countedFromStart_ = true;
-        expected_ = numberAt(0);
-        return true;
+    if (reading_ == Reading::Checked) {
+        number_ = static_cast<unsigned>(number_ + records * step_) & 0xFFFF;
+        numberPos_ = front_;
     }
-    // Numbers in step further on stand either for bytes of a stopped stream ahead of a counting
-    // logger's records, or for a reading that climbs by one a record in a logger that does not
-    // count. Nothing in the bytes tells the two apart for certain: the stream's start is kept
-    // unless the numbers elsewhere run in step for longer than a reading is seen to climb, and
-    // for far longer where the start's own numbers look like a logger's (a steady step).
-    int alive = 0, fewest = std::numeric_limits<int>::max();
-    qsizetype first = -1;
-    for (qsizetype at = 1; at < length_; ++at) {
-        const Run r = runFrom(at);
-        if (!r.toTheEnd)
-            continue;
-        ++alive;
-        fewest = std::min(fewest, r.numbers);
-        if (first < 0)
-            first = at;
-    }
-    if (alive == 0) {
-        reading_ = Reading::AsItComes;
-        return true;
-    }
-    if (fewest < (steadyFrom(0) ? StrayRunBesideSteadyNumbers : StrayRun))
-        return false;
-    drop(first);
-    reading_ = Reading::Counted;
-    countedFromStart_ = false;
-    expected_ = numberAt(0);
-    return true;
-}
-
-PitRecordFinder::Front PitRecordFinder::checkFront() {
-    // The front record, numbered expected_, is whole when the next record begins right after it;
-    // its number is what says so. Places are looked at as their bytes come, nearest first.
-    const qsizetype n = pending_.size();
-    const qsizetype length = length_;
-    const unsigned e = expected_;
-    const auto inStep = [this, n, length](qsizetype at, unsigned number) {
-        return at + length + 2 <= n && numberAt(at) == (number & 0xFFFF) &&
-               numberAt(at + length) == ((number + 1) & 0xFFFF);
-    };
-    if (n < length + 2)
-        return Front::NeedMore;
-    if (numberAt(length) == ((e + 1) & 0xFFFF))
-        return Front::Whole;
-    // The next record, with the one after it in step, some bytes back or on: this one lost or
-    // gained them. It is dropped, and the stream goes on from there.
-    for (qsizetype at = 1; at < 2 * length; ++at) {
-        if (at == length)
-            continue;
-        if (at + length + 2 > n)
-            return Front::NeedMore;
-        if (inStep(at, e + 1)) {
-            drop(at);
-            expected_ = (e + 1) & 0xFFFF;
-            return Front::Dropped;
-        }
-    }
-    // Only the record after next is where it should be, give or take the bytes the next one
-    // gained or lost: the damage is in the next record, where its number stood.
-    for (qsizetype at = length + 1; at < 3 * length; ++at) {
-        if (at + length + 2 > n)
-            return Front::NeedMore;
-        if (inStep(at, e + 2))
-            return Front::Whole;
-    }
-    return Front::Lost; // the numbers do not go on near here
-}
-
-bool PitRecordFinder::findAgain() {
-    // The front is out of step: the nearest place from which three numbers run in step on from
-    // the last ones (a record or two lost, or a few kept back by a flood's cut).
-    const qsizetype n = pending_.size();
-    const qsizetype length = length_;
-    for (qsizetype at = 0; at < FindAgainRecords * length; ++at) {
-        if (at + 2 * length + 2 > n)
-            return false;
-        if (((numberAt(at) - expected_ + FindAgainBack) & 0xFFFF) < FindAgainNumbers &&
-            runFrom(at).numbers >= 3) {
-            drop(at);
-            expected_ = numberAt(0);
-            return true;
-        }
-    }
-    if (!countedFromStart_) {
-        // The numbers that ran in step were a reading that stopped climbing, not the logger's
-        // count: the records begin where the stream began.
-        drop((length - consumed_ % length) % length);
-        reading_ = Reading::AsItComes;
-    } else {
-        // The logger's count broke off: read from here as from a stream's start.
-        consumed_ = 0;
-        reading_ = Reading::Undecided;
-    }
-    lastShown_.reset();
-    return true;
-}
-
-void PitRecordFinder::taken(const QByteArray& record) {
-    if (reading_ != Reading::Counted)
-        return;
-    const unsigned number = wordAt(record, 1);
-    if (lastShown_) {
-        const unsigned gap = (number - *lastShown_ - 1) & 0xFFFF;
-        if (gap < 0x8000)
-            skipped_ += static_cast<long>(gap);
-    }
-    lastShown_ = number;
 }
 
 std::optional<QByteArray> PitRecordFinder::next() {
-    if (length_ <= 0)
-        return std::nullopt;
-    // Each turn either settles something or waits for more bytes; a few turns settle all.
-    for (int turn = 0; turn < 4 && reading_ == Reading::Undecided; ++turn)
-        if (!decide())
-            return std::nullopt;
-    // A counting stream's front is settled first: the bytes held back while a damage was judged
-    // do not count as records the loop has fallen behind on.
-    while (reading_ == Reading::Counted) {
-        if (pending_.size() < length_ + 2)
-            return std::nullopt;
-        const Front front = numberAt(0) == expected_ ? checkFront() : Front::Lost;
-        if (front == Front::Whole)
-            break;
-        if (front == Front::NeedMore || (front == Front::Lost && !findAgain()))
-            return std::nullopt;
-    }
-    if (reading_ == Reading::Undecided)
+    if (length_ <= 0 || !settle(false))
         return std::nullopt;
     std::optional<QByteArray> shown;
-    const int records = RecordsToRead(static_cast<int>(pending_.size()), length_);
-    int read = 0;
+    const int records = RecordsToRead(static_cast<int>(waiting()), length_);
+    int taken = 0;
     for (int k = 0; k < records; ++k) {
-        if (reading_ == Reading::Counted) {
-            if (pending_.size() < length_ + 2)
-                break; // the next number, which vouches for this record, is on its way
-            // A pass that has taken a record shows it and leaves a damage to the next pass.
-            Front front = numberAt(0) == expected_ ? checkFront() : Front::Lost;
-            if (front == Front::Lost) {
-                if (shown || !findAgain() || reading_ != Reading::Counted)
-                    break;
-                front = checkFront();
-            }
-            if (front == Front::NeedMore || front == Front::Lost)
-                break;
-            if (front == Front::Dropped) {
-                // A record damaged on the line: it shows as a gap in the numbers, which are
-                // counted with the records skipped.
-                if (shown)
-                    break;
-                continue;
-            }
-            expected_ = (expected_ + 1) & 0xFFFF;
-        } else if (reading_ != Reading::AsItComes) {
+        if (k > 0 && !settle(true))
             break;
-        }
-        if (pending_.size() < length_)
-            break;
-        shown = pending_.left(length_);
-        drop(length_);
-        ++read;
+        shown = read();
+        ++taken;
     }
-    if (!shown)
-        return std::nullopt;
-    if (reading_ == Reading::AsItComes)
-        skipped_ += read - 1;
-    taken(*shown);
+    if (taken > 1)
+        skipped_ += taken - 1;
     return shown;
 }
 

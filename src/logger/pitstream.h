@@ -5,9 +5,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tez {
 
@@ -50,15 +52,18 @@ PitReadout ReadPitRecord(const QByteArray& record);
 
 // The records of the live stream in the bytes the port delivers. A record has no mark of its
 // own: its length, and the sample number in its first two bytes, are all that tell where one
-// ends. The stream is read from its first byte, one record length after another. Where the
-// logger counts its records up by one, the numbers also vouch for each record: a record is taken
-// only where the next one's number follows its own, so a record that gained or lost bytes on the
-// line is dropped and the boundary found again where the numbers go on; and bytes a stream stopped
-// earlier left ahead of this one are passed over once the numbers after them have run in step
-// for a few records. A logger that numbers otherwise (by two, out of order, not at all) gives
-// nothing to check a record by: its stream is read whole records from its start. Another field
-// that climbs by one a record from the start looks like a count: it is taken for one only when
-// it climbs longer than live readings were seen to, and left for the stream's start once it stops.
+// ends. Where the logger's numbers go by a steady step (by one as a count, by two, one number for
+// all), each record is shown only when the next record's number is the step on from its own: a
+// record that gained or lost bytes on the line, and the one before it when the damage reached the
+// next number, is dropped and counted. Whenever that check fails, where the records go on is
+// decided again from the bytes waiting, as at the stream's start: the nearest place where the
+// numbers go on from the last ones; else a place whose numbers count by one on their own, taken
+// once nothing else counts beside it and it has counted long enough that it is no reading
+// climbing by one a record; else, at the stream's start, a steady step from its first byte. Only
+// while none of these is in the bytes are records read as they come, a record length after
+// another from where the stream began, and that is decided again with every pass. A logger whose
+// numbers are out of order gives nothing to check a record by: its stream is read so from its
+// start.
 class PitRecordFinder {
 public:
     explicit PitRecordFinder(int recordLength);
@@ -66,47 +71,75 @@ public:
     // records, so a flood holds memory within bounds.
     void add(const QByteArray& bytes);
     // What one pass of the loop shows: the record RecordsToRead picks of those waiting (every
-    // record it reads is checked), or nothing.
+    // record it reads is checked where the numbers allow), or nothing.
     std::optional<QByteArray> next();
-    // Bytes taken from the port and not yet read as records.
-    qsizetype waiting() const { return pending_.size(); }
+    // Bytes taken from the port and not yet read as records or dropped: at most 64 KiB. Kept
+    // besides are the bytes before the front that the numbers still look back at: under 4 KiB
+    // and a few records.
+    qsizetype waiting() const { return static_cast<qsizetype>(std::max<qint64>(end_ - front_, 0)); }
     // Records the stream carried that were not shown: passed over while the loop was behind,
     // lost to a flood, or dropped because the line damaged them.
     long skipped() const { return skipped_; }
 
 private:
     enum class Reading {
-        Undecided, // where records begin, and whether their numbers count, is not known yet
-        Counted,   // the front is a record numbered expected_, the numbers count up by one
-        AsItComes, // the front is a record; nothing checks one
+        Deciding,  // where the records go on is being decided: nothing is read meanwhile
+        Checked,   // the front is a record numbered number_; the numbers go by step_
+        AsItComes, // nothing checks the records: read from the stream's own alignment
     };
-    enum class Front {
-        Whole,    // the front record is whole: the next one begins right after it
-        Dropped,  // it gained or lost bytes and is gone; the front is the next record
-        NeedMore, // the bytes that tell are on their way
-        Lost,     // the numbers do not go on near the front
+    // What is known of the numbering, to find where it goes on.
+    enum class Known {
+        Nothing,
+        FirstNumber, // only the stream's first number, which may be a stray byte's
+        Step,        // records were checked by step_; number_ is the last one's number
     };
-    struct Run {
-        int numbers = 0;       // numbers in step from a place, a record length apart
-        bool toTheEnd = false; // in step up to the last one waiting
+    struct Place {
+        qint64 at;       // where the records go on
+        unsigned number; // the number of the record there
+        unsigned step;   // by which step their numbers go
     };
-    unsigned numberAt(qsizetype at) const;
-    Run runFrom(qsizetype at) const;
-    bool steadyFrom(qsizetype at) const;
-    void drop(qsizetype bytes);
-    bool decide();
-    Front checkFront();
-    bool findAgain();
-    void taken(const QByteArray& record);
+    unsigned numberAt(qint64 at) const;
+    void scan(qint64 from);
+    qint64 newestOf(int residue) const;
+    qint64 firstFrom(qint64 at, qint64 from) const;
+    std::optional<Place> goingOn();
+    std::optional<Place> counting(bool& pending) const;
+    std::optional<Place> steadyFromTheStart(bool& pending) const;
+    bool settle(bool taken);
+    void fail();
+    void lock(const Place& place);
+    void readAsItComes();
+    void drop(qint64 bytes);
+    QByteArray read();
 
     int length_;
-    QByteArray pending_;
-    Reading reading_ = Reading::Undecided;
-    bool countedFromStart_ = false; // Counted: no bytes were passed over to find the numbers
-    unsigned expected_ = 0;
-    qint64 consumed_ = 0; // bytes taken off since the stream's start (or the place read from)
+    // The bytes: buf_[0] is the stream's byte base_; end_ is one past the newest. Bytes before
+    // front_ are kept only as far as the numbers still look back at them.
+    QByteArray buf_;
+    qint64 base_ = 0, front_ = 0, end_ = 0;
+    Reading reading_ = Reading::Deciding;
+    Known known_ = Known::Nothing;
+    unsigned step_ = 1;
+    unsigned number_ = 0;  // the last number checked (or the stream's first)
+    qint64 numberPos_ = 0; // where it stood
+    bool started_ = false; // a record has been read or a place taken
+    qint64 searched_ = 0;  // places before this were looked at for the numbers going on
+    qint64 reach_ = 0;     // Deciding: records are read as they come only once the bytes reach this
+    // Numbers in a row that count by one, a record length apart, ending at the newest number of
+    // each place within a record (its position modulo the record length), and how many places
+    // count three or more.
+    std::vector<int> count_;
+    int counting_ = 0;
+    qint64 lastCounting_ = 0; // one past the newest number while some place counted
+    // The numbers at the stream's own alignment in a steady step: how many up to the newest, and
+    // how many from the stream's first byte (by startStep_) before the step first changed.
+    int steady_ = 0;
+    unsigned steadyStep_ = 0;
+    qint64 startSteady_ = 0;
+    unsigned startStep_ = 0;
     long skipped_ = 0;
-    std::optional<unsigned> lastShown_; // Counted: the number of the last record shown
+    qint64 dropped_ = 0;               // bytes dropped since the last record read
+    std::optional<unsigned> lastRead_; // the number of the last record read, counted by one
 };
 
 // Drops what the line brings until it has been quiet for a moment: the rest of a stream stopped

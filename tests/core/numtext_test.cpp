@@ -154,6 +154,13 @@ TEST(NumText, PlainTextFittingRoundsOffDecimalsNeverLeadingDigits) {
         {123456789.5, 5, "1E+08"},
         {-123456789013.0, 9, "-1.23E+11"},
         {1e16, 5, "1E+16"}, // an exponent text as it is
+        // Rounded up to 1E-05, which is written out as 0.00001 where that fits.
+        {9.5e-6, 5, "1E-05"},
+        {9.6e-6, 6, "1E-05"},
+        {9.99999e-6, 5, "1E-05"},
+        {-9.99999e-6, 6, "-1E-05"},
+        {9.99999e-6, 7, "0.00001"},
+        {9.4999e-6, 5, "9E-06"},
         // Too wide for any digits: a mark that the value does not fit.
         {200.0 + 1.0 / 3, 2, "##"},
         {1e16, 2, "##"},
@@ -183,6 +190,11 @@ TEST(NumText, ANumberTextIsFittedWholeOrMarkedNeverCut) {
         {"4.94065645841247E-324", 7, "5E-324"},
         {"9.6E+307", 6, "1E+308"},                // rounded up into the next power of ten
         {"-1.79769313486232E+308", 7, "-2E+308"}, // the largest number, rounded past it
+        {"9.6E-06", 5, "1E-05"},
+        // Below the smallest number: the nearest number, 0.
+        {"4.9E-325", 7, "0"},
+        {"-2.4E-324", 8, "0"},
+        {"1E-400", 5, "0"},
         // Plain numbers as before: decimals first, then an exponent.
         {" 215.73", 5, "215.7"},
         {"123456789012.5", 9, "1.235E+11"},
@@ -221,7 +233,10 @@ TEST(NumText, ANumberTextIsFittedWholeOrMarkedNeverCut) {
         {"1.5E+07E+01", false, 0},
         {"nan", false, 0},
         {"Infinity", false, 0},
-        {"1E+999", false, 0}, // past the largest number: not one
+        {"1E+999", false, 0},  // past the largest number: not one
+        {"4.9E-325", true, 0}, // below the smallest: 0
+        {"-1E-400", true, 0},
+        {"2.5E-324", true, std::numeric_limits<double>::denorm_min()},
         {"1.79769313486232E+308", true, std::numeric_limits<double>::max()},
     };
     for (const Reading& r : readings) {

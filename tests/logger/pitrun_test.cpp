@@ -259,6 +259,7 @@ TEST_F(PitRunWindow, ReadoutsOfAnySizeReadAsTheirValueInTheNarrowestLabel) {
                              1.23456789012346E+15,
                              -1.23456789012346E+15,
                              1e-300,
+                             9.6e-6,
                              -1.7976931348623157e308,
                              4.94065645841247E-324,
                              123456789012.5,
@@ -279,8 +280,9 @@ TEST_F(PitRunWindow, ReadoutsOfAnySizeReadAsTheirValueInTheNarrowestLabel) {
     for (QLabel* other : {kit::Find<QLabel>(&w, "T", 1), kit::Find<QLabel>(&w, "ERpm"),
                           kit::Find<QLabel>(&w, "Mph"), kit::Find<QLabel>(&w, "LineNumber")})
         ASSERT_LE(label->width(), other->width());
-    // Record k carries the reading k: it is fed once the one before it is shown, so the window
-    // shows each (a record is shown once the next has begun).
+    // Record k carries the reading k: records are fed four ahead of the one shown, so the window
+    // shows each (a record is shown once the next has begun, and the first once a byte of the
+    // fourth has shown where the numbers run).
     std::map<int, QString> seen;
     int sent = 0;
     port->sendWhileWaiting = [&]() -> QByteArray {
@@ -289,7 +291,7 @@ TEST_F(PitRunWindow, ReadoutsOfAnySizeReadAsTheirValueInTheNarrowestLabel) {
         const int shown = text("LineNumber").trimmed().toInt();
         if (shown > 0 && !seen.count(shown))
             seen[shown] = text("Analog", 1);
-        if (sent >= count + 2 || sent >= shown + 3)
+        if (sent >= count + 3 || sent >= shown + 4)
             return {};
         ++sent;
         return record(sent, 28);

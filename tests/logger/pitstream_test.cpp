@@ -1,6 +1,7 @@
 // The pit run's stream without a window: the reading rule, what each record shows, the loop.
 #include "core/state.h"
 #include "logger/pitstream.h"
+#include "logger/pitstreams.h"
 #include "logger/seriallink.h"
 #include "platform/fake/fake_serialport.h"
 #include "platform/fake/fakes.h"
@@ -386,10 +387,14 @@ TEST(PitRecords, AReadingThatClimbsByOneARecordIsNotTakenForTheNumber) {
         EXPECT_EQ(r, climbing(numberOf(r), numberOf(r))) << numberOf(r);
     EXPECT_EQ(numberOf(shown.back()), 139);
 
-    // With nothing ahead of the stream, it begins at its first byte.
-    const auto fromTheStart = shownByteByByte(28, climbing(101, 106));
+    // With nothing ahead of the stream, the records are those from its first byte: nothing is
+    // shown while two places count (as a tail of a record ahead of the stream would have it),
+    // and the first record shown is the one the loop reaches once the climb has stopped.
+    const auto fromTheStart = shownByteByByte(28, climbing(101, 120));
     ASSERT_FALSE(fromTheStart.empty());
-    EXPECT_EQ(fromTheStart.front(), climbing(101, 101));
+    EXPECT_EQ(fromTheStart.front(), climbing(104, 104));
+    for (const QByteArray& r : fromTheStart)
+        EXPECT_EQ(r, climbing(numberOf(r), numberOf(r))) << numberOf(r);
 }
 
 TEST(PitRecords, AByteLostOrAddedOnTheLineCostsAtMostItsRecord) {
@@ -416,7 +421,9 @@ TEST(PitRecords, AByteLostOrAddedOnTheLineCostsAtMostItsRecord) {
                     missed += n - last - 1;
                     last = n;
                 }
-                EXPECT_LE(missed, 1);
+                // A damage that reaches the record's number leaves the one before it with
+                // nothing to vouch for it: both are dropped.
+                EXPECT_LE(missed, place <= 1 ? 2 : 1);
                 EXPECT_EQ(last, 39); // the stream goes on to its end
             }
         }
@@ -540,7 +547,10 @@ TEST(PitRecords, EveryRecordShownIsOneTheLoggerSentWhateverItsNumbering) {
             EXPECT_EQ(last, count - 1);
             EXPECT_GE(shown, count - 1 - std::max(c.climbEngine, c.climbAnalog) - 4);
             if (c.climbEngine == 0 && c.climbAnalog == 0) {
-                EXPECT_EQ(shown, count - 1) << "the stream's first record is the first shown";
+                // Numbers that check the records show them from the stream's first; where
+                // nothing checks them, the first bytes are looked over for a count the stray
+                // bytes of a line would hide, and the loop reaches the fourth record first.
+                EXPECT_EQ(shown, c.numbering == Numbering::OutOfOrder ? count - 4 : count - 1);
             }
         }
     }
@@ -619,10 +629,11 @@ TEST(PitRecords, ARecordThatGainedOrLostBytesIsDroppedAndCounted) {
             while (auto r = finder.next())
                 look(*r);
             EXPECT_EQ(last, count - 1);
-            // The stream is in step again at the record after the damaged one, and what was not
-            // shown is counted.
+            // The stream is in step again at the record after the damaged one (after the one
+            // before it too, where the damage reached the number that vouched for it), and what
+            // was not shown is counted.
             if (chunk == 1) {
-                EXPECT_EQ(missed, 1);
+                EXPECT_EQ(missed, c.at <= 1 ? 2 : 1);
             }
             EXPECT_EQ(finder.skipped(), missed);
             if (HasFailure())
@@ -694,6 +705,48 @@ TEST_F(PitStream, TheLoopShowsOnlyRecordsSentAndCountsThoseItPassesOver) {
             // Every record the loop did not show is counted, the damaged one with them.
             EXPECT_EQ(shown.back().skipped, static_cast<long>(count - 1 - shown.size()));
             SetCommPort(nullptr);
+        }
+    }
+}
+
+TEST(PitRecords, EveryReadoutIsARecordTheLoggerSentWhateverTheLineDoes) {
+    // The table of streams (stray bytes and noise ahead, bytes gained and lost anywhere, noise,
+    // records lost, numbers starting again, readings that climb, steady steps), each handed over
+    // as the line and the port may: a byte at a time, 5 and L+3 bytes, 4096 bytes.
+    for (const pitstreams::Stream& s : pitstreams::Table()) {
+        const int length = pitstreams::RecordLength(s.dataType);
+        for (const int chunk : {1, 5, length + 3, 4096}) {
+            SCOPED_TRACE(s.name + ", in pieces of " + std::to_string(chunk));
+            PitRecordFinder finder(length);
+            std::vector<QByteArray> shown;
+            for (qsizetype at = 0; at < s.line.size(); at += chunk) {
+                finder.add(s.line.mid(at, chunk));
+                while (auto r = finder.next()) {
+                    shown.push_back(*r);
+                    if (chunk == 1)
+                        break;
+                }
+            }
+            while (auto r = finder.next())
+                shown.push_back(*r);
+            const pitstreams::Judged j = pitstreams::Judge(s, shown);
+            EXPECT_GT(j.shown, 0);
+            if (s.noiseFirst) {
+                EXPECT_EQ(j.wrongAfter, 0) << "a readout of no record sent once right again";
+            } else {
+                EXPECT_EQ(j.wrong, 0) << "readouts of no record the logger sent";
+            }
+            // A counting logger's window is right again within a few records of the damage.
+            if (chunk == 1 && s.counting && s.within > 0) {
+                EXPECT_GT(j.firstAfter, s.touched);
+                EXPECT_LE(j.firstAfter, s.touched + s.within);
+            }
+            // What was not shown is counted, where the numbers or the bytes tell how many.
+            if (s.whole && s.counting && chunk < 4096) {
+                EXPECT_EQ(finder.skipped(), static_cast<long>(s.sent.size()) - 1 - j.shown);
+            }
+            if (HasFailure())
+                return;
         }
     }
 }
