@@ -68,4 +68,10 @@ bool ExchangeSortByDateKey(std::vector<RunIndexRecord>& records);
 // key (equal keys keep their order). False when the index could not be written.
 bool AddToDataIndex();
 
+// After a set of changes that gave `runFile` the index description `entry` was given up: the
+// entries that name the file with that description are made to describe the file that is there
+// (as `entryBefore` when that does, else as its title does), or go when no file is there. True
+// when the index was changed.
+bool MendRunIndexEntry(const QString& runFile, const QString& entry, const QString& entryBefore);
+
 } // namespace tez
