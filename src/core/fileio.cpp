@@ -30,7 +30,7 @@ QStringList GivenUpTexts(const std::vector<GivenUpSet>& sets) {
 }
 
 // What the run file holds now, and what the index lists it as.
-QString RunNowText(const QString& runFile, bool mended) {
+QString RunNowText(const QString& runFile) {
     QString title;
     QString text;
     if (TheJournal().look(runFile).kind == FileKind::Missing)
@@ -39,8 +39,6 @@ QString RunNowText(const QString& runFile, bool mended) {
         text = runFile + QStringLiteral(" holds the run ") + RTrim(DescriptionFromTitle(title));
     else
         text = runFile + QStringLiteral(" holds no run the program can read");
-    if (mended)
-        return text + QStringLiteral(", and the run index has been set to list it so.");
     std::vector<RunIndexRecord> records;
     ReadRunIndex(&records);
     const QString name = QFileInfo(runFile).fileName();
@@ -131,8 +129,8 @@ QString GivenUpText(const GivenUpSet& set) {
     const ChangeSubject& s = set.subject;
     // A set that gave its run an index entry and did not put the run in place would leave the
     // index naming a run that is not there.
-    const bool mended = !s.entry.isEmpty() && !s.runFile.isEmpty() &&
-                        MendRunIndexEntry(s.runFile, s.entry, s.entryBefore);
+    if (!s.entry.isEmpty() && !s.runFile.isEmpty())
+        MendRunIndexEntry(s.runFile, s.entry, s.entryBefore);
     QString text = QStringLiteral("An earlier change of the program's files could not be "
                                   "finished:\r\n") +
                    set.standing + QStringLiteral("\r\n") + set.why + QStringLiteral("\r\n") +
@@ -149,7 +147,7 @@ QString GivenUpText(const GivenUpSet& set) {
     if (!now.isEmpty())
         text += QStringLiteral("\r\nNow ") + now.join(QStringLiteral("; ")) + QLatin1Char('.');
     if (!s.entry.isEmpty() && !s.runFile.isEmpty())
-        text += QStringLiteral("\r\n") + RunNowText(s.runFile, mended);
+        text += QStringLiteral("\r\n") + RunNowText(s.runFile);
     return text;
 }
 

@@ -348,11 +348,22 @@ FileResult Journal::writeList(const Set& set) {
     return platform::SafeReplace(set.list, text, platform::AsideOwner::User);
 }
 
+void Journal::removeAside(const Rename& r) {
+    const QString aside = absolute(r.from);
+    // The very file the set wrote aside, whoever owns it (a save keeps its target's owner, and
+    // the target may be gone since), or one the list would follow.
+    if (r.written.kind == FileState::Present && StateOf(aside) == r.written &&
+        LookAt(aside).kind == FileKind::Regular)
+        platform::fileSystem().removeFile(aside);
+    else
+        RemoveAsideFor(aside, absolute(r.to));
+}
+
 void Journal::dropSet(const Set& set) {
     if (!platform::fileSystem().removeFile(set.list))
         return; // still named by a list: they are not leftovers yet
     for (const Rename& r : set.renames)
-        RemoveAsideFor(absolute(r.from), absolute(r.to));
+        removeAside(r);
 }
 
 void Journal::removeDamagedLists() {
@@ -416,7 +427,7 @@ GivenUpSet Journal::giveUp(const Set& set, const Stop& stop) {
         return g;
     for (std::size_t i = 0; i < set.renames.size(); ++i)
         if (!made[i])
-            RemoveAsideFor(absolute(set.renames[i].from), absolute(set.renames[i].to));
+            removeAside(set.renames[i]);
     return g;
 }
 

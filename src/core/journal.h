@@ -156,6 +156,7 @@ private:
     bool finishSet(Set& set, Stop* stop);
     GivenUpSet giveUp(const Set& set, const Stop& stop);
     platform::FileResult writeList(const Set& set);
+    void removeAside(const Rename& r);
     void dropSet(const Set& set);
     void removeDamagedLists();
     std::vector<Touched> beforeChange(const QString& path);

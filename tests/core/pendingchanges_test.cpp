@@ -557,6 +557,9 @@ TEST_F(PendingNotesTest, AReadWhileASetWaitsReadsWhatTheSetWillLeave) {
              QString title;
              ASSERT_TRUE(ReadRunTitle(DataFilePath, &title));
              EXPECT_TRUE(title.contains("Run: 5 New")) << title.toStdString();
+             tez::Run shown;
+             ASSERT_EQ(ReadRunFile(DataFilePath, &shown), RunReadResult::Ok);
+             EXPECT_EQ(shown.Title, title);
              const auto labels = ReadInfoLabels(InfoFilePath);
              ASSERT_TRUE(labels);
              EXPECT_EQ((*labels)[5], "8.25");
@@ -581,6 +584,11 @@ TEST_F(PendingNotesTest, AReadWhileASetWaitsReadsWhatTheSetWillLeave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case over the older run: an earlier case's start put the new one in place.
+        writeAll(DataFilePath,
+                 RunFileBytes(tez::Run{.DataType = 43,
+                                       .SampleCount = 1360,
+                                       .Title = "43 x Date:Fri 10 Jul 2009 Run: 5 A#"}));
         ASSERT_TRUE(SaveRunInfo(withTimes("first", "9.5")));
         {
             platform::FakeFileSystemScope fs;

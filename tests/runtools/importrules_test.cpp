@@ -12,9 +12,11 @@
 #include "core/runinfo.h"
 #include "core/startup.h"
 #include "core/state.h"
+#include "graph/rework.h"
 #include "platform/fake/fake_filesystem.h"
 #include "platform/fake/fake_folderlock.h"
 #include "platform/windowkit.h"
+#include "runtools/copyrules.h"
 #include "runtools/dosfile.h"
 
 #include <QDir>
@@ -705,6 +707,137 @@ TEST_F(ImportAsOneStepTest, NoChangeTakesALockOrWaitsOnAnotherCopy) {
     }
     EXPECT_GE(boxes, 5);
     EXPECT_EQ(locks->log, QStringList{});
+}
+
+// An import cut short on its run file's rename: its index names the new run at once, and until
+// the next start puts the new run in place, the run is loaded, titled, copied and reworked as
+// that run, never as the one it replaces; the set never undoes the rework's save.
+TEST_F(ImportAsOneStepTest, ARunWhoseRenameWaitsIsLoadedTitledCopiedAndReworkedAsTheNewRun) {
+    const QString run = dataPath("09070814.30d");
+    const QByteArray newRun = readAll(source.path() + "/09070814.30d");
+    const QString newTitle = "43 x Date:Wed 08 Jul 2009 Run: 5 New#";
+    QTemporaryDir destination;
+    ASSERT_TRUE(destination.isValid());
+    QByteArray reworked;
+    struct Case {
+        const char* what;
+        std::function<void()> use;
+        std::function<QByteArray()> after; // the run file once the next start is over
+    } cases[] = {
+        {"the graph's load",
+         [&] {
+             DataFilePath = run;
+             ASSERT_TRUE(LoadDataFile());
+             EXPECT_EQ(ShownRun().Title, newTitle);
+             EXPECT_EQ(ShownRun().Samples[1].EngineRpm, 4321);
+         },
+         [&] { return newRun; }},
+        {"the title",
+         [&] {
+             QString title;
+             ASSERT_TRUE(ReadRunTitle(run, &title));
+             EXPECT_EQ(title, newTitle);
+         },
+         [&] { return newRun; }},
+        {"a copy",
+         [&] {
+             EXPECT_EQ(CopyRunFile(run, destination.filePath("09070814.30d"), LargestRunFile),
+                       CopyFailure::None);
+             EXPECT_EQ(readAll(destination.filePath("09070814.30d")), newRun);
+         },
+         [&] { return newRun; }},
+        {"a rework",
+         [&] {
+             DataFilePath = run;
+             ASSERT_TRUE(LoadDataFile());
+             fakes.messageBox->answers = {MsgResult::Yes};
+             fakes.inputBox->answers = {"20"};
+             ASSERT_EQ(graph::RedoTimeOffset(ShownRun(), run), graph::ReworkResult::Saved);
+             EXPECT_EQ(ShownRun().Samples[1].EngineRpm, 4321);
+             reworked = RunFileBytes(ShownRun());
+             EXPECT_EQ(readAll(run), reworked);
+         },
+         [&] { return reworked; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeOldRuns();
+        {
+            platform::FakeFileSystemScope fs;
+            fs->failingRenames[run] = 2; // the import's two tries
+            EXPECT_EQ(importOne(true), ImportResult::Skipped);
+            ASSERT_EQ(readAll(run), oldRun);
+            ASSERT_EQ(index().back().Description.trimmed(), "Wed 08 Jul 2009 Run: 5 New");
+            c.use();
+        }
+        EXPECT_EQ(RepairCutShortSaves(), ""); // the next start
+        EXPECT_EQ(readAll(run), c.after());
+        EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+    }
+}
+
+// A set given up after its index was renamed (an import whose run file's rename fails for good,
+// given up by a notes save) leaves the index describing the run file that is there, and its
+// message says which run that is.
+TEST_F(ImportAsOneStepTest, ASetGivenUpAfterItsIndexRenameLeavesTheIndexDescribingTheFiles) {
+    const QString run = dataPath("09070814.30d");
+    const QString notes = dataPath("09070814.30i");
+    struct Case {
+        const char* what;
+        bool stored; // the run was stored before the import
+        QStringList listed;
+        QString now;
+    } cases[] = {
+        {"over a stored run",
+         true,
+         {"Wed 08 Jul 2009 Run: 5 Old"},
+         run + " holds the run Wed 08 Jul 2009 Run: 5 Old, and the run index lists it as Wed 08 "
+               "Jul 2009 Run: 5 Old."},
+        {"a run new to the folder",
+         false,
+         {},
+         "There is no run file " + run + ", and the run index does not list it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeOldRuns();
+        if (!c.stored) {
+            QFile::remove(run);
+            QFile::remove(notes);
+            std::vector<RunIndexRecord> others = index();
+            std::erase_if(others, [](const RunIndexRecord& r) {
+                return r.FileName.trimmed() == "09070814.30d";
+            });
+            ASSERT_TRUE(WriteRunIndex(others));
+        }
+        QString told;
+        {
+            platform::FakeFileSystemScope fs;
+            fs->failingRenames[run] = 1000;
+            EXPECT_EQ(importOne(true), ImportResult::Skipped);
+            // The notes of another run: the import is settled first, and cannot be finished.
+            DataFilePath = dataPath("09070801.23d");
+            InfoFilePath = dataPath("09070801.23i");
+            RunInfoTexts form;
+            form.fields[RunInfoTexts::Notes] = "later notes";
+            EXPECT_TRUE(SaveRunInfo(form, &told));
+        }
+        EXPECT_TRUE(told.startsWith("An earlier change of the program's files could not be "
+                                    "finished:\r\n" +
+                                    run +
+                                    "\r\nInput/output error\r\nThat change, the import of "
+                                    "Wed 08 Jul 2009 Run: 5 New, has been given up there.\r\n"))
+            << told.toStdString();
+        EXPECT_TRUE(told.endsWith("\r\n" + c.now)) << told.toStdString();
+        QStringList listed;
+        for (const RunIndexRecord& r : index())
+            if (r.FileName.trimmed() == "09070814.30d")
+                listed << r.Description.trimmed();
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(readAll(run), c.stored ? oldRun : QByteArray());
+        EXPECT_EQ(QFile::exists(run), c.stored);
+        EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+    }
 }
 
 TEST_F(ImportAsOneStepTest, AnImportWhoseFirstRenameFailsIsUndone) {

@@ -1,17 +1,22 @@
-// Two copies of the program started in one application folder, each in a process of its own, by
-// one user or by two: the first works there, the second says that the program is already
-// running in that folder and ends, having touched no file, whatever was planted at the names
-// the program uses.
+// Copies of the program in one application folder, each in a process of its own, by one user or
+// by two. Started at once, the first works there and the second says that the program is
+// already running in that folder and ends, having touched no file, whatever was planted at the
+// names the program uses. One after the other, a set of changes one user's copy left is never
+// finished over what another user's copy changed since.
+#include "core/fileio.h"
 #include "core/run_fixture.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "core/setupfile.h"
 #include "core/startup.h"
 #include "core/state.h"
+#include "platform/fake/fake_filesystem.h"
+#include "runtools/importrules.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -152,6 +157,76 @@ TEST_F(TwoCopiesTest, ASecondCopyWhereOneWorksIsToldAndEndsHavingTouchedNothing)
         first.kill();
         ASSERT_TRUE(first.waitForFinished(ProcessBoundMs));
     }
+}
+
+// Root's import killed right after its list of renames was written; another user then imports
+// three runs into the shared folder; at root's next start the index that user wrote is kept
+// (their three runs stay listed), root's import is given up, and root is told of it.
+TEST_F(TwoCopiesTest, ASetOfOneUserIsNeverFinishedOverAnotherUsersLaterChange) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may start a copy as another user";
+    QTemporaryDir source;
+    ASSERT_TRUE(source.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(source.path()).constData(), 0755), 0);
+    const auto put = [&](const QString& entry, int r) {
+        tez::Run run{.DataType = 43,
+                     .SampleCount = 1360,
+                     .Title = QStringLiteral("43 x Date:Thu 01 Oct 2009 Run: %1 Shared#").arg(r)};
+        writeAll(source.path() + "/" + entry, RunFileBytes(run));
+        ASSERT_EQ(::chmod(QFile::encodeName(source.path() + "/" + entry).constData(), 0644), 0);
+    };
+    const QStringList theirs = {"09100100.01d", "09100100.02d", "09100100.03d"};
+    for (int k = 0; k < 3; ++k)
+        put(theirs[k], k + 1);
+    put("09100100.09d", 9);
+    // The folder and its index shared: the other user's, whose every save keeps them theirs.
+    DataIndex[1].FileName.set("09093000.01d");
+    DataIndex[1].Description.set("Wed 30 Sep 2009 Run: 1 Before");
+    ASSERT_TRUE(AddToDataIndex());
+    for (const QString& path : {AppFolder, AppFolder + "/Data", RunIndexPath()})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), Nobody, Nobody), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(AppFolder).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(AppFolder).path()).constData(), 0755), 0);
+
+    {
+        // Three files written aside, the list written aside and named: killed there.
+        platform::FakeFileSystemScope fs;
+        fs->stopAfter = 5;
+        EXPECT_EQ(ImportFile(true, source.path(), "09100100.09d", {}), ImportResult::Skipped);
+    }
+    ASSERT_TRUE(QFile::exists(PendingChangesPath()));
+
+    QProcess other;
+    other.start(QStringLiteral("setpriv"),
+                QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                            QStringLiteral(TEZ_FILESRACER), "import", AppFolder, source.path()} +
+                    theirs);
+    ASSERT_TRUE(other.waitForFinished(ProcessBoundMs));
+    const QString said = QString::fromUtf8(other.readAllStandardOutput());
+    // Root's list is in their way, and passed by: they are told so.
+    for (const QString& entry : theirs)
+        ASSERT_TRUE(said.contains("imported " + entry + "\n"))
+            << qPrintable(said) << other.readAllStandardError().constData();
+
+    const QString told = RepairCutShortSaves(); // root's next start
+    std::vector<RunIndexRecord> index;
+    ASSERT_TRUE(ReadRunIndex(&index));
+    QStringList listed;
+    for (const RunIndexRecord& r : index)
+        listed << r.FileName.trimmed();
+    EXPECT_EQ(listed, QStringList({"09093000.01d"}) + theirs);
+    EXPECT_FALSE(QFile::exists(dataPath("09100100.09d")));
+    EXPECT_TRUE(told.startsWith("An earlier change of the program's files could not be "
+                                "finished:\r\n" +
+                                RunIndexPath() + "\r\nIt has been changed since"))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("That change, the import of Thu 01 Oct 2009 Run: 9 Shared, has "
+                              "been given up there."))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith("There is no run file " + dataPath("09100100.09d") +
+                              ", and the run index does not list it."))
+        << told.toStdString();
+    EXPECT_FALSE(QFile::exists(PendingChangesPath()));
 }
 
 } // namespace
