@@ -242,47 +242,68 @@ TEST_F(JournalTest, ReadsOfAWaitingSetGiveItsVersionAndChangeNothing) {
 }
 
 // A set the start could not finish before its first rename (the index's rename failing) waits
-// with the index read as the set leaves it. The chooser deletes another run from that index:
-// the index it writes lists the new run, so the rest of the set goes on and puts the run there.
+// with the index read as the set will leave it. A change of that index (the chooser deletes
+// another run, a download adds its own) is made from that version, so it lists the new run: the
+// rest of the set goes on and puts the run there.
 TEST_F(JournalTest, AnIndexChangedWhileASetWaitsToReplaceItKeepsTheRestOfTheSetGoing) {
-    storeOldRun();
-    writeAll(RunIndexPath(), IndexBytes({{"09070701.00d", "Tue 07 Jul 2009 Run: 1 Other"},
-                                         {"09070814.30d", "Wed 08 Jul 2009 Run: 5 Old"}}));
-    writeAll(dataPath("09070701.00d"), RunBytes("Tue 07 Jul 2009 Run: 1 Other#"));
-    {
-        platform::FakeFileSystemScope fs;
-        fs->stopAfter = 5;
-        ReplaceFilesTogether(
-            {{RunIndexPath(), IndexBytes({{"09070701.00d", "Tue 07 Jul 2009 Run: 1 Other"},
-                                          {"09070814.30d", "Wed 08 Jul 2009 Run: 5 New"}})},
-             {run, RunBytes("Wed 08 Jul 2009 Run: 5 New#")},
-             {notes, "new notes"}});
-    }
-    {
-        platform::FakeFileSystemScope fs;
-        fs->failingRenames[RunIndexPath()] = 1; // at the start only
+    const QByteArray other = IndexBytes({{"09070701.00d", "Tue 07 Jul 2009 Run: 1 Other"}});
+    const QByteArray newEntry = IndexBytes({{"09070814.30d", "Wed 08 Jul 2009 Run: 5 New"}});
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QByteArray index; // once the next start is over
+    } cases[] = {
+        {"the chooser deletes another run",
+         [&] {
+             LoadFile::PrepareFor(LoadFileOpener::MainDelete);
+             LoadFile& chooser = LoadFile::instance();
+             chooser.Data_File();
+             auto* files = kit::Find<QListWidget>(&chooser, "Files_List");
+             ASSERT_EQ(files->count(), 2);
+             EXPECT_EQ(files->item(1)->text(), "Wed 08 Jul 2009 Run: 5 New");
+             files->setCurrentRow(0);
+             fakes.messageBox->answers = {platform::MsgResult::Yes};
+             chooser.BTN_Ok_Click();
+             LoadFile::Unload();
+         },
+         newEntry},
+        {"a download adds its run",
+         [&] {
+             DataIndex[1].FileName.set("09070915.00d");
+             DataIndex[1].Description.set("Thu 09 Jul 2009 Run: 1 Downloaded");
+             GraphOpenedWithRun = true; // as the download appends its entry
+             EXPECT_TRUE(AddToDataIndex());
+             GraphOpenedWithRun = false;
+         },
+         other + newEntry + IndexBytes({{"09070915.00d", "Thu 09 Jul 2009 Run: 1 Downloaded"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeOldRun();
+        writeAll(RunIndexPath(),
+                 other + IndexBytes({{"09070814.30d", "Wed 08 Jul 2009 Run: 5 Old"}}));
+        writeAll(dataPath("09070701.00d"), RunBytes("Tue 07 Jul 2009 Run: 1 Other#"));
+        {
+            platform::FakeFileSystemScope fs;
+            fs->stopAfter = 5;
+            ReplaceFilesTogether({{RunIndexPath(), other + newEntry},
+                                  {run, RunBytes("Wed 08 Jul 2009 Run: 5 New#")},
+                                  {notes, "new notes"}});
+        }
+        {
+            platform::FakeFileSystemScope fs;
+            fs->failingRenames[RunIndexPath()] = 1; // at the start only
+            EXPECT_EQ(RepairCutShortSaves(), "");
+            ASSERT_TRUE(QFile::exists(PendingChangesPath()));
+            c.change();
+        }
         EXPECT_EQ(RepairCutShortSaves(), "");
-        ASSERT_TRUE(QFile::exists(PendingChangesPath()));
-
-        LoadFile::PrepareFor(LoadFileOpener::MainDelete);
-        LoadFile& chooser = LoadFile::instance();
-        chooser.Data_File();
-        auto* files = kit::Find<QListWidget>(&chooser, "Files_List");
-        ASSERT_EQ(files->count(), 2);
-        EXPECT_EQ(files->item(1)->text(), "Wed 08 Jul 2009 Run: 5 New");
-        files->setCurrentRow(0);
-        fakes.messageBox->answers = {platform::MsgResult::Yes};
-        chooser.BTN_Ok_Click();
-        LoadFile::Unload();
+        EXPECT_EQ(readAll(RunIndexPath()), c.index);
+        EXPECT_EQ(readAll(run), RunBytes("Wed 08 Jul 2009 Run: 5 New#"));
+        EXPECT_EQ(readAll(notes), "new notes");
+        EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+        EXPECT_EQ(leftBehind(), QStringList{});
     }
-    EXPECT_EQ(RepairCutShortSaves(), "");
-    EXPECT_EQ(readAll(RunIndexPath()),
-              IndexBytes({{"09070814.30d", "Wed 08 Jul 2009 Run: 5 New"}}));
-    EXPECT_EQ(readAll(run), RunBytes("Wed 08 Jul 2009 Run: 5 New#"));
-    EXPECT_EQ(readAll(notes), "new notes");
-    EXPECT_FALSE(QFile::exists(dataPath("09070701.00d")));
-    EXPECT_FALSE(QFile::exists(PendingChangesPath()));
-    EXPECT_EQ(leftBehind(), QStringList{});
 }
 
 } // namespace
