@@ -126,6 +126,16 @@ TEST_F(JournalTest, ASetIsNeverFinishedOverALaterChangeOfAnyone) {
          "Wed 08 Jul 2009 Run: 5 Old",
          "holds the run Wed 08 Jul 2009 Run: 5 Old, and the run index lists it as Wed 08 Jul "
          "2009 Run: 5 Old."},
+        // Their index made from the set's: it lists the new run, which is not put in place.
+        {"the index, after the set's rename", 6, RunIndexPath(),
+         [&] {
+             savedByAnother(RunIndexPath(),
+                            IndexBytes({{"09070814.30d", "Wed 08 Jul 2009 Run: 5 New"},
+                                        {"09070915.00d", "Thu 09 Jul 2009 Run: 1 Theirs"}}));
+         },
+         New, Old, Old, "Wed 08 Jul 2009 Run: 5 Old",
+         "holds the run Wed 08 Jul 2009 Run: 5 Old, and the run index lists it as Wed 08 Jul "
+         "2009 Run: 5 Old."},
         {"the run file, after the index's rename", 6, run, [&] { savedByAnother(run, otherRun); },
          New, Theirs, Old, "Wed 08 Jul 2009 Run: 7 Theirs",
          "holds the run Wed 08 Jul 2009 Run: 7 Theirs, and the run index lists it as Wed 08 Jul "
@@ -250,10 +260,11 @@ TEST_F(JournalTest, AnIndexChangedWhileASetWaitsToReplaceItKeepsTheRestOfTheSetG
     const QByteArray newEntry = IndexBytes({{"09070814.30d", "Wed 08 Jul 2009 Run: 5 New"}});
     struct Case {
         const char* what;
+        int failures; // of the index's rename: the start's, and the download's try to finish
         std::function<void()> change;
         QByteArray index; // once the next start is over
     } cases[] = {
-        {"the chooser deletes another run",
+        {"the chooser deletes another run", 1,
          [&] {
              LoadFile::PrepareFor(LoadFileOpener::MainDelete);
              LoadFile& chooser = LoadFile::instance();
@@ -267,7 +278,7 @@ TEST_F(JournalTest, AnIndexChangedWhileASetWaitsToReplaceItKeepsTheRestOfTheSetG
              LoadFile::Unload();
          },
          newEntry},
-        {"a download adds its run",
+        {"a download adds its run", 2,
          [&] {
              DataIndex[1].FileName.set("09070915.00d");
              DataIndex[1].Description.set("Thu 09 Jul 2009 Run: 1 Downloaded");
@@ -292,7 +303,7 @@ TEST_F(JournalTest, AnIndexChangedWhileASetWaitsToReplaceItKeepsTheRestOfTheSetG
         }
         {
             platform::FakeFileSystemScope fs;
-            fs->failingRenames[RunIndexPath()] = 1; // at the start only
+            fs->failingRenames[RunIndexPath()] = c.failures;
             EXPECT_EQ(RepairCutShortSaves(), "");
             ASSERT_TRUE(QFile::exists(PendingChangesPath()));
             c.change();

@@ -189,9 +189,10 @@ TEST_F(TwoCopiesTest, ASetOfOneUserIsNeverFinishedOverAnotherUsersLaterChange) {
     ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(AppFolder).path()).constData(), 0755), 0);
 
     {
-        // Three files written aside, the list written aside and named: killed there.
+        // The index and the run written aside (the run has no notes), the list written aside
+        // and named: killed there, before any rename.
         platform::FakeFileSystemScope fs;
-        fs->stopAfter = 5;
+        fs->stopAfter = 4;
         EXPECT_EQ(ImportFile(true, source.path(), "09100100.09d", {}), ImportResult::Skipped);
     }
     ASSERT_TRUE(QFile::exists(PendingChangesPath()));
