@@ -35,7 +35,7 @@ void RunIndexFromBytes(const QByteArray& bytes, std::vector<RunIndexRecord>* rec
 // name field. (The same texts as RTrim(Description.text()) and FileName.text() of each record.)
 void RunIndexListTexts(const QByteArray& bytes, QStringList* descriptions, QStringList* fileNames);
 // The whole records of `index` whose file name field is that of no record of `known`, in
-// `index`'s order: the runs another copy of the program added to an index this copy holds.
+// `index`'s order: the runs added to an index since `known` was read from it.
 QByteArray RunIndexRecordsNotIn(const QByteArray& index, const QByteArray& known);
 // Replaces the index with `records`; written whole to a temporary file that then takes the
 // index's place, so a failed write leaves the old index as it was.

@@ -28,7 +28,7 @@ protected:
     QStringList hiddenFiles(const QString& folder) const {
         return QDir(folder)
             .entryList(QDir::Files | QDir::Hidden | QDir::System)
-            .filter(QRegularExpression("^\\.(?!tez-lock$)")); // the folder's lock is no leftover
+            .filter(QRegularExpression("^\\."));
     }
     QStringList leftBehind() const {
         return hiddenFiles(AppFolder) + hiddenFiles(AppFolder + "/Data");

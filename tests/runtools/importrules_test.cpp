@@ -437,10 +437,10 @@ TEST_F(ImportAsOneStepTest, StoppedAtAnyMomentTheStartFindsTheOldRunOrTheNewOne)
                 EXPECT_TRUE(now == before || now == after);
                 sawOld = sawOld || now == before;
                 sawNew = sawNew || now == after;
-                // No leftover is hidden in the folder; its lock file is none.
+                // No leftover is hidden in the folder.
                 EXPECT_TRUE(QDir(AppFolder)
                                 .entryList(QDir::Files | QDir::Hidden)
-                                .filter(QRegularExpression("^\\.(?!tez-lock$)"))
+                                .filter(QRegularExpression("^\\."))
                                 .isEmpty());
                 if (anotherOwner) {
                     for (const auto& [name, bytes] : now)
@@ -940,11 +940,11 @@ TEST_F(ImportAsOneStepTest, AnImportCutShortNamesItsFileAndIsFinishedWhoeverOwns
         const auto records = index();
         ASSERT_EQ(records.size(), 3u);
         EXPECT_EQ(records.back().Description.trimmed(), "Wed 08 Jul 2009 Run: 5 New");
-        // Nothing is left aside; the folder's lock file is none of the leftovers.
+        // Nothing is left aside.
         for (const QString& folder : {AppFolder, AppFolder + "/Data"})
             EXPECT_EQ(QDir(folder)
                           .entryList(QDir::Files | QDir::Hidden | QDir::System)
-                          .filter(QRegularExpression("^\\.(?!tez-lock$)")),
+                          .filter(QRegularExpression("^\\.")),
                       QStringList{});
         if (c.anotherOwner) {
             EXPECT_EQ(platform::LookAt(run).owner, Nobody);
