@@ -22,10 +22,10 @@ bool Answer(const platform::FileResult& result, QString* reason) {
     return bool(result);
 }
 
-QStringList GivenUpTexts(const std::vector<GivenUpSet>& sets) {
+QStringList MendedGivenUp(const std::vector<GivenUpSet>& sets) {
     QStringList texts;
     for (const GivenUpSet& set : sets)
-        texts << GivenUpText(set);
+        texts << MendGivenUp(set);
     return texts;
 }
 
@@ -91,7 +91,7 @@ ChangeResult ReplaceFilesTogether(const std::vector<FileChange>& changes, QStrin
                                   QString* reason, QString* told, const ChangeSubject& subject) {
     const SetOutcome out = TheJournal().replaceTogether(changes, subject);
     if (told) {
-        QStringList texts = GivenUpTexts(out.givenUp);
+        QStringList texts = MendedGivenUp(out.givenUp);
         if (!out.inTheWay.isEmpty())
             texts << out.inTheWay;
         *told = texts.join(QStringLiteral("\r\n\r\n"));
@@ -122,10 +122,10 @@ bool FinishPendingChanges(QString* standing, QString* reason) {
 }
 
 QString SettlePendingChanges() {
-    return GivenUpTexts(TheJournal().settle()).join(QStringLiteral("\r\n\r\n"));
+    return MendedGivenUp(TheJournal().settle()).join(QStringLiteral("\r\n\r\n"));
 }
 
-QString GivenUpText(const GivenUpSet& set) {
+QString MendGivenUp(const GivenUpSet& set) {
     const ChangeSubject& s = set.subject;
     // A set that gave its run an index entry and did not put the run in place would leave the
     // index naming a run that is not there.
@@ -209,7 +209,7 @@ QString RepairCutShortSaves() {
     const std::vector<GivenUpSet> givenUp = TheJournal().start(&kept);
     RemoveSaveLeftoversBut(AppFolder, kept, true);
     RemoveSaveLeftoversBut(AppFolder + QStringLiteral("/Data"), kept, true);
-    return GivenUpTexts(givenUp).join(QStringLiteral("\r\n\r\n"));
+    return MendedGivenUp(givenUp).join(QStringLiteral("\r\n\r\n"));
 }
 
 } // namespace tez

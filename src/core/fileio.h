@@ -67,10 +67,10 @@ bool FinishPendingChanges(QString* standing = nullptr, QString* reason = nullptr
 // user, once: the file that stood in the way, and what the set's files and its run hold now;
 // empty when there is nothing to tell.
 QString SettlePendingChanges();
-// What the user is told of a set given up. A set that gave its run file an index entry leaves
-// the index describing the file that is there (Journal::replaceTogether's subject): that is
-// mended first.
-QString GivenUpText(const GivenUpSet& set);
+// After a set was given up: leaves the run index describing the run file that is there (a set
+// that gave the file an entry may have renamed the index and not the file), and returns what the
+// user is told of it: the file that stood in the way, and what the set's files and run hold now.
+QString MendGivenUp(const GivenUpSet& set);
 
 // Removes the temporary files that saves cut short (the program killed in the middle of one)
 // left in `folder`: only the program's own, by their names, and only those of the user the

@@ -234,51 +234,51 @@ void Journal::reload() {
         QByteArray text;
         Set set;
         set.list = list;
-        if (entry.kind != FileKind::Regular || !platform::BoundedRead(list, MaxListSize, &text)) {
-            damaged_ << list;
-            continue;
-        }
-        const QList<QByteArray> lines = text.split('\n');
-        const bool v2 = !lines.isEmpty() && lines.front() == HeaderV2;
-        bool ok = lines.size() >= (v2 ? 3 : 2) && (v2 || lines.front() == HeaderV1) &&
-                  lines.back().isEmpty();
-        qsizetype first = 1;
-        if (ok && v2) {
-            const QList<QByteArray> about = lines[1].split(' ');
-            QString runFile;
-            ok = about.size() == 5 && about[0] == About &&
-                 FieldFromText(about[1], &set.subject.what) && FieldFromText(about[2], &runFile) &&
-                 FieldFromText(about[3], &set.subject.entry) &&
-                 FieldFromText(about[4], &set.subject.entryBefore) &&
-                 (runFile.isEmpty() || TargetAllowed(runFile));
-            if (!runFile.isEmpty())
-                set.subject.runFile = absolute(runFile);
-            first = 2;
-        }
-        for (qsizetype i = first; ok && i + 1 < lines.size(); ++i) {
-            const QList<QByteArray> fields = lines[i].split(' ');
-            Rename r;
-            ok = fields.size() == (v2 ? 4 : 2) && int(set.renames.size()) < MaxRenames;
-            if (!ok)
-                break;
-            r.from = PathFromText(fields[0]);
-            r.to = PathFromText(fields[1]);
-            // Only a file written aside for that very target, beside it.
-            const QFileInfo t(r.to);
-            const QFileInfo f(r.from);
-            ok = TargetAllowed(r.to) && f.path() == t.path() &&
-                 platform::IsAsideNameFor(f.fileName(), t.fileName(),
-                                          platform::NameLimit(absolute(r.to))) &&
-                 (!v2 ||
-                  (StateFromText(fields[2], &r.before) && StateFromText(fields[3], &r.written)));
-            set.renames.push_back(r);
-        }
-        if (!ok || set.renames.empty()) {
-            damaged_ << list;
-            continue;
-        }
-        sets_.push_back(std::move(set));
+        if (entry.kind != FileKind::Regular || !platform::BoundedRead(list, MaxListSize, &text) ||
+            !readList(text, &set))
+            damaged_ << list; // removed by the next change: reading writes nothing
+        else
+            sets_.push_back(std::move(set));
     }
+}
+
+// The set a list holds; false when it is no list the program wrote.
+bool Journal::readList(const QByteArray& text, Set* set) const {
+    const QList<QByteArray> lines = text.split('\n');
+    const bool v2 = !lines.isEmpty() && lines.front() == HeaderV2;
+    bool ok =
+        lines.size() >= (v2 ? 3 : 2) && (v2 || lines.front() == HeaderV1) && lines.back().isEmpty();
+    qsizetype first = 1;
+    if (ok && v2) {
+        const QList<QByteArray> about = lines[1].split(' ');
+        QString runFile;
+        ok = about.size() == 5 && about[0] == About &&
+             FieldFromText(about[1], &set->subject.what) && FieldFromText(about[2], &runFile) &&
+             FieldFromText(about[3], &set->subject.entry) &&
+             FieldFromText(about[4], &set->subject.entryBefore) &&
+             (runFile.isEmpty() || TargetAllowed(runFile));
+        if (!runFile.isEmpty())
+            set->subject.runFile = absolute(runFile);
+        first = 2;
+    }
+    for (qsizetype i = first; ok && i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].split(' ');
+        Rename r;
+        ok = fields.size() == (v2 ? 4 : 2) && int(set->renames.size()) < MaxRenames;
+        if (!ok)
+            break;
+        r.from = PathFromText(fields[0]);
+        r.to = PathFromText(fields[1]);
+        // Only a file written aside for that very target, beside it.
+        const QFileInfo t(r.to);
+        const QFileInfo f(r.from);
+        ok = TargetAllowed(r.to) && f.path() == t.path() &&
+             platform::IsAsideNameFor(f.fileName(), t.fileName(),
+                                      platform::NameLimit(absolute(r.to))) &&
+             (!v2 || (StateFromText(fields[2], &r.before) && StateFromText(fields[3], &r.written)));
+        set->renames.push_back(r);
+    }
+    return ok && !set->renames.empty();
 }
 
 Journal::Status Journal::statusOf(const Rename& r) const {

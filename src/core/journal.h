@@ -111,7 +111,6 @@ public:
     static QString ListPathIn(const QString& folder);
     static QString OwnListPathIn(const QString& folder);
     bool isListPath(const QString& path) const;
-    bool waiting() const { return !sets_.empty(); }
 
     // What a file was when a set was written, to tell a later change from the set's own.
     struct FileState {
@@ -149,6 +148,7 @@ private:
         bool wasPending = false;
     };
 
+    bool readList(const QByteArray& text, Set* set) const;
     QString absolute(const QString& relative) const;
     QString relative(const QString& path) const;
     Status statusOf(const Rename& r) const;
