@@ -7,6 +7,7 @@
 
 #include "core/setupfile.h"
 #include "core/state.h"
+#include "platform/folderlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +114,11 @@ int main(int argc, char** argv) {
     }
 
     AppFolder = folder;
+    // The tool writes the folder's setup as the program does: never while the program runs.
+    if (platform::folderLocks().take(folder).hold == platform::FolderHold::HeldElsewhere) {
+        std::fprintf(stderr, "make-demo: the program is running in %s\n", qPrintable(folder));
+        return 1;
+    }
     demo::FillDemoSetup(Setup);
     if (!WriteSetup()) {
         std::fprintf(stderr, "make-demo: cannot write %s/Tez.Cfg\n", qPrintable(folder));

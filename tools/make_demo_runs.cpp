@@ -13,6 +13,7 @@
 #include "core/runindex.h"
 #include "core/setupfile.h"
 #include "core/state.h"
+#include "platform/folderlock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +39,11 @@ int main(int argc, char** argv) {
     AppFolder = QDir(folders[0]).absolutePath();
     if (!QDir().mkpath(DataFolder())) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(DataFolder()));
+        return 1;
+    }
+    // The tool changes the folder's files as the program does: never while the program does.
+    if (platform::folderLocks().take(AppFolder).hold == platform::FolderHold::HeldElsewhere) {
+        std::fprintf(stderr, "the program is running in %s\n", qPrintable(AppFolder));
         return 1;
     }
     // The runs carry the folder's own setup (gearing, analog names) when it has one.

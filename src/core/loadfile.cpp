@@ -4,7 +4,6 @@
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "core/state.h"
-#include "platform/folderlock.h"
 #include "platform/services.h"
 #include "platform/twips.h"
 
@@ -304,9 +303,9 @@ void LoadFile::Data_File() {
 }
 
 void LoadFile::HoldIndexBytes() {
-    // Called with the folder's lock held, so the index read here is the one this change
-    // replaces: runs another copy of the program added since (an import, a download) keep their
-    // entries after the listed ones, whatever this chooser writes.
+    // The index read here is the one this change replaces: runs added to it since the lists
+    // were filled (by anything outside the program) keep their entries after the listed ones,
+    // whatever this chooser writes.
     QByteArray bytes;
     const bool read = ReadRunIndexBytes(&bytes);
     if (indexBytesHeld_) {
@@ -403,22 +402,13 @@ void LoadFile::DeleteFile(int row) {
     if (row < 0 || row >= Path_List->count() || row >= Files_List->count())
         return;
     QString error;
-    {
-        // Another copy of the program changes neither the index nor the run's files meanwhile;
-        // the user is told what went wrong once they are let go of.
-        const platform::FolderLockHold hold(AppFolder);
-        if (hold)
-            DeleteRow(row, &error);
-        else
-            error = QStringLiteral("The run could not be deleted:\r\n\r\n") + hold.result().text +
-                    QStringLiteral("\r\n\r\nThe run and its files are kept.");
-    }
+    DeleteRow(row, &error);
     if (!error.isEmpty())
         TellFileError(QStringLiteral("Delete Error"), error);
 }
 
 void LoadFile::DeleteRow(int row, QString* error) {
-    // Told by DeleteFile once the files are let go of.
+    // Told by DeleteFile.
     const auto TellFileError = [&](const QString&, const QString& text) { *error = text; };
     HoldIndexBytes();
     if (qsizetype(row + 1) * RunIndexRecordSize > indexBytes_.size())
@@ -499,22 +489,13 @@ void LoadFile::Files_List_MouseDown(int button, int shift, double x, double y) {
         return;
 
     QString error;
-    {
-        // Another copy of the program changes neither the index nor the run's file meanwhile;
-        // the user is told what went wrong once they are let go of.
-        const platform::FolderLockHold hold(AppFolder);
-        if (hold)
-            RenameRow(row, entry, answer, &error);
-        else
-            error = QStringLiteral("The run could not be renamed:\r\n\r\n") + hold.result().text +
-                    QStringLiteral("\r\n\r\nNothing was changed.");
-    }
+    RenameRow(row, entry, answer, &error);
     if (!error.isEmpty())
         TellFileError(QStringLiteral("Rename Error"), error);
 }
 
 void LoadFile::RenameRow(int row, const QString& entry, const QString& answer, QString* error) {
-    // Told by Files_List_MouseDown once the files are let go of.
+    // Told by Files_List_MouseDown.
     const auto TellFileError = [&](const QString&, const QString& text) { *error = text; };
     const qsizetype colon = entry.indexOf(QLatin1Char(':')); // -1 when there is none
     const QString name = RunFileNameAt(row);

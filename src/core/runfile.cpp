@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -282,8 +283,9 @@ QByteArray RunFileBytes(const Run& run) {
 
 RunReadResult ReadRunFile(const QString& path, Run* run) {
     QByteArray file;
-    // A file larger than any run is no run: refused by its size, before anything is read.
-    if (const platform::FileResult read = platform::BoundedRead(path, LargestRunFile, &file); !read)
+    // A file larger than any run is no run: refused by its size, before anything is read. A run
+    // whose file a waiting set is to replace is read as the set will leave it.
+    if (const platform::FileResult read = TheJournal().read(path, LargestRunFile, &file); !read)
         return read.error == EFBIG ? RunReadResult::Refused : RunReadResult::NotFound;
     Run r;
     if (!TitleFromBytes(file, &r.Title))
@@ -346,7 +348,7 @@ RunRead ReadOverlayRun(const QString& path) {
 
 bool ReadRunTitle(const QString& path, QString* title) {
     QByteArray slot;
-    return platform::BoundedReadPart(path, 0, RunSlotSize, &slot) && TitleFromBytes(slot, title);
+    return TheJournal().readPart(path, 0, RunSlotSize, &slot) && TitleFromBytes(slot, title);
 }
 
 bool WriteRunTitle(const QString& path, const QString& title, QString* reason) {
@@ -362,6 +364,28 @@ bool WriteRunTitle(const QString& path, const QString& title, QString* reason) {
         file.append(QByteArray(RunSlotSize - file.size(), '\0'));
     file.replace(0, slot.size(), slot);
     return ReplaceFile(path, file, reason);
+}
+
+QString DescriptionFromTitle(const QString& title) {
+    // The program puts " Date:" and the description after the DOS software's first line, which
+    // may hold colons and a "Date:" of its own; the run's own title after the date may hold one
+    // too. So the description starts at the last " Date:" that a run date and " Run:" follow,
+    // else at the last " Date:", else after the first colon.
+    static const QRegularExpression described(
+        QStringLiteral("^[A-Za-z]{3} \\d{2} [A-Za-z]{3} \\d{4} Run:"));
+    const QString mark = QStringLiteral(" Date:");
+    const qsizetype last = title.lastIndexOf(mark);
+    qsizetype from = last;
+    for (qsizetype at = last; at >= 0; at = at > 0 ? title.lastIndexOf(mark, at - 1) : -1) {
+        if (described.match(QStringView(title).mid(at + mark.size())).hasMatch()) {
+            from = at;
+            break;
+        }
+    }
+    from = from >= 0 ? from + mark.size() : title.indexOf(QLatin1Char(':')) + 1;
+    const QString rest = title.mid(from);
+    const qsizetype hash = rest.indexOf(QLatin1Char('#'));
+    return hash < 0 ? rest : rest.left(hash);
 }
 
 void PrepareNewRun(Run& run) {

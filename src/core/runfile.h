@@ -64,6 +64,9 @@ QString MemoryText(int memoryCode);
 QString BuildRunTitle();
 // The run's index description from a run header: from its 7th character up to its first "#".
 QString DescriptionFromRunHeader(const QString& runHeader);
+// The index description a run file's title holds: after "Date:" (or the first ":") up to the
+// first "#" after it.
+QString DescriptionFromTitle(const QString& title);
 
 // --- Files ------------------------------------------------------------------------------------
 

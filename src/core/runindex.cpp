@@ -6,7 +6,6 @@
 #include "core/runfile.h"
 #include "core/state.h"
 #include "platform/filesystem.h"
-#include "platform/folderlock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,9 +42,8 @@ RunIndexRecord RunIndexRecordFromBytes(const QByteArray& bytes, qsizetype offset
 
 bool ReadRunIndexBytes(QByteArray* bytes) {
     bytes->clear();
-    // A set of changes under way (an import cut short) renames the index before its run: it is
-    // finished before the index is read, so nothing is made of an index it is about to replace.
-    FinishPendingChanges();
+    // An index a waiting set (an import cut short) is to replace is read as the set will leave
+    // it, as every file is.
     if (!ReadWholeFile(RunIndexPath(), bytes, MaxRunIndexSize))
         return false;
     // A last record cut short by the end of the file is no record.
@@ -272,21 +270,21 @@ bool ExchangeSortByDateKey(std::vector<RunIndexRecord>& records) {
 }
 
 bool AddToDataIndex() {
-    // The index is read and written back whole: another copy of the program must not add its
-    // run in between.
-    const platform::FolderLockHold hold(AppFolder);
-    if (!hold)
-        return false;
-    FinishPendingChanges(); // as ReadRunIndexBytes does: the index is read below
+    // A waiting set that renames the index is finished first where it can be: the index is
+    // changed below.
+    FinishPendingChanges();
     const QString path = RunIndexPath();
     const QFileInfo info(path);
-    if (GraphOpenedWithRun && info.isFile() && info.size() % RunIndexRecordSize == 0) {
+    // An index a set still waits to replace is read as the set will leave it, and so is written
+    // whole from that: an append would go to the file the set replaces.
+    if (GraphOpenedWithRun && info.isFile() && info.size() % RunIndexRecordSize == 0 &&
+        TheJournal().versionOf(path) == path) {
         // Unsorted: the new record goes after the last whole one, written in place and cut back
         // if the write fails, so the index is not read whole nor rewritten for one run.
         const qint64 end = info.size();
         QByteArray last;
-        if (!platform::BoundedReadPart(path, std::max<qint64>(end - RunIndexRecordSize, 0),
-                                       RunIndexRecordSize, &last))
+        if (!TheJournal().readPart(path, std::max<qint64>(end - RunIndexRecordSize, 0),
+                                   RunIndexRecordSize, &last))
             return false; // there but unreadable: not to be touched
         if (end > 0)
             DataIndex[2] = RunIndexRecordFromBytes(last);
@@ -295,7 +293,7 @@ bool AddToDataIndex() {
 
     std::vector<RunIndexRecord> records;
     // An index that is there but cannot be read must not be replaced by the new run alone.
-    if (!ReadRunIndex(&records) && QFileInfo::exists(path))
+    if (!ReadRunIndex(&records) && TheJournal().look(path).kind != platform::FileKind::Missing)
         return false;
     if (!records.empty())
         DataIndex[2] = records.back();
@@ -308,6 +306,43 @@ bool AddToDataIndex() {
         DataIndex[2] = exchanged ? records[n - 2] : records[n - 1];
         DateKey = DateKeyOf(DataIndex[2].Description.text());
     }
+    return WriteRunIndex(records);
+}
+
+bool MendRunIndexEntry(const QString& runFile, const QString& entry, const QString& entryBefore) {
+    std::vector<RunIndexRecord> records;
+    if (!ReadRunIndex(&records))
+        return false;
+    const QString name = QFileInfo(runFile).fileName();
+    const auto named = [&](const RunIndexRecord& r) {
+        return RTrim(r.FileName.text()).right(12) == name &&
+               RTrim(r.Description.text()) == RTrim(entry);
+    };
+    if (std::none_of(records.begin(), records.end(), named))
+        return false;
+    if (TheJournal().look(runFile).kind == platform::FileKind::Missing) {
+        std::erase_if(records, named);
+        return WriteRunIndex(records);
+    }
+    // A description describes the file when its title's description begins it: a title holds at
+    // most 82 characters, the description the whole of it.
+    QString title;
+    if (!ReadRunTitle(runFile, &title)) {
+        if (entryBefore.isEmpty())
+            return false;
+        title.clear();
+    }
+    const QString now = RTrim(DescriptionFromTitle(title));
+    const auto describes = [&](const QString& description) {
+        return !title.isEmpty() && RTrim(description).startsWith(now);
+    };
+    if (describes(entry))
+        return false;
+    const QString description =
+        entryBefore.isEmpty() || (!title.isEmpty() && !describes(entryBefore)) ? now : entryBefore;
+    for (RunIndexRecord& r : records)
+        if (named(r))
+            r.Description.set(description);
     return WriteRunIndex(records);
 }
 

@@ -35,7 +35,7 @@ void RunIndexFromBytes(const QByteArray& bytes, std::vector<RunIndexRecord>* rec
 // name field. (The same texts as RTrim(Description.text()) and FileName.text() of each record.)
 void RunIndexListTexts(const QByteArray& bytes, QStringList* descriptions, QStringList* fileNames);
 // The whole records of `index` whose file name field is that of no record of `known`, in
-// `index`'s order: the runs another copy of the program added to an index this copy holds.
+// `index`'s order: the runs added to an index since `known` was read from it.
 QByteArray RunIndexRecordsNotIn(const QByteArray& index, const QByteArray& known);
 // Replaces the index with `records`; written whole to a temporary file that then takes the
 // index's place, so a failed write leaves the old index as it was.
@@ -67,5 +67,11 @@ bool ExchangeSortByDateKey(std::vector<RunIndexRecord>& records);
 // Appends DataIndex(1) to the index and, unless GraphOpenedWithRun, sorts the index by date
 // key (equal keys keep their order). False when the index could not be written.
 bool AddToDataIndex();
+
+// After a set of changes that gave `runFile` the index description `entry` was given up: the
+// entries that name the file with that description are made to describe the file that is there
+// (as `entryBefore` when that does, else as its title does), or go when no file is there. True
+// when the index was changed.
+bool MendRunIndexEntry(const QString& runFile, const QString& entry, const QString& entryBefore);
 
 } // namespace tez

@@ -6,7 +6,8 @@
 #include "core/runindex.h"
 #include "core/state.h"
 #include "platform/filesystem.h"
-#include "platform/folderlock.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -172,7 +173,7 @@ std::optional<QByteArray> UpdatedTimesList(const RunInfoTexts& form, bool* unrea
     run.TimeET = TimeHundredths(form.fields[RunInfoTexts::ET]);
 
     QByteArray times;
-    if (platform::LookAt(TimesListPath()).kind != platform::FileKind::Missing &&
+    if (TheJournal().look(TimesListPath()).kind != platform::FileKind::Missing &&
         !ReadWholeFile(TimesListPath(), &times)) {
         *unreadable = true;
         return std::nullopt;
@@ -204,20 +205,13 @@ bool SaveRunInfo(const RunInfoTexts& form, QString* told) {
             *told = tell.join(QStringLiteral("\r\n\r\n"));
         return saved;
     };
-    // Another copy of the program changes neither the notes nor the times list from their
-    // reading here to their replacement, so neither loses the other's times.
-    const platform::FolderLockHold hold(AppFolder);
-    if (!hold) {
-        tell << hold.result().text;
-        return answer(false);
-    }
     // A set of changes an earlier save could not finish is settled before the notes and the
     // times list are read, so this save is made from the files as that set left them.
     if (const QString earlier = SettlePendingChanges(); !earlier.isEmpty())
         tell << earlier;
 
     QByteArray file;
-    if (platform::LookAt(InfoFilePath).kind != platform::FileKind::Missing &&
+    if (TheJournal().look(InfoFilePath).kind != platform::FileKind::Missing &&
         !ReadWholeFile(InfoFilePath, &file))
         return answer(false);
     QByteArray records;
@@ -243,8 +237,12 @@ bool SaveRunInfo(const RunInfoTexts& form, QString* told) {
     QString failed;
     QString why;
     QString earlier;
+    QString title;
+    const QString run = ReadRunTitle(DataFilePath, &title) ? RTrim(DescriptionFromTitle(title))
+                                                           : QFileInfo(DataFilePath).fileName();
     const ChangeResult result = ReplaceFilesTogether(
-        {{InfoFilePath, records}, {TimesListPath(), *times}}, &failed, &why, &earlier);
+        {{InfoFilePath, records}, {TimesListPath(), *times}}, &failed, &why, &earlier,
+        {.what = QStringLiteral("the notes of ") + run, .runFile = DataFilePath});
     if (!earlier.isEmpty())
         tell << earlier;
     switch (result) {

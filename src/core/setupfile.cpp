@@ -262,7 +262,7 @@ std::optional<Message> ReadSetupFile(SetupRecord& setup) {
     // device at its name cannot be opened as the setup, and is never waited on.
     QByteArray bytes;
     const platform::FileResult read =
-        platform::BoundedReadPart(setupFilePath(), 0, kMaxSetupFileSize, &bytes);
+        TheJournal().readPart(setupFilePath(), 0, kMaxSetupFileSize, &bytes);
     // A file that opened but whose bytes could not be read is damaged; any other failure is a
     // file that is not there to be opened.
     const bool readFailed = !read && read.error == EIO;

@@ -30,7 +30,7 @@ QString errnoText(int err) {
 // Whether the user may write the regular file `path` as it is. The administrator may write
 // any file, but a file its owner made read-only is kept as it is for every user.
 bool WritableByUser(const QByteArray& path, const struct stat& st) {
-    if (::geteuid() == 0)
+    if (UserId() == 0)
         return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0;
 }
@@ -251,10 +251,17 @@ FileEntry LookAt(const QString& path) {
                  : S_ISLNK(st.st_mode) ? FileKind::Link
                  : S_ISDIR(st.st_mode) ? FileKind::Folder
                                        : FileKind::Other;
-    entry.ours = st.st_uid == ::geteuid();
+    entry.ours = st.st_uid == UserId();
     entry.owner = unsigned(st.st_uid);
     entry.size = entry.kind == FileKind::Regular ? qint64(st.st_size) : 0;
+    entry.device = quint64(st.st_dev);
+    entry.inode = quint64(st.st_ino);
+    entry.modified = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + qint64(st.st_mtim.tv_nsec);
     return entry;
+}
+
+unsigned UserId() {
+    return unsigned(::geteuid());
 }
 
 FileSystem& fileSystem() {

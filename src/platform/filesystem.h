@@ -99,11 +99,16 @@ protected:
 enum class FileKind { Missing, Regular, Link, Folder, Other };
 struct FileEntry {
     FileKind kind = FileKind::Missing;
-    bool ours = false;  // owned by the user the program runs as
-    unsigned owner = 0; // the owner's user id
-    qint64 size = 0;    // of a regular file
+    bool ours = false;   // owned by the user the program runs as
+    unsigned owner = 0;  // the owner's user id
+    qint64 size = 0;     // of a regular file
+    quint64 device = 0;  // where it is: the device and its number there,
+    quint64 inode = 0;   // which name it has does not change
+    qint64 modified = 0; // its time of last change, in nanoseconds
 };
 FileEntry LookAt(const QString& path);
+// The id the program's files are owned by and made with: the user it runs as (its effective id).
+unsigned UserId();
 
 // The file system in force: the host's unless a test installed another.
 FileSystem& fileSystem();

@@ -1,5 +1,7 @@
 #include "platform/privatefolders.h"
 
+#include "platform/filesystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +35,7 @@ void RemoveOldPrivateFolders(const QString& root, const QString& prefix, const Q
         const QString path = dir.filePath(name);
         struct stat st {};
         if (lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-            st.st_uid != geteuid())
+            st.st_uid != UserId())
             continue;
         const QDateTime changed = QFileInfo(path).lastModified();
         if (changed.isValid() && changed.secsTo(now) > maxAgeSeconds)

@@ -35,7 +35,7 @@ QString OfferedRunFile(const QString& indexFileName) {
     // A link or anything else but a plain file in Data, named like a run, would hand over a
     // file from outside the Data folder.
     for (const QString& file : {data, InfoPathFor(data)}) {
-        const platform::FileKind kind = platform::LookAt(file).kind;
+        const platform::FileKind kind = TheJournal().look(file).kind;
         if (kind != platform::FileKind::Regular && kind != platform::FileKind::Missing)
             return QString();
     }
@@ -44,7 +44,8 @@ QString OfferedRunFile(const QString& indexFileName) {
 
 CopyFailure CopyRunFile(const QString& source, const QString& destination, qint64 maxSize) {
     QByteArray bytes;
-    if (const platform::FileResult read = platform::BoundedRead(source, maxSize, &bytes); !read)
+    // A run a waiting set is to replace is copied as the set will leave it.
+    if (const platform::FileResult read = TheJournal().read(source, maxSize, &bytes); !read)
         return read.error == ENOENT ? CopyFailure::NotFound : CopyFailure::Other;
     if (!QFileInfo(QFileInfo(destination).absolutePath()).isDir())
         return CopyFailure::PathNotFound;

@@ -8,7 +8,6 @@
 #include "core/runindex.h"
 #include "core/state.h"
 #include "platform/filesystem.h"
-#include "platform/folderlock.h"
 #include "platform/services.h"
 #include "runtools/dosfile.h"
 
@@ -51,28 +50,6 @@ QString DosTargetName(const QDate& runDate, const QString& dosFileName) {
         return QString();
     return FormatDate(QDateTime(runDate, QTime()), QStringLiteral("yymmdd")) +
            FormatNumber(digits.toInt() / 100.0, QStringLiteral("00.00\\d"));
-}
-
-QString DescriptionFromTitle(const QString& title) {
-    // The program puts " Date:" and the description after the DOS software's first line, which
-    // may hold colons and a "Date:" of its own; the run's own title after the date may hold one
-    // too. So the description starts at the last " Date:" that a run date and " Run:" follow,
-    // else at the last " Date:", else after the first colon.
-    static const QRegularExpression described(
-        QStringLiteral("^[A-Za-z]{3} \\d{2} [A-Za-z]{3} \\d{4} Run:"));
-    const QString mark = QStringLiteral(" Date:");
-    const qsizetype last = title.lastIndexOf(mark);
-    qsizetype from = last;
-    for (qsizetype at = last; at >= 0; at = at > 0 ? title.lastIndexOf(mark, at - 1) : -1) {
-        if (described.match(QStringView(title).mid(at + mark.size())).hasMatch()) {
-            from = at;
-            break;
-        }
-    }
-    from = from >= 0 ? from + mark.size() : title.indexOf(QLatin1Char(':')) + 1;
-    const QString rest = title.mid(from);
-    const qsizetype hash = rest.indexOf(QLatin1Char('#'));
-    return hash < 0 ? rest : rest.left(hash);
 }
 
 QString DosRunTitle(const QString& header, const QString& description) {
@@ -130,10 +107,19 @@ qint64 MaxRunFileSize() {
     return LargestRunFile;
 }
 
-bool DataIndexWithEntry(std::vector<RunIndexRecord>* records) {
+bool DataIndexWithEntry(std::vector<RunIndexRecord>* records, QString* before) {
     const QString name = RTrim(DataIndex[1].FileName.text()).right(12);
-    if (!ReadRunIndex(records) && QFileInfo::exists(RunIndexPath()))
+    if (!ReadRunIndex(records) &&
+        TheJournal().look(RunIndexPath()).kind != platform::FileKind::Missing)
         return false;
+    if (before) {
+        before->clear();
+        for (const RunIndexRecord& r : *records)
+            if (RTrim(r.FileName.text()).right(12) == name) {
+                *before = RTrim(r.Description.text());
+                break;
+            }
+    }
     std::erase_if(*records, [&](const RunIndexRecord& r) {
         return RTrim(r.FileName.text()).right(12) == name;
     });
@@ -161,18 +147,12 @@ struct ImportedRun {
     QString description;
 };
 
-// What the user is to be told, kept until the files are let go of.
-struct Told {
-    QString text;
-    MsgIcon icon = MsgIcon::Critical;
-};
-
-// The file work of StoreRun, made while the application folder's lock is held; what to tell
-// goes to `tell`.
-bool StoreRunFiles(const ImportedRun& run, std::vector<Told>* tell) {
-    const auto Refuse = [&](const QString& text, MsgIcon icon = MsgIcon::Critical) {
-        tell->push_back({text, icon});
-    };
+// Stores the run, its notes and its index entry as one step: after a failure, and after the
+// program was stopped at any moment (once the next start has finished what was under way),
+// the Data folder holds either the run that was there before, whole, or the new one, whole.
+bool StoreRun(const ImportedRun& run) {
+    DataIndex[1].FileName.set(run.fileName);
+    DataIndex[1].Description.set(run.description);
     const QString info = InfoPathFor(run.target);
     // A set of changes an earlier import or notes save could not finish is settled before the
     // index is read; one that can no longer be finished is given up and told, once.
@@ -186,7 +166,8 @@ bool StoreRunFiles(const ImportedRun& run, std::vector<Told>* tell) {
                QStringLiteral(" could not be made."));
         return false;
     }
-    if (!DataIndexWithEntry(&records)) {
+    QString entryBefore;
+    if (!DataIndexWithEntry(&records, &entryBefore)) {
         Refuse(QStringLiteral("The run index ") + RunIndexPath() +
                QStringLiteral(" could not be read.\r\nThe run has not been imported."));
         return false;
@@ -202,13 +183,19 @@ bool StoreRunFiles(const ImportedRun& run, std::vector<Told>* tell) {
     // empty info file in their place, which reads as no notes.
     if (run.notes)
         changes.push_back({info, *run.notes});
-    else if (platform::LookAt(info).kind != platform::FileKind::Missing)
+    else if (TheJournal().look(info).kind != platform::FileKind::Missing)
         changes.push_back({info, QByteArray()});
 
     QString failed;
     QString why;
     QString told;
-    const ChangeResult result = ReplaceFilesTogether(changes, &failed, &why, &told);
+    const QString description = RTrim(DataIndex[1].Description.text());
+    const ChangeResult result =
+        ReplaceFilesTogether(changes, &failed, &why, &told,
+                             {.what = QStringLiteral("the import of ") + description,
+                              .runFile = run.target,
+                              .entry = description,
+                              .entryBefore = entryBefore});
     if (!told.isEmpty())
         Refuse(told, MsgIcon::Exclamation);
     switch (result) {
@@ -244,29 +231,9 @@ bool StoreRunFiles(const ImportedRun& run, std::vector<Told>* tell) {
     return false;
 }
 
-// Stores the run, its notes and its index entry as one step: after a failure, and after the
-// program was stopped at any moment (once the next start has finished what was under way),
-// the Data folder holds either the run that was there before, whole, or the new one, whole.
-// Another copy of the program changes none of the files from the reading of the index to the
-// last rename, so neither loses the other's run. Tells the user what went wrong, once the
-// files are let go of.
-bool StoreRun(const ImportedRun& run) {
-    DataIndex[1].FileName.set(run.fileName);
-    DataIndex[1].Description.set(run.description);
-    std::vector<Told> tell;
-    bool stored = false;
-    {
-        const platform::FolderLockHold hold(AppFolder);
-        if (hold)
-            stored = StoreRunFiles(run, &tell);
-        else
-            tell.push_back({QStringLiteral("The run could not be written to ") + run.target +
-                            QStringLiteral(":\r\n") + hold.result().text +
-                            QStringLiteral("\r\nThe run has not been imported.")});
-    }
-    for (const Told& t : tell)
-        Refuse(t.text, t.icon);
-    return stored;
+// Whether a run is stored at `target`, or is to be once a waiting set has put it in place.
+bool StoredRunThere(const QString& target) {
+    return QFileInfo::exists(TheJournal().versionOf(target));
 }
 
 bool SameFile(const QString& a, const QString& b) {
@@ -297,14 +264,17 @@ ImportResult ImportOwnRunFile(const QString& source, const QString& entry, const
                               "runs from another folder."));
         return ImportResult::Skipped;
     }
-    // A file larger than any run is refused before it is read whole.
-    const QFileInfo sourceInfo(source);
-    if (sourceInfo.isFile() && sourceInfo.size() > MaxRunFileSize()) {
-        Refuse(RTrim(source).toUpper() + QStringLiteral("\r\n\r\nIs too large to be a Tez Data "
+    // A file larger than any run is no run, as one larger than a run of its own data type is:
+    // refused alike, and before it is read whole.
+    const auto refuseCorrupt = [&] {
+        Refuse(RTrim(source).toUpper() + QStringLiteral("\r\n\r\nIs Corrupt or Not a Tez Data "
                                                         "File\r\nand can't be imported."),
                MsgIcon::Exclamation);
         return ImportResult::Skipped;
-    }
+    };
+    const QFileInfo sourceInfo(source);
+    if (sourceInfo.isFile() && sourceInfo.size() > MaxRunFileSize())
+        return refuseCorrupt();
     QByteArray bytes;
     if (!ReadWholeFile(source, &bytes, MaxRunFileSize())) {
         Refuse(QStringLiteral("File Not Found"), MsgIcon::None);
@@ -316,12 +286,8 @@ ImportResult ImportOwnRunFile(const QString& source, const QString& entry, const
     Run run;
     QString title;
     if (ReadRunFile(source, &run) != RunReadResult::Ok || !ReadRunTitle(source, &title) ||
-        bytes.size() < qsizetype(run.SampleCount + 1) * RunSlotSize + 33) {
-        Refuse(RTrim(source).toUpper() + QStringLiteral("\r\n\r\nIs Corrupt or Not a Tez Data "
-                                                        "File\r\nand can't be imported."),
-               MsgIcon::Exclamation);
-        return ImportResult::Skipped;
-    }
+        bytes.size() < qsizetype(run.SampleCount + 1) * RunSlotSize + 33)
+        return refuseCorrupt();
     // The run's notes travel with it; a run without notes has none to copy.
     const QString notesSource = InfoPathFor(source);
     std::optional<QByteArray> notes;
@@ -335,7 +301,7 @@ ImportResult ImportOwnRunFile(const QString& source, const QString& entry, const
             return ImportResult::Skipped;
         }
     }
-    if (QFileInfo::exists(target) && !AskOverwrite(entry))
+    if (StoredRunThere(target) && !AskOverwrite(entry))
         return ImportResult::Skipped;
 
     if (ui.begin)
@@ -389,7 +355,7 @@ ImportResult ImportDosFile(const QString& source, const QString& entry, const Im
     const QString runDate = ImportDateText(*date);
     const QString name = DosTargetName(*date, entry);
     const QString target = DataFolder() + QLatin1Char('/') + name;
-    if (QFileInfo::exists(target) && !AskOverwrite(entry))
+    if (StoredRunThere(target) && !AskOverwrite(entry))
         return ImportResult::Skipped;
 
     if (ui.begin)

@@ -5,6 +5,7 @@
 
 #include "core/message.h"
 #include "core/records.h"
+#include "core/runfile.h"
 
 #include <QDate>
 #include <QString>
@@ -24,9 +25,6 @@ bool ParseRunDate(const QString& answer, QDate* date);
 // last three characters of its name divided by 100 as "00.00d" (QEN…123 on 8 July 2009 gives
 // 09070801.23d). Empty when the name does not end in three digits.
 QString DosTargetName(const QDate& runDate, const QString& dosFileName);
-// The index description a run file's title holds: after "Date:" (or the first ":") up to the
-// first "#" after it.
-QString DescriptionFromTitle(const QString& title);
 // The title of a DOS import: the DOS file's first line, " Date:", the description and "#",
 // cut to what a title record holds.
 QString DosRunTitle(const QString& header, const QString& description);
@@ -41,9 +39,10 @@ std::optional<QString> AskRunNumber(const QString& source, const QString& runDat
 bool AskOverwrite(const QString& entry);
 
 // The run index with DataIndex(1) in place of every entry that names the same file (or after
-// the others when there is none), sorted as AddToDataIndex sorts. False when the index is there
+// the others when there is none), sorted as AddToDataIndex sorts; `before`, when given, gets the
+// description of the first entry it replaced (empty for none). False when the index is there
 // but cannot be read.
-bool DataIndexWithEntry(std::vector<RunIndexRecord>* records);
+bool DataIndexWithEntry(std::vector<RunIndexRecord>* records, QString* before = nullptr);
 
 // The largest run file of this program: the longest data type's, with its three trailers. An
 // import refuses a larger file before reading it.

@@ -28,7 +28,7 @@ protected:
     QStringList hiddenFiles(const QString& folder) const {
         return QDir(folder)
             .entryList(QDir::Files | QDir::Hidden | QDir::System)
-            .filter(QRegularExpression("^\\.(?!tez-lock$)")); // the folder's lock is no leftover
+            .filter(QRegularExpression("^\\."));
     }
     QStringList leftBehind() const {
         return hiddenFiles(AppFolder) + hiddenFiles(AppFolder + "/Data");
@@ -270,8 +270,9 @@ TEST_F(PendingChangesTest, ASetOverAnotherOwnersFilesIsFinishedWhateverStopsIt) 
     }
 }
 
-// What stands at the list's name and is no list of the user's own is left where it is and
-// named once; the changes go on with a list of the user's own.
+// What stands at the list's names and is no list of the user's own is left where it is and
+// named once; the changes go on with a list of the user's own, under a name with a random
+// ending when both names are taken, which the next start finds.
 TEST_F(PendingChangesTest, AListThatCannotBeUsedIsNamedOnceAndPassedBy) {
     const bool root = ::geteuid() == 0;
     const auto othersList = [](const QString& path) {
@@ -281,23 +282,53 @@ TEST_F(PendingChangesTest, AListThatCannotBeUsedIsNamedOnceAndPassedBy) {
         f.close();
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), Nobody, Nobody), 0);
     };
+    const auto passedBy = [](const QString& why) {
+        return "The program cannot keep its list of renames in " + PendingChangesPath() + ":\r\n" +
+               why +
+               "\r\nIt is left as it is, and the program keeps its list in a file of its own "
+               "instead.";
+    };
+    const auto bothPassedBy = [](const QString& why) {
+        return "The program cannot keep its list of renames in " + PendingChangesPath() + ":\r\n" +
+               why + "\r\nnor in " + OwnPendingChangesPath() + ":\r\n" + why +
+               "\r\nThey are left as they are, and the program keeps its list in a file of its "
+               "own instead.";
+    };
+    // The user's own lists in the folder, whatever their names.
+    const auto ownLists = [] {
+        QStringList lists;
+        for (const QString& name : QDir(AppFolder).entryList(
+                 {".tez-pending*"}, QDir::AllEntries | QDir::Hidden | QDir::System))
+            if (platform::LookAt(AppFolder + "/" + name).ours &&
+                platform::LookAt(AppFolder + "/" + name).kind == platform::FileKind::Regular &&
+                !platform::IsAsideName(name))
+                lists << AppFolder + "/" + name;
+        return lists;
+    };
     struct Case {
         const char* what;
         bool needsRoot;
         std::function<void()> plant;
-        const char* why;
-        bool passed; // the change goes on; otherwise it is refused, naming the list
+        std::function<QString()> told;
+        bool ownName; // the list under the name with the user's id, not a random one
     } cases[] = {
         {"a folder at the list's name", false,
-         [] { ASSERT_TRUE(QDir().mkpath(PendingChangesPath())); }, "It is a folder.", true},
+         [] { ASSERT_TRUE(QDir().mkpath(PendingChangesPath())); },
+         [&] { return passedBy("It is a folder."); }, true},
         {"another user's list", true, [&] { othersList(PendingChangesPath()); },
-         "It is another user's file.", true},
+         [&] { return passedBy("It is another user's file."); }, true},
+        {"folders at both names", false,
+         [] {
+             ASSERT_TRUE(QDir().mkpath(PendingChangesPath()));
+             ASSERT_TRUE(QDir().mkpath(OwnPendingChangesPath()));
+         },
+         [&] { return bothPassedBy("It is a folder."); }, false},
         {"another user's files at both names", true,
          [&] {
              othersList(PendingChangesPath());
              othersList(OwnPendingChangesPath());
          },
-         "It is another user's file.", false},
+         [&] { return bothPassedBy("It is another user's file."); }, false},
     };
     const QString top = AppFolder;
     int n = 0;
@@ -314,7 +345,10 @@ TEST_F(PendingChangesTest, AListThatCannotBeUsedIsNamedOnceAndPassedBy) {
         const QString cfg = AppFolder + "/Tez.Cfg";
         const QString times = AppFolder + "/TezTimes";
         c.plant();
-        const QByteArray plantedList = readAll(PendingChangesPath());
+        const auto planted = [] {
+            return QStringList{readAll(PendingChangesPath()), readAll(OwnPendingChangesPath())};
+        };
+        const QStringList plantedLists = planted();
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             QString failed;
@@ -326,30 +360,25 @@ TEST_F(PendingChangesTest, AListThatCannotBeUsedIsNamedOnceAndPassedBy) {
                 fs->failingRenames[times] = 2; // its rename fails twice: the set waits
                 EXPECT_EQ(
                     ReplaceFilesTogether({{cfg, bytes}, {times, bytes}}, &failed, &why, &told),
-                    c.passed ? ChangeResult::Unfinished : ChangeResult::NothingChanged);
+                    ChangeResult::Unfinished);
             }
-            if (c.passed) {
-                EXPECT_EQ(failed, times);
-                EXPECT_EQ(told, round == 0 ? "The program cannot keep its list of renames in " +
-                                                 PendingChangesPath() + ":\r\n" + c.why +
-                                                 "\r\nIt is left as it is, and the program keeps "
-                                                 "its list in a file of its own instead."
-                                           : QString());
-                EXPECT_TRUE(platform::LookAt(OwnPendingChangesPath()).ours);
-                RepairCutShortSaves();
-                EXPECT_EQ(readAll(cfg), bytes);
-                EXPECT_EQ(readAll(times), bytes);
-                EXPECT_FALSE(QFile::exists(OwnPendingChangesPath()));
-            } else {
-                EXPECT_EQ(failed, PendingChangesPath());
-                EXPECT_EQ(why, c.why);
-                EXPECT_FALSE(QFile::exists(cfg));
-            }
+            EXPECT_EQ(failed, times);
+            EXPECT_EQ(told, round == 0 ? c.told() : QString());
+            const QStringList lists = ownLists();
+            ASSERT_EQ(lists.size(), 1);
+            if (c.ownName)
+                EXPECT_EQ(lists[0], OwnPendingChangesPath());
+            else
+                EXPECT_TRUE(lists[0].startsWith(OwnPendingChangesPath() + "."));
+            RepairCutShortSaves(); // the next start finds it
+            EXPECT_EQ(readAll(cfg), bytes);
+            EXPECT_EQ(readAll(times), bytes);
+            EXPECT_EQ(ownLists(), QStringList{});
             EXPECT_EQ(leftBehind().filter(QRegularExpression("^\\.(?!tez-pending)")),
                       QStringList{});
         }
         // What was in the way is as it was.
-        EXPECT_EQ(readAll(PendingChangesPath()), plantedList);
+        EXPECT_EQ(planted(), plantedLists);
         EXPECT_EQ(platform::LookAt(PendingChangesPath()).kind,
                   c.needsRoot ? platform::FileKind::Regular : platform::FileKind::Folder);
     }
@@ -424,39 +453,59 @@ TEST_F(PendingNotesTest, ANotesSaveTellsWheneverTheNotesAndTheTimesListDiffer) {
     }
 }
 
+// A notes save cut short after its notes were renamed. A set the start cannot finish as one of
+// its files was changed since (the times list became a folder) is given up there and told; one
+// it cannot finish for now (the rename still failing) waits, and the next save gives it up and
+// tells. Either is told once, and stops no save.
 TEST_F(PendingNotesTest, AListThatCannotBeFinishedIsToldOnceAndStopsNothing) {
-    // A notes save cut short after its notes were renamed; the times list then became a folder.
-    {
+    const struct {
+        const char* what;
+        bool folderSince;
+    } cases[] = {
+        {"the times list made a folder since", true},
+        {"the times list's rename failing still", false},
+    };
+    const QString earlier = "An earlier change of the program's files could not be finished:\r\n" +
+                            TimesListPath() + "\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SaveRunInfo(withTimes("first", "9.5")));
         platform::FakeFileSystemScope fs;
         fs->failingRenames[TimesListPath()] = 1000;
         EXPECT_TRUE(SaveRunInfo(withTimes("second", "8.25")));
+        if (c.folderSince) {
+            fs->failingRenames.clear();
+            ASSERT_TRUE(QFile::remove(TimesListPath()));
+            ASSERT_TRUE(QDir().mkpath(TimesListPath()));
+        }
+        const QString leftover = writeAside(AppFolder + "/Tez.Cfg", "a save cut short");
+
+        const QString atStart = RepairCutShortSaves();
+        EXPECT_EQ(atStart.startsWith(earlier), c.folderSince) << atStart.toStdString();
+        EXPECT_EQ(QFile::exists(PendingChangesPath()), !c.folderSince);
+        EXPECT_FALSE(QFile::exists(leftover)); // cleared all the same
+
+        QString told;
+        EXPECT_TRUE(SaveRunInfo(withTimes("third", "7.5"), &told));
+        EXPECT_EQ(told.startsWith(earlier), !c.folderSince) << told.toStdString();
+        // What stands in the way of this save's times is said as well.
+        EXPECT_TRUE(told.contains(c.folderSince ? "could not be entered in the times list"
+                                                : "but the times list"))
+            << told.toStdString();
+        EXPECT_EQ(notes(), "third");
+
+        // Told once: the next save, the fault gone, has nothing earlier to tell.
+        fs->failingRenames.clear();
+        if (c.folderSince) {
+            ASSERT_TRUE(QDir().rmdir(TimesListPath()));
+        }
+        ASSERT_TRUE(SaveRunInfo(withTimes("fourth", "7.25"), &told));
+        EXPECT_EQ(told, "");
+        EXPECT_EQ(notes(), "fourth");
+        EXPECT_EQ(timesET(), 725);
+        EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+        EXPECT_EQ(leftBehind(), QStringList{});
     }
-    ASSERT_TRUE(QFile::remove(TimesListPath()));
-    ASSERT_TRUE(QDir().mkpath(TimesListPath()));
-    const QString leftover = writeAside(AppFolder + "/Tez.Cfg", "a save cut short");
-
-    RepairCutShortSaves();
-    EXPECT_TRUE(QFile::exists(PendingChangesPath()));
-    EXPECT_FALSE(QFile::exists(leftover)); // cleared all the same
-
-    QString told;
-    EXPECT_TRUE(SaveRunInfo(withTimes("third", "7.5"), &told));
-    EXPECT_TRUE(told.startsWith("An earlier change of the program's files could not be "
-                                "finished:\r\n" +
-                                TimesListPath() + "\r\n"))
-        << told.toStdString();
-    // The times list that is a folder is in the way of this save too: said so as well.
-    EXPECT_TRUE(told.contains("could not be entered in the times list")) << told.toStdString();
-    EXPECT_EQ(notes(), "third");
-    EXPECT_FALSE(QFile::exists(PendingChangesPath()));
-
-    // Told once: the next save has nothing earlier to tell.
-    ASSERT_TRUE(QDir().rmdir(TimesListPath()));
-    ASSERT_TRUE(SaveRunInfo(withTimes("fourth", "7.25"), &told));
-    EXPECT_EQ(told, "");
-    EXPECT_EQ(notes(), "fourth");
-    EXPECT_EQ(timesET(), 725);
-    EXPECT_EQ(leftBehind(), QStringList{});
 }
 
 // A set cut short while one of its files still has to be renamed: whatever reads that file
@@ -508,6 +557,9 @@ TEST_F(PendingNotesTest, AReadWhileASetWaitsReadsWhatTheSetWillLeave) {
              QString title;
              ASSERT_TRUE(ReadRunTitle(DataFilePath, &title));
              EXPECT_TRUE(title.contains("Run: 5 New")) << title.toStdString();
+             tez::Run shown;
+             ASSERT_EQ(ReadRunFile(DataFilePath, &shown), RunReadResult::Ok);
+             EXPECT_EQ(shown.Title, title);
              const auto labels = ReadInfoLabels(InfoFilePath);
              ASSERT_TRUE(labels);
              EXPECT_EQ((*labels)[5], "8.25");
@@ -532,6 +584,11 @@ TEST_F(PendingNotesTest, AReadWhileASetWaitsReadsWhatTheSetWillLeave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case over the older run: an earlier case's start put the new one in place.
+        writeAll(DataFilePath,
+                 RunFileBytes(tez::Run{.DataType = 43,
+                                       .SampleCount = 1360,
+                                       .Title = "43 x Date:Fri 10 Jul 2009 Run: 5 A#"}));
         ASSERT_TRUE(SaveRunInfo(withTimes("first", "9.5")));
         {
             platform::FakeFileSystemScope fs;

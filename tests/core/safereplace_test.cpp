@@ -59,7 +59,7 @@ protected:
     static QStringList hiddenFiles(const QString& folder) {
         return QDir(folder)
             .entryList(QDir::Files | QDir::Hidden | QDir::System)
-            .filter(QRegularExpression("^\\.(?!tez-lock$)")); // the folder's lock is no leftover
+            .filter(QRegularExpression("^\\."));
     }
 
     std::shared_ptr<ForeseenNames> names_ = std::make_shared<ForeseenNames>();

@@ -3,6 +3,8 @@
 #include "core/setupfile.h"
 #include "core/startup.h"
 #include "core/version.h"
+#include "platform/fake/fake_filesystem.h"
+#include "platform/fake/fake_folderlock.h"
 #include "platform/windowkit.h"
 #include "window_fixture.h"
 
@@ -12,6 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace tez;
 using tez::platform::MsgButtons;
@@ -99,6 +104,48 @@ TEST_F(StartupTest, ASetOfFilesReplacedTogetherAndCutShortIsFinishedAtStart) {
     EXPECT_EQ(index.readAll(), "new index");
     EXPECT_FALSE(QFile::exists(folder.path() + "/.tez-pending"));
     EXPECT_FALSE(QFile::exists(folder.path() + "/Data/.TezData.Ini.tez-save.x1Y2z3"));
+}
+
+// The folder is taken before any file in it is read or changed: where another copy works, the
+// start says so and ends (the missing setup file is never read, the leftover never removed, the
+// setup dialog never opened); where no lock can be had, it says so once and runs.
+TEST_F(StartupTest, TheFolderIsTakenBeforeAnyFileIsReadOrChanged) {
+    const QString leftover = folder.path() + "/.Tez.Cfg.tez-save";
+    struct Case {
+        const char* what;
+        int refusal;
+        bool runs;
+        QString told;
+    } cases[] = {
+        {"another copy works there", EWOULDBLOCK, false, AlreadyRunningText(folder.path())},
+        {"no locks there", ENOLCK, true,
+         NoLocksText(folder.path(), QString::fromLocal8Bit(std::strerror(ENOLCK)))},
+    };
+    bool setupDialog = false;
+    launchers().setupSoftware = [&] { setupDialog = true; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder.path() + "/Tez.Cfg");
+        if (c.runs)
+            writeSetup();
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        fakes.messageBox->shown.clear();
+        platform::FakeFolderLocksScope locks;
+        locks->refusal = c.refusal;
+        {
+            platform::FakeFileSystemScope fs;
+            const auto w = Main([](frmSplash& s) { s.Timer1_Timer(); });
+            EXPECT_EQ(w != nullptr, c.runs);
+            EXPECT_EQ(fs->log.isEmpty(), !c.runs);
+        }
+        ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+        EXPECT_EQ(fakes.messageBox->shown[0].text, c.told);
+        EXPECT_EQ(QFile::exists(leftover), !c.runs);
+        EXPECT_FALSE(setupDialog);
+        EXPECT_EQ(locks->log, QStringList{"take " + folder.path()});
+    }
 }
 
 TEST_F(StartupTest, OlderProcessorAsksAndNoEndsAtOnce) {

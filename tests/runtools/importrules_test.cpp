@@ -3,15 +3,20 @@
 #include "runtools/importrules.h"
 
 #include "core/fileio.h"
+#include "core/frmsplash.h"
 #include "core/loadfile.h"
+#include "core/qenwin32.h"
 #include "core/run_fixture.h"
 #include "core/runfile.h"
 #include "core/runindex.h"
 #include "core/runinfo.h"
+#include "core/startup.h"
 #include "core/state.h"
+#include "graph/rework.h"
 #include "platform/fake/fake_filesystem.h"
 #include "platform/fake/fake_folderlock.h"
 #include "platform/windowkit.h"
+#include "runtools/copyrules.h"
 #include "runtools/dosfile.h"
 
 #include <QDir>
@@ -432,10 +437,10 @@ TEST_F(ImportAsOneStepTest, StoppedAtAnyMomentTheStartFindsTheOldRunOrTheNewOne)
                 EXPECT_TRUE(now == before || now == after);
                 sawOld = sawOld || now == before;
                 sawNew = sawNew || now == after;
-                // No leftover is hidden in the folder; its lock file is none.
+                // No leftover is hidden in the folder.
                 EXPECT_TRUE(QDir(AppFolder)
                                 .entryList(QDir::Files | QDir::Hidden)
-                                .filter(QRegularExpression("^\\.(?!tez-lock$)"))
+                                .filter(QRegularExpression("^\\."))
                                 .isEmpty());
                 if (anotherOwner) {
                     for (const auto& [name, bytes] : now)
@@ -622,11 +627,12 @@ TEST_F(ImportAsOneStepTest, AnImportCutShortNeverComesBackOverLaterDownloadsDele
     }
 }
 
-// While another copy of the program holds the folder's lock, no change is made: each is told
-// and changes nothing, and the start-up's repair leaves a set under way for the next start.
-TEST_F(ImportAsOneStepTest, WhileAnotherCopyHoldsTheFolderNothingChangesAndEachChangeIsTold) {
+// While another copy of the program works in the folder, a second one started there says so and
+// ends before it has read or changed a file: a set cut short is left for the copy that works
+// there, and the Data folder is as it was.
+TEST_F(ImportAsOneStepTest, ASecondCopyStartedWhereOneWorksIsToldAndChangesNothing) {
     storeOldRuns();
-    // A set cut short, for the repair to leave alone.
+    // A set cut short, for the second copy to leave alone.
     {
         platform::FakeFileSystemScope fs;
         fs->failingRenames[dataPath("09070814.30d")] = 2;
@@ -635,60 +641,40 @@ TEST_F(ImportAsOneStepTest, WhileAnotherCopyHoldsTheFolderNothingChangesAndEachC
     ASSERT_TRUE(QFile::exists(PendingChangesPath()));
     const auto data = FolderContents(AppFolder + "/Data");
     const QByteArray list = readAll(PendingChangesPath());
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(AppFolder));
     platform::FakeFolderLocksScope locks;
-    locks->heldElsewhere = true;
-    const QString held = "Another copy of the program is changing the files of " + AppFolder;
+    locks->refusal = EWOULDBLOCK;
 
     fakes.messageBox->shown.clear();
-    EXPECT_EQ(importOne(true), ImportResult::Skipped);
-    EXPECT_EQ(fakes.messageBox->shown.back().text, "The run could not be written to " +
-                                                       dataPath("09070814.30d") + ":\r\n" + held +
-                                                       ".\r\nThe run has not been imported.");
-
-    DataFilePath = dataPath("09070801.23d");
-    InfoFilePath = dataPath("09070801.23i");
-    RunInfoTexts form;
-    form.fields[RunInfoTexts::ET] = "8.25";
-    QString told;
-    EXPECT_FALSE(SaveRunInfo(form, &told));
-    EXPECT_EQ(told, held + ".");
-
-    DataIndex[1].FileName.set("09070915.00d");
-    DataIndex[1].Description.set("Thu 09 Jul 2009 Run: 1 Downloaded");
-    EXPECT_FALSE(AddToDataIndex());
-
-    LoadFile::PrepareFor(LoadFileOpener::MainDelete);
-    LoadFile& f = LoadFile::instance();
-    fakes.messageBox->shown.clear();
-    fakes.messageBox->answers = {MsgResult::Yes};
-    f.BTN_Ok_Click();
-    ASSERT_EQ(fakes.messageBox->shown.size(), 2u);
-    EXPECT_EQ(fakes.messageBox->shown[1].title, "Delete Error");
-    EXPECT_TRUE(fakes.messageBox->shown[1].text.contains(held));
-    EXPECT_EQ(kit::Find<QListWidget>(&f, "Files_List")->count(), 3);
-    LoadFile::Unload();
-
-    RepairCutShortSaves();
+    {
+        platform::FakeFileSystemScope fs;
+        EXPECT_EQ(Main([](frmSplash& s) { s.Timer1_Timer(); }), nullptr);
+        EXPECT_EQ(fs->log, QStringList{});
+    }
+    ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
+    EXPECT_EQ(fakes.messageBox->shown[0].text, AlreadyRunningText(AppFolder));
     EXPECT_EQ(FolderContents(AppFolder + "/Data"), data);
     EXPECT_EQ(readAll(PendingChangesPath()), list);
 
-    // Once it lets go, the set is finished and the next change is made.
-    locks->heldElsewhere = false;
-    RepairCutShortSaves();
+    // Once the other copy has ended, the next start finishes the set.
+    locks->refusal = 0;
+    fakes.messageBox->shown.clear();
+    EXPECT_NE(Main([](frmSplash& s) { s.Timer1_Timer(); }), nullptr);
     EXPECT_FALSE(QFile::exists(PendingChangesPath()));
-    EXPECT_EQ(importOne(true), ImportResult::Imported);
+    EXPECT_EQ(readAll(dataPath("09070814.30d")), readAll(source.path() + "/09070814.30d"));
+    ASSERT_TRUE(QDir::setCurrent(current));
 }
 
-// The lock is let go of before the user is asked or told anything: a copy that waits for an
-// answer never keeps the other from its changes.
-TEST_F(ImportAsOneStepTest, NoMessageIsShownWhileTheFolderIsHeld) {
+// No change waits on another copy, nor holds a lock of its own: the folder is the program's for
+// its whole run, so every import, notes save and delete goes on, and tells what it has to, with
+// no lock taken, even one another copy would hold.
+TEST_F(ImportAsOneStepTest, NoChangeTakesALockOrWaitsOnAnotherCopy) {
     storeOldRuns();
     platform::FakeFolderLocksScope locks;
+    locks->refusal = EWOULDBLOCK;
     int boxes = 0;
-    fakes.messageBox->whileShown = [&](const platform::MsgBoxRequest& box) {
-        EXPECT_FALSE(locks->held) << box.text.toStdString();
-        ++boxes;
-    };
+    fakes.messageBox->whileShown = [&](const platform::MsgBoxRequest&) { ++boxes; };
     {
         platform::FakeFileSystemScope fs;
         fs->failingRenames[dataPath("09070814.30d")] = 1000;
@@ -709,10 +695,149 @@ TEST_F(ImportAsOneStepTest, NoMessageIsShownWhileTheFolderIsHeld) {
         f.BTN_Ok_Click();
         EXPECT_EQ(fakes.messageBox->shown.back().title, "Delete Error");
         LoadFile::Unload();
+        // A notes save and a download's index entry.
+        DataFilePath = dataPath("09070814.30d");
+        InfoFilePath = dataPath("09070814.30i");
+        RunInfoTexts form;
+        form.fields[RunInfoTexts::ET] = "8.25";
+        EXPECT_TRUE(SaveRunInfo(form));
+        DataIndex[1].FileName.set("09070915.00d");
+        DataIndex[1].Description.set("Thu 09 Jul 2009 Run: 1 Downloaded");
+        EXPECT_TRUE(AddToDataIndex());
     }
     EXPECT_GE(boxes, 5);
-    EXPECT_FALSE(locks->held);
-    EXPECT_EQ(locks->log.filter("take").size(), locks->log.filter("release").size());
+    EXPECT_EQ(locks->log, QStringList{});
+}
+
+// An import cut short on its run file's rename: its index names the new run at once, and until
+// the next start puts the new run in place, the run is loaded, titled, copied and reworked as
+// that run, never as the one it replaces; the set never undoes the rework's save.
+TEST_F(ImportAsOneStepTest, ARunWhoseRenameWaitsIsLoadedTitledCopiedAndReworkedAsTheNewRun) {
+    const QString run = dataPath("09070814.30d");
+    const QByteArray newRun = readAll(source.path() + "/09070814.30d");
+    const QString newTitle = "43 x Date:Wed 08 Jul 2009 Run: 5 New#";
+    QTemporaryDir destination;
+    ASSERT_TRUE(destination.isValid());
+    QByteArray reworked;
+    struct Case {
+        const char* what;
+        std::function<void()> use;
+        std::function<QByteArray()> after; // the run file once the next start is over
+    } cases[] = {
+        {"the graph's load",
+         [&] {
+             DataFilePath = run;
+             ASSERT_TRUE(LoadDataFile());
+             EXPECT_EQ(ShownRun().Title, newTitle);
+             EXPECT_EQ(ShownRun().Samples[1].EngineRpm, 4321);
+         },
+         [&] { return newRun; }},
+        {"the title",
+         [&] {
+             QString title;
+             ASSERT_TRUE(ReadRunTitle(run, &title));
+             EXPECT_EQ(title, newTitle);
+         },
+         [&] { return newRun; }},
+        {"a copy",
+         [&] {
+             EXPECT_EQ(CopyRunFile(run, destination.filePath("09070814.30d"), LargestRunFile),
+                       CopyFailure::None);
+             EXPECT_EQ(readAll(destination.filePath("09070814.30d")), newRun);
+         },
+         [&] { return newRun; }},
+        {"a rework",
+         [&] {
+             DataFilePath = run;
+             ASSERT_TRUE(LoadDataFile());
+             fakes.messageBox->answers = {MsgResult::Yes};
+             fakes.inputBox->answers = {"20"};
+             ASSERT_EQ(graph::RedoTimeOffset(ShownRun(), run), graph::ReworkResult::Saved);
+             EXPECT_EQ(ShownRun().Samples[1].EngineRpm, 4321);
+             reworked = RunFileBytes(ShownRun());
+             EXPECT_EQ(readAll(run), reworked);
+         },
+         [&] { return reworked; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeOldRuns();
+        {
+            platform::FakeFileSystemScope fs;
+            fs->failingRenames[run] = 2; // the import's two tries
+            EXPECT_EQ(importOne(true), ImportResult::Skipped);
+            ASSERT_EQ(readAll(run), oldRun);
+            ASSERT_EQ(index().back().Description.trimmed(), "Wed 08 Jul 2009 Run: 5 New");
+            c.use();
+        }
+        EXPECT_EQ(RepairCutShortSaves(), ""); // the next start
+        EXPECT_EQ(readAll(run), c.after());
+        EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+    }
+}
+
+// A set given up after its index was renamed (an import whose run file's rename fails for good,
+// given up by a notes save) leaves the index describing the run file that is there, and its
+// message says which run that is.
+TEST_F(ImportAsOneStepTest, ASetGivenUpAfterItsIndexRenameLeavesTheIndexDescribingTheFiles) {
+    const QString run = dataPath("09070814.30d");
+    const QString notes = dataPath("09070814.30i");
+    struct Case {
+        const char* what;
+        bool stored; // the run was stored before the import
+        QStringList listed;
+        QString now;
+    } cases[] = {
+        {"over a stored run",
+         true,
+         {"Wed 08 Jul 2009 Run: 5 Old"},
+         run + " holds the run Wed 08 Jul 2009 Run: 5 Old, and the run index lists it as Wed 08 "
+               "Jul 2009 Run: 5 Old."},
+        {"a run new to the folder",
+         false,
+         {},
+         "There is no run file " + run + ", and the run index does not list it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeOldRuns();
+        if (!c.stored) {
+            QFile::remove(run);
+            QFile::remove(notes);
+            std::vector<RunIndexRecord> others = index();
+            std::erase_if(others, [](const RunIndexRecord& r) {
+                return r.FileName.trimmed() == "09070814.30d";
+            });
+            ASSERT_TRUE(WriteRunIndex(others));
+        }
+        QString told;
+        {
+            platform::FakeFileSystemScope fs;
+            fs->failingRenames[run] = 1000;
+            EXPECT_EQ(importOne(true), ImportResult::Skipped);
+            // The notes of another run: the import is settled first, and cannot be finished.
+            DataFilePath = dataPath("09070801.23d");
+            InfoFilePath = dataPath("09070801.23i");
+            RunInfoTexts form;
+            form.fields[RunInfoTexts::Notes] = "later notes";
+            EXPECT_TRUE(SaveRunInfo(form, &told));
+        }
+        EXPECT_TRUE(told.startsWith("An earlier change of the program's files could not be "
+                                    "finished:\r\n" +
+                                    run +
+                                    "\r\nInput/output error\r\nThat change, the import of "
+                                    "Wed 08 Jul 2009 Run: 5 New, has been given up there.\r\n"))
+            << told.toStdString();
+        EXPECT_TRUE(told.endsWith("\r\n" + c.now)) << told.toStdString();
+        QStringList listed;
+        for (const RunIndexRecord& r : index())
+            if (r.FileName.trimmed() == "09070814.30d")
+                listed << r.Description.trimmed();
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(readAll(run), c.stored ? oldRun : QByteArray());
+        EXPECT_EQ(QFile::exists(run), c.stored);
+        EXPECT_FALSE(QFile::exists(PendingChangesPath()));
+    }
 }
 
 TEST_F(ImportAsOneStepTest, AnImportWhoseFirstRenameFailsIsUndone) {
@@ -735,22 +860,18 @@ TEST_F(ImportAsOneStepTest, AnImportWhoseFirstRenameFailsIsUndone) {
 
 TEST_F(ImportAsOneStepTest, AChangeThatCannotBeFinishedIsToldOnceAndStopsNoImport) {
     storeOldRuns();
-    // A notes save cut short for good: its times list became a folder of another program.
+    // A notes save cut short for good: the times list's rename fails, still at the next start.
     DataFilePath = dataPath("09070814.30d");
     InfoFilePath = dataPath("09070814.30i");
     RunInfoTexts form;
     form.fields[RunInfoTexts::ET] = "8.25";
-    {
-        platform::FakeFileSystemScope fs;
-        fs->failingRenames[TimesListPath()] = 1000;
-        EXPECT_TRUE(SaveRunInfo(form));
-    }
-    QFile::remove(TimesListPath());
-    ASSERT_TRUE(QDir().mkpath(TimesListPath()));
+    platform::FakeFileSystemScope fs;
+    fs->failingRenames[TimesListPath()] = 1000;
+    EXPECT_TRUE(SaveRunInfo(form));
     QString leftover; // a save of another run cut short
     ASSERT_TRUE(
         platform::fileSystem().writeAside(dataPath("09070801.23d"), "a save cut short", &leftover));
-    RepairCutShortSaves();
+    EXPECT_EQ(RepairCutShortSaves(), "");
     EXPECT_FALSE(QFile::exists(leftover));
     ASSERT_TRUE(QFile::exists(PendingChangesPath()));
 
@@ -819,11 +940,11 @@ TEST_F(ImportAsOneStepTest, AnImportCutShortNamesItsFileAndIsFinishedWhoeverOwns
         const auto records = index();
         ASSERT_EQ(records.size(), 3u);
         EXPECT_EQ(records.back().Description.trimmed(), "Wed 08 Jul 2009 Run: 5 New");
-        // Nothing is left aside; the folder's lock file is none of the leftovers.
+        // Nothing is left aside.
         for (const QString& folder : {AppFolder, AppFolder + "/Data"})
             EXPECT_EQ(QDir(folder)
                           .entryList(QDir::Files | QDir::Hidden | QDir::System)
-                          .filter(QRegularExpression("^\\.(?!tez-lock$)")),
+                          .filter(QRegularExpression("^\\.")),
                       QStringList{});
         if (c.anotherOwner) {
             EXPECT_EQ(platform::LookAt(run).owner, Nobody);
@@ -866,31 +987,38 @@ TEST_F(ImportAsOneStepTest, AFolderAtTheListsNameIsNamedOnceAndStopsNoImportNorN
 TEST_F(ImportTest, AFileLargerThanAnyRunIsRefusedBeforeItIsRead) {
     struct Case {
         const char* entry;
-        bool ownRunFile;
+        int dataType; // of a run file; 0 for a DOS file
         qint64 size;
         const char* told;
     } cases[] = {
-        {"09070814.35d", true, MaxRunFileSize() + 1, "Is too large to be a Tez Data File"},
-        {"09070814.36d", true, 1'500'000'000, "Is too large to be a Tez Data File"},
-        {"QEN124", false, MaxDosFileSize + 1, "is too large to be a QEN Dos Data File"},
-        {"QEN125", false, 1'500'000'000, "is too large to be a QEN Dos Data File"},
+        // A run one byte larger than a run of its type is no run, whether or not any type's
+        // run is as large.
+        {"09070814.34d", 43, qint64(1360 + 5) * RunSlotSize + 1,
+         "Is Corrupt or Not a Tez Data File"},
+        {"09070814.35d", 8, MaxRunFileSize() + 1, "Is Corrupt or Not a Tez Data File"},
+        {"09070814.36d", 8, 1'500'000'000, "Is Corrupt or Not a Tez Data File"},
+        {"QEN124", 0, MaxDosFileSize + 1, "is too large to be a QEN Dos Data File"},
+        {"QEN125", 0, 1'500'000'000, "is too large to be a QEN Dos Data File"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
+        const bool ownRunFile = c.dataType != 0;
         QFile f(source.path() + "/" + c.entry);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.ownRunFile ? RunFileBytes(tez::Run{
-                                   .DataType = 8, .SampleCount = 2520, .Title = "8 x Date:y#"})
-                             : DosFile8());
+        f.write(ownRunFile
+                    ? RunFileBytes(tez::Run{.DataType = Integer(c.dataType),
+                                            .SampleCount = Integer(c.dataType == 8 ? 2520 : 1360),
+                                            .Title = QString::number(c.dataType) + " x Date:y#"})
+                    : DosFile8());
         ASSERT_TRUE(f.resize(c.size)); // the rest a hole: no disk is used
         f.close();
         fakes.messageBox->shown.clear();
-        EXPECT_EQ(ImportFile(c.ownRunFile, source.path(), c.entry, {}), ImportResult::Skipped);
+        EXPECT_EQ(ImportFile(ownRunFile, source.path(), c.entry, {}), ImportResult::Skipped);
         ASSERT_EQ(fakes.messageBox->shown.size(), 1u);
         EXPECT_EQ(
             fakes.messageBox->shown[0].text,
             QString(source.path() + "/" + c.entry).toUpper() + "\r\n\r\n" + c.told +
-                (c.ownRunFile ? "\r\nand can't be imported." : ".\r\nIt has not been imported."));
+                (ownRunFile ? "\r\nand can't be imported." : ".\r\nIt has not been imported."));
         EXPECT_TRUE(fakes.inputBox->asked.empty());
         QFile::remove(f.fileName());
     }

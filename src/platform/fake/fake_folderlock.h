@@ -1,6 +1,6 @@
 #pragma once
-// Folder locks for tests: a lock another copy of the program holds for good, and a count of
-// what was taken, without a lock file on the disk.
+// Folder locks for tests: a folder another copy of the program holds, or one on a file system
+// that keeps no locks, and a log of what was taken, with no lock on the disk.
 
 #include "platform/folderlock.h"
 
@@ -12,23 +12,22 @@ namespace tez::platform {
 
 class FakeFolderLocks : public FolderLocks {
 public:
-    FileResult take(const QString& folder) override {
+    FolderHoldResult take(const QString& folder) override {
         log << QStringLiteral("take ") + folder;
-        if (heldElsewhere)
-            return FileResult::failed(EWOULDBLOCK,
-                                      QStringLiteral("Another copy of the program is changing "
-                                                     "the files of %1.")
-                                          .arg(folder));
+        held = false;
+        if (refusal != 0)
+            return {HoldOfLockError(refusal), FileResult::failed(refusal)};
         held = true;
-        return FileResult::done();
+        return {};
     }
     void release() override {
         log << QStringLiteral("release");
         held = false;
     }
 
-    // Another copy holds the lock and does not let go: every take fails.
-    bool heldElsewhere = false;
+    // The error number every take is refused with (EWOULDBLOCK: another copy holds the
+    // folder; ENOLCK: no locks there); 0 for none.
+    int refusal = 0;
     // Whether this process holds it now.
     bool held = false;
     // "take <folder>" and "release", in order.
