@@ -55,16 +55,18 @@ MailMessage WithPlainAttachmentNames(const MailMessage& mail, const QString& tem
                                      QString* folder, QStringList* leftOut) {
     MailMessage out = mail;
     out.attachments.clear();
+    out.readFrom.clear();
     folder->clear();
     QStringList taken;
     for (const QString& path : mail.attachments) {
-        if (!AttachmentNeedsPlainName(path)) {
+        const QString source = mail.readFrom.value(path, path);
+        if (source == path && !AttachmentNeedsPlainName(path)) {
             out.attachments << path;
             continue;
         }
         QString reason;
         QByteArray bytes;
-        if (const FileResult read = BoundedRead(path, kLargestAttachment, &bytes); !read) {
+        if (const FileResult read = BoundedRead(source, kLargestAttachment, &bytes); !read) {
             *leftOut << QDir::toNativeSeparators(path) + QStringLiteral(": ") + read.text;
             continue;
         }

@@ -3,6 +3,7 @@
 // user's mail program to address and send. Tests install a fake that records the mail.
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,10 @@ struct MailMessage {
     QString subject;
     QString body;            // lines joined by "\n"
     QStringList attachments; // full paths, in order
+    // An attachment whose bytes stand, for now, in another file (its new version written
+    // aside while a change of it waits): its path to that file's. Such an attachment goes as a
+    // copy under its own name.
+    QHash<QString, QString> readFrom{};
 };
 
 class MailService {
@@ -35,10 +40,10 @@ QStringList XdgEmailArguments(const MailMessage& mail);
 // code): passed as it is, the rest of the name could add a field to the mail.
 bool AttachmentNeedsPlainName(const QString& path);
 
-// The mail with each attachment whose path needs a plain name replaced by a copy of the file
-// under a plain name, in a new private folder below `tempRoot` (made only when needed; its path
-// in `folder`). A file that cannot be copied is left out of the mail and its path added to
-// `leftOut`, with the reason, one line each.
+// The mail with each attachment whose path needs a plain name, or whose bytes are read from
+// another file (`readFrom`), replaced by a copy of the file under a plain name, in a new private
+// folder below `tempRoot` (made only when needed; its path in `folder`). A file that cannot be
+// copied is left out of the mail and its path added to `leftOut`, with the reason, one line each.
 MailMessage WithPlainAttachmentNames(const MailMessage& mail, const QString& tempRoot,
                                      QString* folder, QStringList* leftOut);
 

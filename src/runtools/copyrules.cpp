@@ -241,9 +241,14 @@ platform::MailMessage RunsMail(const QStringList& indexNames, const std::vector<
         if (data.isEmpty())
             continue;
         // A mail program refuses the whole mail over one missing attachment.
-        for (const QString& file : {data, InfoPathFor(data)})
-            if (platform::LookAt(file).kind == platform::FileKind::Regular)
-                mail.attachments << file;
+        for (const QString& file : {data, InfoPathFor(data)}) {
+            if (TheJournal().look(file).kind != platform::FileKind::Regular)
+                continue;
+            mail.attachments << file;
+            // A run a waiting set is to replace goes as the set will leave it.
+            if (const QString version = TheJournal().versionOf(file); version != file)
+                mail.readFrom.insert(file, version);
+        }
     }
     return mail;
 }

@@ -15,12 +15,14 @@
 #include "graph/rework.h"
 #include "platform/fake/fake_filesystem.h"
 #include "platform/fake/fake_folderlock.h"
+#include "platform/mail.h"
 #include "platform/windowkit.h"
 #include "runtools/copyrules.h"
 #include "runtools/dosfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -744,6 +746,21 @@ TEST_F(ImportAsOneStepTest, ARunWhoseRenameWaitsIsLoadedTitledCopiedAndReworkedA
              EXPECT_EQ(CopyRunFile(run, destination.filePath("09070814.30d"), LargestRunFile),
                        CopyFailure::None);
              EXPECT_EQ(readAll(destination.filePath("09070814.30d")), newRun);
+         },
+         [&] { return newRun; }},
+        {"a mail",
+         [&] {
+             const platform::MailMessage mail = RunsMail({"09070814.30d"}, {0}, "");
+             ASSERT_FALSE(mail.attachments.isEmpty());
+             EXPECT_EQ(mail.attachments[0], run);
+             QString folder;
+             QStringList leftOut;
+             const platform::MailMessage sent =
+                 platform::WithPlainAttachmentNames(mail, destination.path(), &folder, &leftOut);
+             EXPECT_TRUE(leftOut.isEmpty());
+             ASSERT_EQ(sent.attachments.size(), mail.attachments.size());
+             EXPECT_EQ(QFileInfo(sent.attachments[0]).fileName(), "09070814.30d");
+             EXPECT_EQ(readAll(sent.attachments[0]), newRun);
          },
          [&] { return newRun; }},
         {"a rework",
