@@ -160,8 +160,10 @@ QString InfoPathFor(const QString& dataFilePath) {
 
 namespace {
 
+// A name a waiting set is to give a file is taken too: a new run there would be replaced by it.
 bool NameTaken(const QString& path) {
-    return QFileInfo::exists(path) || QFileInfo::exists(InfoPathFor(path));
+    return TheJournal().look(path).kind != platform::FileKind::Missing ||
+           TheJournal().look(InfoPathFor(path)).kind != platform::FileKind::Missing;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/about.h"
 #include "core/datatypes.h"
 #include "core/helpers.h"
+#include "core/journal.h"
 #include "core/launchers.h"
 #include "core/numtext.h"
 #include "core/runfile.h"
@@ -759,7 +760,7 @@ void DataGraph::Mnu_DeleteRun_Click() {
     if (shown) {
         DataFilePath = data;
         InfoFilePath = info;
-        if (!QFile::exists(DataFilePath))
+        if (TheJournal().look(DataFilePath).kind == platform::FileKind::Missing)
             clearShownRun();
         else // the rows below a deleted run moved up
             pointChooserAtShownRun();

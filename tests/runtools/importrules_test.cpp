@@ -793,6 +793,24 @@ TEST_F(ImportAsOneStepTest, ARunWhoseRenameWaitsIsLoadedTitledCopiedAndReworkedA
     }
 }
 
+// A new run whose file's rename waits keeps its name: a download meanwhile names its run
+// another way, so the set's rename never replaces it.
+TEST_F(ImportAsOneStepTest, ANameAWaitingRunIsToTakeIsNotGivenToAnotherRun) {
+    const QString run = dataPath("09070814.30d");
+    storeOldRuns();
+    ASSERT_TRUE(QFile::remove(run));
+    ASSERT_TRUE(QFile::remove(InfoPathFor(run)));
+    {
+        platform::FakeFileSystemScope fs;
+        fs->failingRenames[run] = 2; // the import's two tries
+        EXPECT_EQ(importOne(true), ImportResult::Skipped);
+        ASSERT_FALSE(QFile::exists(run));
+        EXPECT_EQ(FreeRunFilePath(run), dataPath("09070814.31d"));
+    }
+    EXPECT_EQ(RepairCutShortSaves(), ""); // the next start
+    EXPECT_EQ(readAll(run), readAll(source.path() + "/09070814.30d"));
+}
+
 // A set given up after its index was renamed (an import whose run file's rename fails for good,
 // given up by a notes save) leaves the index describing the run file that is there, and its
 // message says which run that is.
