@@ -182,12 +182,13 @@ void LoadFile::ShowModal(QWidget* over) {
         handle->setTransientParent(opener && opener->isVisible() ? opener->windowHandle()
                                                                  : nullptr);
     }
-    // A chooser the window manager minimised as it went is shown, not shown minimised.
+    // A chooser left minimised is shown, not shown minimised.
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
-    // Only a key pressed in it answers it: an Escape still held down from the window before
-    // (its release lost on the way) repeats into the chooser, and cancelled it the moment it
-    // came on the screen, before anyone could see it.
+    // Shown through the kit, so that only a key pressed in it answers it: an Escape that closed
+    // the statistics on its press, and whose release never reached the X server, stays held
+    // there and repeats into the chooser; taken as presses, its repeats cancelled the chooser
+    // the moment it came on the screen, before anyone could see it.
     kit::ExecModal(*this);
 }
 
