@@ -215,7 +215,7 @@ void ShowConversionsModal(QWidget* parent) {
     kit::Single<Conversions>::unload();
     Conversions w(parent);
     kit::Find<QPushButton>(&w, "Cancel")->setText(QStringLiteral("Ok"));
-    w.exec();
+    kit::ExecModal(w);
 }
 
 } // namespace tez::calc

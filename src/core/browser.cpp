@@ -318,7 +318,7 @@ bool BrowseForFolder(QWidget* parent, const QString& start, QString* folder,
                      DestinationVolumes* volumes) {
     Browser browser(parent, start);
     OperationCancelled = true; // closing the window is a Cancel
-    browser.exec();
+    kit::ExecModal(browser);
     if (volumes) {
         volumes->saw(browser.picker()->volumes());
         if (!OperationCancelled)

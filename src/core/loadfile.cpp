@@ -173,28 +173,22 @@ LoadFile::LoadFile() : QDialog(nullptr) {
 }
 
 void LoadFile::ShowModal(QWidget* over) {
-    // The window manager withdraws a hidden window in its own time. Mapped again before it has
-    // (an overlay chosen, a dialog opened and closed, the chooser opened again, all quicker than
-    // the manager goes), the request to show it can be dropped as one for a window being
-    // withdrawn: the chooser stays off the screen while its opener waits on it. A window once
-    // shown is not used again; each showing gets a new one, which no manager has seen. Never
-    // the one on the screen: a chooser asked for while it is up keeps its window.
-    if (shownBefore_ && !isVisible())
-        destroy();
-    shownBefore_ = true;
-    // The chooser belongs to no window, as the main window and the graph share it: left so, a
-    // window manager takes it for a dialog of the program's hidden leader window, and may keep
-    // it unmapped while it holds every window modally. It stands in front of its opener.
+    // The chooser belongs to no window, as the main window and the graph share it: it stands in
+    // front of the window that opens it.
     winId();
     if (QWindow* handle = windowHandle()) {
         QWidget* opener = over ? over->window() : nullptr;
         handle->setTransientParent(opener && opener->isVisible() ? opener->windowHandle()
                                                                  : nullptr);
     }
-    // A chooser the window manager minimised as it went is shown, not shown minimised.
+    // A chooser left minimised is shown, not shown minimised.
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
-    exec();
+    // Shown through the kit, so that only a key pressed in it answers it: an Escape that closed
+    // the statistics on its press, and whose release never reached the X server, stays held
+    // there and repeats into the chooser; taken as presses, its repeats cancelled the chooser
+    // the moment it came on the screen, before anyone could see it.
+    kit::ExecModal(*this);
 }
 
 void LoadFile::Form_Load() {

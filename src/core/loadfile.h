@@ -100,8 +100,6 @@ private:
     // dearer than all it saved (fresh memory for every entry).
     QByteArray indexBytes_;
     bool indexBytesHeld_ = false;
-    // The chooser has been shown: its window has been handed to the window manager.
-    bool shownBefore_ = false;
 
     QListWidget* Files_List = nullptr;
     QListWidget* Path_List = nullptr; // not shown; parallel to Files_List

@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "platform/folderlock.h"
 #include "platform/services.h"
+#include "platform/windowkit.h"
 
 #include <QDir>
 #include <QTimer>
@@ -84,7 +85,7 @@ std::unique_ptr<QenWin32> Main(const std::function<void(frmSplash&)>& whileSplas
         if (whileSplashShown)
             QTimer::singleShot(0, &splash,
                                [&splash, &whileSplashShown] { whileSplashShown(splash); });
-        splash.exec();
+        kit::ExecModal(splash);
         loggedIn = splash.LoginSucceeded();
     }
     if (!loggedIn)

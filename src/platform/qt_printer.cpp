@@ -3,6 +3,7 @@
 #include "platform/filesystem.h"
 #include "platform/privatefolders.h"
 #include "platform/services.h"
+#include "platform/windowkit.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -252,7 +253,7 @@ bool QtPrinter::choose(QWidget* parent, const QString& jobName) {
     // Documents print whole: no page range, no selection.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
                       QAbstractPrintDialog::PrintCollateCopies);
-    if (dialog.exec() != QDialog::Accepted)
+    if (kit::ExecModal(dialog) != QDialog::Accepted)
         return false;
     chosenPdf_.clear();
     if (printer_->outputFormat() == QPrinter::PdfFormat) {

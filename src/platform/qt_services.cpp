@@ -2,6 +2,7 @@
 
 #include "platform/services.h"
 #include "platform/textrules.h"
+#include "platform/windowkit.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -95,7 +96,7 @@ MsgResult QtMessageBox::show(const MsgBoxRequest& r) {
     const int def = std::clamp(r.defaultButton, 1, int(order.size())) - 1;
     box.setDefaultButton(order[def].qt);
     KeepTitleWhole(box, r.title);
-    const int answer = box.exec();
+    const int answer = kit::ExecModal(box);
     for (const auto& b : order)
         if (answer == b.qt)
             return b.result;
@@ -120,7 +121,7 @@ QString QtInputBox::ask(const QString& prompt, const QString& title, const QStri
     auto* edit = box.findChild<QLineEdit*>();
     if (edit)
         kit::FilterTyping(edit, 0, true);
-    if (box.exec() != QDialog::Accepted)
+    if (kit::ExecModal(box) != QDialog::Accepted)
         return {};
     // The box's own copy of the text is told of a refused character's removal before it is
     // told of the edit that brought it, so the line itself is what holds the answer.

@@ -1,5 +1,6 @@
 #include "platform/windowkit.h"
 
+#include "platform/pauses.h"
 #include "platform/services.h"
 
 #include <QAbstractButton>
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
@@ -32,9 +34,14 @@
 #include <QToolBar>
 #include <QWindow>
 
+#if defined(TEZ_HAVE_XCB)
+#include <xcb/xcb.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
 
 namespace tez::kit {
 
@@ -865,6 +872,140 @@ void RepaintWhenUncovered(QWidget* window, int boundMs) {
         } while (waited.elapsed() < boundMs);
     }
     window->repaint();
+}
+
+// --- Modal windows the program waits on -------------------------------------------------------
+
+namespace {
+
+// The keys a modal window acts on: a press counts once the key has gone down in the window. The
+// window system repeats a key it holds down as a release and a press at one instant, into
+// whichever window has the focus: Qt marks such a press as a repeat only when the press has
+// already come in when it reads the release, so a press coming at once after a release of the
+// same key, or after a press with no release between, is taken for a repeat too.
+class KeysPressedHere : public QObject {
+public:
+    explicit KeysPressedHere(QWindow* window) : window_(window) {
+        if (window)
+            window->installEventFilter(this);
+    }
+    ~KeysPressedHere() override {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+    KeysPressedHere(const KeysPressedHere&) = delete;
+    KeysPressedHere& operator=(const KeysPressedHere&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+            type != QEvent::ShortcutOverride)
+            return false;
+        const auto* k = static_cast<const QKeyEvent*>(e);
+        Key& key = keys_[(quint64(k->nativeScanCode()) << 32) | quint32(k->key())];
+        if (type == QEvent::KeyRelease) {
+            key.down = false;
+            key.released = true;
+            key.releasedAt = k->timestamp();
+            return false;
+        }
+        const bool repeat = k->isAutoRepeat() || key.down ||
+                            (key.released && k->timestamp() - key.releasedAt <= RepeatGapMs);
+        if (type == QEvent::KeyPress) {
+            key.down = true;
+            key.pressedHere = key.pressedHere || !repeat;
+        }
+        if (!repeat || key.pressedHere)
+            return false;
+        // Neither a shortcut nor a key press: the shortcut's check says the window takes it,
+        // and the press goes no further.
+        e->accept();
+        return true;
+    }
+
+private:
+    // Longest time between the release and the press of one repeat, in the window system's
+    // milliseconds: the two are made one after the other, while a hand takes many times longer
+    // to let a key go and press it again.
+    static constexpr ulong RepeatGapMs = 15;
+    struct Key {
+        bool down = false;        // its last event here was a press
+        bool released = false;    // a release has come here
+        ulong releasedAt = 0;     // when the last one was made
+        bool pressedHere = false; // it went down here: its repeats are presses too
+    };
+    QPointer<QWindow> window_;
+    std::map<quint64, Key> keys_;
+};
+
+// Asks the window system once more to show a window it has not shown.
+void AskToShow(QWidget& window) {
+#if defined(TEZ_HAVE_XCB)
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (xcb_connection_t* c = x11->connection()) {
+            xcb_map_window(c, xcb_window_t(window.winId()));
+            xcb_flush(c);
+        }
+    }
+#else
+    (void)window;
+#endif
+}
+
+// Sees a modal window onto the screen: asked for again while the window system has not shown
+// it, answered as Escape answers it when it never was.
+class OnScreenOrAnswered : public QObject {
+public:
+    explicit OnScreenOrAnswered(QDialog& dialog) : dialog_(&dialog) {
+        window_ = dialog.windowHandle();
+        if (window_)
+            window_->installEventFilter(this);
+        look_ = new AfterPause(this, ModalAskAgainMs, [this] { look(); });
+        look_->restart();
+    }
+    ~OnScreenOrAnswered() override {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+    OnScreenOrAnswered(const OnScreenOrAnswered&) = delete;
+    OnScreenOrAnswered& operator=(const OnScreenOrAnswered&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Expose && window_ && window_->isExposed())
+            shown_ = true;
+        return false;
+    }
+
+private:
+    void look() {
+        if (!dialog_ || !dialog_->isVisible() || shown_ || (window_ && window_->isExposed()))
+            return;
+        waited_ += ModalAskAgainMs;
+        if (waited_ >= ModalGiveUpMs) {
+            dialog_->reject();
+            return;
+        }
+        AskToShow(*dialog_);
+        look_->restart();
+    }
+
+    QPointer<QDialog> dialog_;
+    QPointer<QWindow> window_;
+    AfterPause* look_ = nullptr;
+    bool shown_ = false; // on the screen once: from then on the user has it
+    int waited_ = 0;
+};
+
+} // namespace
+
+int ExecModal(QDialog& dialog) {
+    // The window is made first, so that both rules watch it from its first event.
+    dialog.winId();
+    const KeysPressedHere keys(dialog.windowHandle());
+    const OnScreenOrAnswered seen(dialog);
+    return dialog.exec();
 }
 
 } // namespace tez::kit

@@ -2,7 +2,8 @@
 // The window kit: what every window of the program is made of. A window describes its controls
 // and its commands in tables; the kit makes the widgets, menus and toolbar keys from them,
 // dispatches the commands, enables them from the window's state, switches the menus off around
-// a modal dialog and keeps the one instance of a window that is created on first use.
+// a modal dialog, shows the modal windows the program waits on and keeps the one instance of a
+// window that is created on first use.
 
 #include "platform/textrules.h"
 #include "platform/twips.h"
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -365,11 +367,29 @@ private:
     static inline QPointer<W> window_;
 };
 
+// --- Modal windows the program waits on -------------------------------------------------------
+
+// Shows `dialog` modally and waits until it is answered (or hidden); returns its result, as
+// QDialog::exec() does. Every modal window the program waits on is shown through here, and two
+// rules hold for each:
+// - A key acts on it only once it has gone down in it. A key that was already down when the
+//   window came (pressed in the window before, whose release never reached the window system)
+//   goes on repeating into whatever window has the focus for as long as the system holds it
+//   down: its repeats are not presses. Taken as presses, an Escape held so cancelled the run
+//   chooser the moment it came on the screen.
+// - It comes on the screen, or the wait ends: a window the window system has not shown within
+//   ModalAskAgainMs is asked for again, every ModalAskAgainMs, and one still not shown after
+//   ModalGiveUpMs is answered as Escape answers it (rejected), never waited on unseen.
+// Both bounds run on the pause clock (pauses.h): simulated in tests.
+int ExecModal(QDialog& dialog);
+inline constexpr int ModalAskAgainMs = 2000;
+inline constexpr int ModalGiveUpMs = 20000;
+
 // Shows a dialog modally, created for this showing and unloaded when it closes; returns the
 // dialog's result.
 template <class D, class... A> int ShowModal(A&&... args) {
     D dialog(std::forward<A>(args)...);
-    return dialog.exec();
+    return ExecModal(dialog);
 }
 
 } // namespace tez::kit

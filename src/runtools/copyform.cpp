@@ -239,7 +239,7 @@ void Copy::sendFiles() {
 void ShowCopy(QWidget* parent, bool email) {
     Copy dialog(parent);
     dialog.SetUpFor(email);
-    dialog.exec();
+    kit::ExecModal(dialog);
 }
 
 } // namespace tez

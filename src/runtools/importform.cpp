@@ -224,7 +224,7 @@ void Import::Butten_Cancel_Click() {
 
 QString RunImport(QWidget* parent) {
     Import dialog(parent);
-    dialog.exec();
+    kit::ExecModal(dialog);
     return dialog.lastImported();
 }
 

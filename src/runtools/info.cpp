@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "platform/printer.h"
 #include "platform/services.h"
+#include "platform/windowkit.h"
 #include "runtools/vsetup.h"
 
 #include <QCloseEvent>
@@ -335,12 +336,12 @@ void Info::PrintGraph_Click() {
 void ShowRunInfo(QWidget* parent, const QString& caption) {
     Info form(parent);
     form.setWindowTitle(caption);
-    form.exec();
+    kit::ExecModal(form);
 }
 
 void ShowVSetupDefaults(QWidget* parent) {
     Info form(parent);
-    form.exec();
+    kit::ExecModal(form);
 }
 
 } // namespace tez

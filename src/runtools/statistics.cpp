@@ -375,7 +375,7 @@ void Statistics::BUT_Close_Click() {
 
 void ShowStatistics(QWidget* graph, const GraphReadings& shown) {
     Statistics window(shown, graph);
-    window.exec();
+    kit::ExecModal(window);
 }
 
 } // namespace tez

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
@@ -26,6 +27,11 @@ using namespace setupform;
 using kit::Kind;
 
 namespace {
+
+// The old-password box seen from outside, for the check that types into it over the
+// accessibility bus: each change of its text and each digest of it made or begun. Silent unless
+// the logging rules turn it on (QT_LOGGING_RULES="tez.setup.password.debug=true").
+Q_LOGGING_CATEGORY(OldPasswordTrace, "tez.setup.password", QtInfoMsg)
 
 const char* const GearRatioNames[7] = {nullptr,       "First_Ratio", "Second_Ratio", "Third_Ratio",
                                        "Forth_Ratio", "Fifth_Ratio", "Sixth_Ratio"};
@@ -637,6 +643,7 @@ void SetupSoftware::connectHandlers() {
     auto* pause = new kit::AfterPause(this, OldPasswordPauseMs, [this] { oldPasswordPaused(); });
     connect(oldPassword, &QLineEdit::textChanged, this, [this, pause] {
         oldPassword_.changed();
+        qCDebug(OldPasswordTrace, "changed");
         pause->restart();
     });
     kit::OnLostFocus(oldPassword, [this] { settleOldPassword(); });
@@ -668,13 +675,18 @@ void SetupSoftware::checkEntry(const char* name, int index,
 }
 
 void SetupSoftware::settleOldPassword() {
-    if (oldPassword_.due())
-        handle([this] { oldPassword_.settle(form_, Setup.Password); });
+    if (!oldPassword_.due())
+        return;
+    const int before = oldPassword_.checks();
+    handle([this] { oldPassword_.settle(form_, Setup.Password); });
+    traceDigests(before);
 }
 
 void SetupSoftware::oldPasswordPaused() {
     std::optional<OldPasswordCheck::Job> job;
+    const int before = oldPassword_.checks();
     handle([this, &job] { job = oldPassword_.paused(form_, Setup.Password); });
+    traceDigests(before);
     if (!job)
         return;
     kit::RunAside<bool>(
@@ -682,6 +694,11 @@ void SetupSoftware::oldPasswordPaused() {
         [this, job = *job](bool matches) {
             handle([&] { oldPassword_.answered(form_, job, matches); });
         });
+}
+
+void SetupSoftware::traceDigests(int checksBefore) const {
+    for (int k = checksBefore; k < oldPassword_.checks(); ++k)
+        qCDebug(OldPasswordTrace, "digest");
 }
 
 bool SetupSoftware::eventFilter(QObject* watched, QEvent* event) {
@@ -715,10 +732,12 @@ void SetupSoftware::Form_Load() {
 
 void SetupSoftware::SaveSetup_Click() {
     SaveResult r;
+    const int before = oldPassword_.checks();
     handle([this, &r] {
         oldPassword_.settle(form_, Setup.Password);
         r = SaveForm(form_, Setup);
     });
+    traceDigests(before);
     if (!r.ok) {
         if (r.message)
             MsgBox(r.message->text, r.message->buttons, r.message->icon, r.message->title);

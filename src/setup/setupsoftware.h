@@ -60,6 +60,9 @@ private:
     void settleOldPassword();
     // The typing in the old-password box paused: its text is checked on a worker thread.
     void oldPasswordPaused();
+    // Tells the digests of the old password made or begun since the count stood at
+    // `checksBefore`, on the trace a check from outside reads.
+    void traceDigests(int checksBefore) const;
 
     setupform::SetupForm form_;
     setupform::AnalogFrame frame_;

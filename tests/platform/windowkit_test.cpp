@@ -1,4 +1,5 @@
 #include "platform/fake/fakes.h"
+#include "platform/pauses.h"
 #include "platform/windowkit.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace tez;
@@ -1203,6 +1206,136 @@ TEST(WindowKitMenusOff, SwitchesOffThenOnAgainHoweverTheScopeEnds) {
     calls.clear();
     EXPECT_EQ(command(false), 1);
     EXPECT_EQ(calls, (std::vector<bool>{false, false, true}));
+}
+
+// --- Modal windows the program waits on -------------------------------------------------------
+
+// A key as the window system hands it to a window: its key, its code on the keyboard, its time
+// in the window system's milliseconds, and whether Qt took it for a repeat.
+struct KeyAt {
+    QEvent::Type type;
+    int key;
+    ulong time;
+    bool markedRepeat = false;
+};
+
+// Hands `keys` to the window in order, each press after its shortcut check; true when every
+// shortcut check came back taken by the window (no shortcut may go off for that press).
+bool HandKeys(QWindow* window, const std::vector<KeyAt>& keys) {
+    bool overridden = true;
+    for (const KeyAt& k : keys) {
+        const quint32 code = k.key == Qt::Key_Escape ? 9 : 116; // X's Escape and Down
+        if (k.type == QEvent::KeyPress) {
+            QKeyEvent check(QEvent::ShortcutOverride, k.key, Qt::NoModifier, code, 0, 0, QString(),
+                            k.markedRepeat);
+            check.setTimestamp(k.time);
+            check.ignore();
+            QCoreApplication::sendEvent(window, &check);
+            overridden = overridden && check.isAccepted();
+        }
+        QKeyEvent e(k.type, k.key, Qt::NoModifier, code, 0, 0, QString(), k.markedRepeat);
+        e.setTimestamp(k.time);
+        QCoreApplication::sendEvent(window, &e);
+    }
+    return overridden;
+}
+
+TEST(WindowKitModal, AKeyDownBeforeTheWindowCameDoesNotAnswerIt) {
+    constexpr auto Press = QEvent::KeyPress;
+    constexpr auto Release = QEvent::KeyRelease;
+    constexpr int Esc = Qt::Key_Escape, Down = Qt::Key_Down;
+    // An Escape held down since the window before repeats into the new one as a release and a
+    // press at one instant, every 40 ms; Qt marks most of those presses as repeats, not all.
+    const std::vector<KeyAt> heldEscape = {{Release, Esc, 1000, true},  {Press, Esc, 1000, true},
+                                           {Release, Esc, 1040, false}, {Press, Esc, 1040, false},
+                                           {Release, Esc, 1080, false}, {Press, Esc, 1081, false}};
+    struct Case {
+        const char* what;
+        std::vector<KeyAt> keys;
+        bool answered; // Escape cancelled the window
+        int row;       // where Down took the list
+    };
+    const std::vector<Case> cases = {
+        {"an Escape held from before, its repeats marked or not", heldEscape, false, 0},
+        {"then pressed anew in the window",
+         [&] {
+             auto k = heldEscape;
+             k.push_back({Release, Esc, 1300});
+             k.push_back({Press, Esc, 1420});
+             return k;
+         }(),
+         true, 0},
+        {"Escape typed in the window", {{Press, Esc, 1000}}, true, 0},
+        {"Down held in the window goes on moving",
+         {{Press, Down, 1000},
+          {Release, Down, 1660, true},
+          {Press, Down, 1660, true},
+          {Release, Down, 1700},
+          {Press, Down, 1700}},
+         false,
+         3},
+        {"Down held from before moves nothing",
+         {{Release, Down, 1660},
+          {Press, Down, 1660},
+          {Release, Down, 1700, true},
+          {Press, Down, 1700, true}},
+         false,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog window;
+        auto* list = new QListWidget(&window);
+        list->addItems({"1", "2", "3", "4", "5"});
+        list->setCurrentRow(0);
+        bool up = false, overridden = false;
+        int row = -1;
+        QTimer::singleShot(0, &window, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            list->setFocus();
+            overridden = HandKeys(window.windowHandle(), c.keys);
+            up = window.isVisible();
+            row = list->currentRow();
+            if (up)
+                window.accept();
+        });
+        const int result = kit::ExecModal(window);
+        EXPECT_EQ(up, !c.answered);
+        EXPECT_EQ(result, c.answered ? QDialog::Rejected : QDialog::Accepted);
+        EXPECT_EQ(row, c.row);
+        if (c.row == 0 && !c.answered) { // a held key sets off no shortcut either
+            EXPECT_TRUE(overridden);
+        }
+    }
+}
+
+TEST(WindowKitModal, AWindowTheWindowSystemNeverShowsIsNotWaitedOn) {
+    kit::SimulatedPauses clock;
+    // Shown, it stands until it is answered, however long.
+    QDialog seen;
+    bool stood = false;
+    QTimer::singleShot(0, &seen, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&seen));
+        clock.advance(3 * kit::ModalGiveUpMs);
+        stood = seen.isVisible();
+        seen.accept();
+    });
+    EXPECT_EQ(kit::ExecModal(seen), QDialog::Accepted);
+    EXPECT_TRUE(stood);
+
+    // Never put on the screen, it is asked for again and then answered as Escape answers it.
+    QDialog unseen;
+    unseen.setAttribute(Qt::WA_DontShowOnScreen);
+    bool waited = false;
+    QTimer::singleShot(0, &unseen, [&] {
+        clock.advance(kit::ModalGiveUpMs - 1);
+        waited = unseen.isVisible();
+        clock.advance(1);
+    });
+    // A bound that only turns a wait that never ends into a failure.
+    QTimer::singleShot(10000, &unseen, [&] { unseen.done(2); });
+    EXPECT_EQ(kit::ExecModal(unseen), QDialog::Rejected);
+    EXPECT_TRUE(waited);
 }
 
 class Chooser : public QWidget {

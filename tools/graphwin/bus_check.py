@@ -10,10 +10,11 @@ viewable within a bound, after which the round picks a run or cancels. Whether a
 screen is read from the X server (xwininfo), never from the program.
 
 Needs a display with a window manager, a D-Bus session bus whose services start the accessibility
-bus (at-spi2-core), dbus-python and x11-utils: tools/graphwin/bus-check.sh sets all of it up.
+bus (at-spi2-core), dbus-python and x11-utils (and xdotool and wmctrl for --tool):
+tools/graphwin/bus-check.sh sets all of it up.
 
   bus_check.py PROGRAM [--in FOLDER] [--rounds N] [--eager] [--listen] [--toolbar] [--analysis]
-               [--replies] [--trace] [--forms --digest TIMER]
+               [--replies] [--tool] [--trace] [--forms]
     PROGRAM    tez_graph_bus, or with --in the program itself (build/tez), started in a copy of
                the application folder FOLDER, its main window opening the graph window
     --eager    no wait for the window manager between commands: each action is sent the moment
@@ -26,20 +27,34 @@ bus (at-spi2-core), dbus-python and x11-utils: tools/graphwin/bus-check.sh sets 
                taken away by the toolbar's Unload key, then "Load Data File" from the menu
     --replies  the statistics, Unload and "Load Data File" sent as a tool does that waits for
                each answer up to 0.8 s
+    --tool     with --analysis, the statistics closed as a tool closes every window but the
+               graph: an Escape sent to it with `xdotool key --window` (the statistics has the
+               focus, so the key goes down through the X server, and the window closes on it
+               before the release, which is then sent to the window as an event and never reaches
+               the server: the server holds Escape down and repeats it into the window that has
+               the focus), then the window manager's close (`wmctrl -c`); Unload clicked with the
+               mouse through the X server (XTest); the chooser of "Load Data File" must come on
+               the screen and end with the run the round picks in it, not with the held Escape
+               (tez_graph_bus tells how each chooser ended); the Escape is let go at the round's
+               end
     --forms    with --in, instead of the graph's rounds: a password put in force in the setup
                dialog, then the old password typed into it a character at a time through the
-               box's editable text, never leaving the box (the new password boxes shown within
-               1 s, the program's processor time over the 12 characters, read from /proc, under
-               one digest's as TIMER (tez_digest_time) prints it); then the DOS import's "Import"
-               pressed twice on a DOS file put in the folder, the second time while the first
-               one's "File Date for [ ... ]" box stands (that one box, one run file imported)
+               box's editable text, never leaving the box: the new password boxes shown (within
+               a bound), and the digests counted that the program's trace of the box tells
+               (QT_LOGGING_RULES tez.setup.password): none while the typing goes on, except one
+               after each pause of the typing the program saw (on a busy machine the calls over
+               the bus may come that far apart), and one once the typing has paused; then the
+               DOS import's "Import" pressed twice on a DOS file put in the folder, the second
+               time while the first one's "File Date for [ ... ]" box stands (that one box, one
+               run file imported)
 A command sent to the graph window while the chooser or another modal window stands over it is
 refused at once with a beep (tez_graph_bus tells its beeps on its error stream, which is counted),
 and never carried out after that window was answered. On tez_graph_bus, after the rounds: "1/2
 Screen" and "Close" sent under the About box and under the statistics (refused), and Delete
 pressed twice in the chooser (one box; the run it named deleted, entry and files, every other
 kept). With --in: Exit sent under the main window's About box (refused; the program goes on).
-Ends with 1 when the chooser was not on the screen within the bound in some round, a command was
+Ends with 1 when the chooser was not on the screen within the bound in some round (or, with
+--tool, ended otherwise than with the round's pick), a command was
 carried out after a window was answered, a refusal was not told, a check after the rounds did
 not hold, or a modal window was shown again while it was up; 2 when the program could not be
 driven (a window that never came, a command that never came back on).
@@ -246,16 +261,16 @@ def main(argv):
 
     demo = args[args.index("--in") + 1] if "--in" in args else None
     forms = "--forms" in args
-    digest = None
-    if forms:
-        # One digest's processor time, from the program's own routine.
-        digest = float(subprocess.run([args[args.index("--digest") + 1]], capture_output=True,
-                                      text=True, check=True, timeout=120).stdout)
     folder = tempfile.mkdtemp(prefix="tez-bus-check.")
     # What the program says on its error stream is read after the rounds (and passed on).
     errors = tempfile.TemporaryFile(mode="w+")
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("QT_QPA_PLATFORM", None)
+    if forms:
+        # The old-password box's trace, each line with the program's own time.
+        env["QT_LOGGING_RULES"] = "tez.setup.password.debug=true"
+        env["QT_MESSAGE_PATTERN"] = "%{if-category}%{category} %{time process} %{endif}%{message}"
+
     if demo:
         # The program itself, started in a copy of an application folder: its main window opens
         # the graph window.
@@ -266,13 +281,12 @@ def main(argv):
         program = subprocess.Popen([program_path], env=env, cwd=folder, stderr=errors)
     else:
         program = subprocess.Popen([program_path, folder], env=env, stderr=errors)
-    def beeps():
-        """The beeps the program has told on its error stream so far (tez_graph_bus tells them;
-        the program itself does not)."""
+    def said():
+        """What the program has said on its error stream so far."""
         errors.seek(0)
-        return errors.read().count("beep\n")
+        return errors.read()
 
-    check = Check(beeps if not demo else None, folder)
+    check = Check(said, not demo, folder)
     try:
         p = Program(bus, find_program(bus, program.pid))
         result = 0
@@ -282,13 +296,13 @@ def main(argv):
             main_menu = p.find(main_window, "menu bar", "", 1)
             result = exit_under_about(p, program, main_menu)
             if forms:
-                result = max(result, 1 if old_password_typed(p, program, main_menu, digest) else 0)
+                result = max(result, 1 if old_password_typed(p, main_menu, said) else 0)
                 result = max(result, 1 if import_pressed_twice(p, main_menu, folder) else 0)
             else:
                 p.press(p.find(main_menu, "menu item", "Open Data File"))
         if not forms:
             result = max(result, drive(p, rounds, eager, trace, check, "--analysis" in args,
-                                       0.8 if "--replies" in args else None))
+                                       0.8 if "--replies" in args else None, "--tool" in args))
     except Stuck as e:
         print("FAIL: could not drive the program: %s did not come within its bound" % e)
         result = 2
@@ -300,28 +314,47 @@ def main(argv):
             program.kill()
             program.wait()
         shutil.rmtree(folder, ignore_errors=True)
-    errors.seek(0)
-    said = errors.read()
-    sys.stderr.write(said.replace("beep\n", ""))
+    told = said()
+    sys.stderr.write("".join(l for l in told.splitlines(True) if l not in TOLD_LINES and
+                             not l.startswith((PASSWORD_TRACE, TOLD_ESCAPE))))
     # A window shown modally again while it was up: its opener went on as if it had been
     # answered.
-    reentered = said.count("Recursive call detected")
+    reentered = told.count("Recursive call detected")
     if reentered:
         print("FAIL: a modal window was opened again while it was up %d time(s)" % reentered)
         result = max(result, 1)
     return result
 
 
-class Check:
-    """What the program tells of refused presses and commands (its beeps), and its run files."""
+# What tez_graph_bus tells on its error stream: a beep, how a showing of the chooser ended, and
+# an Escape handed to one of its windows.
+TOLD_LINES = ("beep\n", "chooser chosen\n", "chooser cancelled\n")
+TOLD_ESCAPE = "escape "
 
-    def __init__(self, beeps, folder):
-        self.beeps = beeps  # None: the program does not tell its beeps
+# The start of each line of the old-password box's trace (--forms).
+PASSWORD_TRACE = "tez.setup.password "
+
+
+class Check:
+    """What the program tells of refused presses and commands (its beeps) and of how each chooser
+    ended, and its run files."""
+
+    def __init__(self, said, tells, folder):
+        self.said = said
+        self.beeps = tells  # False: the program does not tell its beeps (nor its choosers)
         self.folder = folder
         self.untold = 0
 
     def told(self):
-        return self.beeps() if self.beeps else 0
+        return self.said().count("beep\n") if self.beeps else 0
+
+    def choosers(self):
+        """How each showing of the chooser has ended so far, in order: "chosen" or "cancelled"."""
+        return [l.split()[1] for l in self.said().splitlines() if l.startswith("chooser ")]
+
+    def escapes(self, title):
+        """How many Escapes the window system has handed to the program's windows named title."""
+        return self.said().count(TOLD_ESCAPE + title + "\n")
 
     def refused(self, before, count, what):
         """True when count more beeps were told since before, within a bound (the refusals come
@@ -329,12 +362,12 @@ class Check:
         if not self.beeps:
             return True
         try:
-            wait_for("the beeps", lambda: self.beeps() >= before + count, WINDOW_BOUND)
+            wait_for("the beeps", lambda: self.told() >= before + count, WINDOW_BOUND)
             return True
         except Stuck:
             self.untold += 1
             print("  %s: refused without a beep (%d of %d told)" %
-                  (what, self.beeps() - before, count))
+                  (what, self.told() - before, count))
             return False
 
 
@@ -362,7 +395,18 @@ def exit_under_about(p, program, main_menu):
     return 0
 
 
-def drive(p, rounds, eager, trace, check, analysis, reply):
+def x_focus():
+    """The window that has the X input focus (its id as a number; 0 when none)."""
+    out = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True,
+                         timeout=CALL_TIMEOUT).stdout.strip()
+    return int(out) if out.isdigit() else 0
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], capture_output=True, timeout=CALL_TIMEOUT)
+
+
+def drive(p, rounds, eager, trace, check, analysis, reply, tool):
     def window(title=None, role=("dialog", "alert message"), other_than=()):
         """The shown window with the title (or any dialog not among other_than); a message box
         is an alert message."""
@@ -428,6 +472,36 @@ def drive(p, rounds, eager, trace, check, analysis, reply):
         return next(iter(showing_named("Load Data File") + showing_named("Load Overlay File")),
                     None)
 
+    def shown_now(title):
+        return next(iter(showing_named(title)), None)
+
+    def statistics_closed_by_a_tool():
+        """The statistics opened, then closed as a tool closes every window but the graph: an
+        Escape sent to it, then the window manager's close. The window manager has given the new
+        window the focus, so `xdotool key --window` sends the Escape down through the X server;
+        the window closes on the press, and the release, sent once the focus has gone, goes to
+        the window as an event and never reaches the server (xdotool presses through the server
+        only a window that has the focus). Those are the command's own events, in the order that
+        left Escape held in the reproduction: the server holds it down, repeating it into
+        whatever window has the focus."""
+        enabled(statistics_item)
+        p.press(statistics_item, reply)
+        statistics = window(other_than=choosers)
+        title = p.accessible_name(statistics)
+        xid = wait_for("the statistics on the screen with the focus", lambda: next(
+            (w for w in x_windows_named(title) if int(w, 16) == x_focus()), None), WINDOW_BOUND)
+        xdotool("keydown", "--window", str(int(xid, 16)), "Escape")
+        gone(statistics)
+        xdotool("keyup", "--window", str(int(xid, 16)), "Escape")
+        subprocess.run(["wmctrl", "-i", "-c", xid], capture_output=True, timeout=CALL_TIMEOUT)
+
+    def clicked_with_the_mouse(path):
+        """A click of the mouse through the X server (XTest) on the middle of the object."""
+        x, y, w, h = (int(v) for v in p.call(path, "org.a11y.atspi.Component", "GetExtents",
+                                             dbus.UInt32(0)))  # screen coordinates
+        # The server takes the move and the click in the order sent.
+        xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+
     def statistics_opened_and_closed():
         enabled(statistics_item)
         p.press(statistics_item, reply)
@@ -446,6 +520,46 @@ def drive(p, rounds, eager, trace, check, analysis, reply):
             enabled(overlay_item)
             p.press(overlay_item)
             answer(window("Load Overlay File"), "Load Overlay File", "Load")
+        if analysis and tool:
+            # The reproduction's sequence as a tool and a mouse drive it.
+            statistics_closed_by_a_tool()
+            unload_key = p.find(tools, "push button", "Unload", 0)
+            if not unload_key:
+                raise Stuck("the toolbar's Unload key")
+            clicked_with_the_mouse(unload_key)
+            wait_for("the overlay taken away",
+                     lambda: p.accessible_name(overlay_item) == "Overlay Data File",
+                     WINDOW_BOUND)
+            ended_before = len(check.choosers())
+            escapes_before = check.escapes("Load Data File")
+            enabled(load_item)
+            p.press(load_item, reply)
+            shown = on_screen("Load Data File")
+            # The round picks the run the chooser offers, once the Escape the server holds down
+            # has repeated into it: the chooser must stand that and end with the pick.
+            ended = lambda: check.choosers()[ended_before:]
+            chooser = wait_for("the chooser up or ended",
+                               lambda: ended() and "ended" or shown_now("Load Data File"),
+                               WINDOW_BOUND)
+            wait_for("the held Escape in the chooser", lambda: ended() or
+                     check.escapes("Load Data File") > escapes_before, WINDOW_BOUND)
+            if chooser != "ended" and not ended():
+                p.press(p.find(chooser, "push button", "Load"))
+            how = wait_for("the chooser's end", ended, WINDOW_BOUND)
+            checked += 1
+            if not shown or how != ["chosen"]:
+                not_shown += 1
+                print("  round %d: the chooser %s, and ended %s" % (
+                    r, "came on the screen" if shown else "did NOT come on the screen",
+                    " then ".join(how)))
+                if not shown:
+                    tell(r, "the chooser")
+            # The tool lets the Escape go at last (through the X server).
+            xdotool("keyup", "Escape")
+            if trace:
+                print("  round %d: %s, %s" % (r, "on the screen" if shown else "NOT on the screen",
+                                             how))
+            continue
         statistics_opened_and_closed()
         if analysis:
             # The analysis sequence: the overlay taken away by the toolbar's key, then a run
@@ -507,8 +621,11 @@ def drive(p, rounds, eager, trace, check, analysis, reply):
     print("Chooser after an overlay and the statistics%s, %d rounds over the accessibility bus%s: "
           "not on the screen %d time(s) in %d showings, a command carried out after the chooser "
           "was answered %d time(s), a refusal untold %d time(s)%s" %
-          (" (the analysis sequence)" if analysis else "", rounds, " (eager)" if eager else "",
-           not_shown, checked, late, check.untold, "  FAILED" if bad else ""))
+          (" (the analysis sequence%s)" % (", closed and unloaded as a tool and the mouse do, "
+                                          "not on the screen counting a chooser the held Escape "
+                                          "ended" if tool else "") if analysis else "",
+           rounds, " (eager)" if eager else "", not_shown, checked, late, check.untold,
+           "  FAILED" if bad else ""))
     if check.beeps:
         # The graph window on its own: what it refuses, and its delete.
         bad = refused_under_modal(p, check, menu_bar, statistics_item, choosers, window,
@@ -616,11 +733,45 @@ def dos_file():
 DOS_NAME = "QEN00125"
 
 
-def processor_seconds(pid):
-    """The processor time the process has spent so far (user and system), from /proc."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+# How long the typing in the old-password box pauses before its text is digested (the setup
+# dialog's OldPasswordPauseMs), and the least time the program's trace may show between a change
+# of the text and a digest that the pause began: the pause's timer may end up to a twentieth early.
+OLD_PASSWORD_PAUSE = 0.25
+PAUSED = 0.9 * OLD_PASSWORD_PAUSE
+
+
+def password_trace(said):
+    """The old-password box's trace in what the program said: (its time in seconds, "changed" or
+    "digest"), in the order the program wrote them."""
+    trace = []
+    for line in said.splitlines():
+        if line.startswith(PASSWORD_TRACE):
+            _, time_, what = line.split()
+            trace.append((float(time_), what))
+    return trace
+
+
+def digests_judged(trace):
+    """The digests of a typing's trace, judged on the program's own times: (made while the typing
+    went on, of them those that followed a pause of it, at most one a pause; pauses of the
+    typing; made once the typing was done)."""
+    changed = [i for i, (_, what) in enumerate(trace) if what == "changed"]
+    while_typing = after_pause = pauses = after = 0
+    last_change = None
+    digested_since = False
+    for i, (t, what) in enumerate(trace):
+        if what == "changed":
+            if last_change is not None and t - last_change >= PAUSED:
+                pauses += 1
+            last_change, digested_since = t, False
+        elif changed and i > changed[-1]:
+            after += 1
+        else:
+            while_typing += 1
+            if last_change is not None and t - last_change >= PAUSED and not digested_since:
+                after_pause += 1
+            digested_since = True
+    return while_typing, after_pause, pauses, after
 
 
 def find_named(p, path, name, depth=8):
@@ -654,12 +805,15 @@ def dialog_other_than(p, others):
         (w for w, _, r in p.windows() if r == "dialog" and w not in others), None), WINDOW_BOUND)
 
 
-def old_password_typed(p, program, main_menu, digest_seconds):
+def old_password_typed(p, main_menu, said):
     """The setup dialog's old password typed without leaving its box, a character at a time
     through the box's editable text over the bus (each character changes the box's text, as a
-    key does): the new-password boxes are shown within a bound once the last character is in, and
-    the processor time the program spent on the 12 characters stays under one digest's. True when
-    that did not hold."""
+    key does): the new-password boxes are shown (within a bound) once the last character is in,
+    and the digests the program's trace tells are those of the pauses of the typing: none while
+    the characters come, except one after each pause the program saw between two of them (the
+    calls over the bus may come that far apart on a busy machine), and exactly one once the
+    typing is done. Judged on the program's own times, whatever its pace. True when that did not
+    hold."""
     setup_item = p.find(main_menu, "menu item", "Setup Software")
     if not setup_item:
         raise Stuck("the Setup Software item")
@@ -705,13 +859,10 @@ def old_password_typed(p, program, main_menu, digest_seconds):
         print("FAIL: the new password box is shown before the old password was typed")
         return True
     settle()
-    before = processor_seconds(program.pid)
+    told_before = len(password_trace(said()))
     for n, character in enumerate(PASSWORD):
         p.call(old_box, "org.a11y.atspi.EditableText", "InsertText", dbus.Int32(n), character,
                dbus.Int32(1))
-    # The state asked for comes back once the program has taken the last character.
-    p.showing(old_box)
-    typed = processor_seconds(program.pid) - before
     try:
         # A bound that only turns a hang into a failure: near idle they come within a second,
         # but beside two busy processes a processor the pause and the digest wait their turn.
@@ -719,13 +870,18 @@ def old_password_typed(p, program, main_menu, digest_seconds):
         shown = True
     except Stuck:
         shown = False
+    # The trace up to here: the new boxes come once the last digest has answered.
+    trace = password_trace(said())[told_before:]
     p.press(find_shown(p, setup, "push button", "Cancel"))
     gone_in(setup)
-    ok = shown and typed < digest_seconds
-    print("Old password typed (12 characters, one at a time over the bus): the new password boxes "
-          "%s; %.3f s of processor while typing, one digest %.3f s%s" %
-          ("shown" if shown else "NOT shown within 15 s", typed, digest_seconds,
-           "" if ok else "  FAILED"))
+    changes = sum(1 for _, what in trace if what == "changed")
+    while_typing, after_pause, pauses, after = digests_judged(trace)
+    ok = (shown and changes == len(PASSWORD) and while_typing == after_pause and after == 1)
+    print("Old password typed (%d characters, one at a time over the bus): the new password boxes "
+          "%s; %d change(s) of the box's text, %d digest(s) while typing (%d of them after a "
+          "pause of the typing, %d pause(s) of %.2f s seen), %d once the typing was done%s" %
+          (len(PASSWORD), "shown" if shown else "NOT shown within 15 s", changes, while_typing,
+           after_pause, pauses, OLD_PASSWORD_PAUSE, after, "" if ok else "  FAILED"))
     return not ok
 
 
