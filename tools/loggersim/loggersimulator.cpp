@@ -310,12 +310,11 @@ void LoggerSimulator::serve() {
                             .count();
         timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
         pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        const int r = ::ppoll(fds, 2, &ts, nullptr);
-        if (r == 0 && listening) {
-            for (int k = 0; k < 16; ++k)
-                cpuRelax();
-            continue;
-        }
+        // Listening, the logger reads the line at once (it is set not to wait); a poll would
+        // say nothing of a byte the system is still handing over.
+        if (listening)
+            fds[0].revents = POLLIN;
+        const int r = listening ? 1 : ::ppoll(fds, 2, &ts, nullptr);
         if (r == 0 && spin) {
             if (ns > 0) {
                 const auto late = std::clamp(
@@ -344,10 +343,14 @@ void LoggerSimulator::serve() {
             // Read under the lock: between taking the bytes from the line and queueing them,
             // busy() must not find the logger idle.
             std::lock_guard lock(mutex_);
+            const auto asked = Clock::now();
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0) {
                 busy_ = true;
-                const auto got = Clock::now();
+                // A read that finds the line empty finishes the system's hand-over of a byte the
+                // PC has already sent, and waits for it: a byte it brings was sent before the
+                // read began. After a sleep the byte came while the thread was waking up.
+                const auto got = listening ? asked : Clock::now();
                 lastTalk = got;
                 if (firstTaken_ == Clock::time_point{})
                     firstTaken_ = got;
