@@ -247,7 +247,12 @@ struct Row {
 // the goal holds at any load.
 constexpr double ByteGoal = 1.10, BlockGoal = 1.05;
 constexpr double ByteCpuGoal = 0.05, BlockCpuGoal = 0.02;
-constexpr double ByteCpuOverBare = 2.0, BlockCpuOverBare = 0.5;
+// The fast mode wakes about once a block where the barest client wakes for every byte. Since the
+// simulator listens awake, the barest client's processor time a byte near idle is a third to a
+// half of what it was, while the program's share stayed at 0.4 to 0.7 % of a core: the program
+// comes to 0.41 to 0.57 of the barest client's time a byte, where it came to 0.12 to 0.25.
+// Three quarters of it still fails a program that wakes for every byte.
+constexpr double ByteCpuOverBare = 2.0, BlockCpuOverBare = 0.75;
 // The safe mode wakes once a reply, and a little more. Of the extra, the event loop's turns are
 // 0.002 a byte and the waits on the port that ended before their reply came 0.011 to 0.014
 // (counted at load 13 to 19). The rest is the terminal's: a poll that finds no byte waits until
@@ -450,7 +455,7 @@ int main(int argc, char** argv) {
                 "its wall/line over the floor this machine allows (the barest client's\n"
                 "wall/line over the same line, measured beside it: safe mode 0.02 over it,\n"
                 "fast mode 0.01), its processor time a byte over that of the barest\n"
-                "client (2 times in the safe mode, half in the fast mode), or its wake-ups\n"
+                "client (2 times in the safe mode, 0.75 in the fast mode), or its wake-ups\n"
                 "over the goal (safe mode: over the barest client's + 0.10 where those are\n"
                 "more). A line goal or processor share missed within those is a busy machine,\n"
                 "not a failure. A row slow in --check is downloaded again,\n"
