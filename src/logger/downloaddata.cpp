@@ -106,8 +106,9 @@ void DownloadData::Command_Send_Click() {
     AcquireView view;
     view.readStarts = [this](int n) { readStarts(n); };
     view.progress = [this](int sample, const QString& text) {
-        // Painted at the link's next turn of the event loop, while the logger sends: painting
-        // here would hold back the next trigger.
+        // The bar paints itself at once when it moves a step (the label at the link's next turn
+        // of the event loop): the readers call this only while a reply or block is on its way,
+        // never between a reply and the trigger that follows it.
         ProgressBar1->setValue(sample);
         if (text != Text_Display->text())
             Text_Display->setText(text);

@@ -171,6 +171,16 @@ bool Byte_Download(RawPeriods& raw, const DownloadProgress& progress) {
     const auto& fields = RecordFields(DataType);
     auto& port = CommPort();
     port.setInputLength(1);
+    // A sample read whose progress is still to be shown. Shown before the next trigger is
+    // written, the progress (a progress bar paints itself at once when its value changes
+    // enough) would keep the line idle; it is shown once that trigger is on its way, as the
+    // event loop is served only inside the waits, while a reply is on its way.
+    int toShow = 0;
+    const std::function<void()> showProgress = [&progress, &toShow] {
+        if (toShow > 0 && progress)
+            progress(toShow, DownloadProgressText(toShow, SampleCount));
+        toShow = 0;
+    };
     SendByte(1); // one trigger ahead: a reply is always on its way while the last is read
     for (int i = 1; i <= SampleCount; ++i) {
         RunSample& s = RunData[i];
@@ -180,19 +190,18 @@ bool Byte_Download(RawPeriods& raw, const DownloadProgress& progress) {
             if (OperationCancelled)
                 break;
             if (f.width == 2) {
-                ReceiveWord();
+                ReceiveWord(showProgress);
                 store(s, raw, i, f, RxWord);
             } else {
-                ExchangeByte();
+                ExchangeByte(showProgress);
                 store(s, raw, i, f, RxByte);
             }
         }
         if (OperationCancelled)
             return giveUp();
-        // The event loop is served inside the waits, while the next reply is on its way.
-        if (progress)
-            progress(i, DownloadProgressText(i, SampleCount));
+        toShow = i;
     }
+    showProgress(); // the last sample: no trigger is left to wait for
     // One trigger ahead means exactly one reply is still on its way: none, or a second one
     // behind it, is a reply lost or added somewhere in the run.
     if (!WaitForBytes(1, PollsPerByte) || !QuietWith(1))

@@ -39,7 +39,8 @@ struct WireField {
 const std::vector<WireField>& RecordFields(int dataType);
 
 // Called after each sample (byte reader) or block (block reader) with the sample number and
-// the status text.
+// the status text, once the next trigger (the next block's triggers) is on its way: it may
+// paint without holding back the line.
 using DownloadProgress = std::function<void(int sample, const QString& text)>;
 QString DownloadProgressText(int sample, int sampleCount);
 

@@ -367,13 +367,15 @@ long ReceiveTimeOuts() {
     return receiveTimeOuts;
 }
 
-void ExchangeByte() {
+void ExchangeByte(const std::function<void()>& whileReplyComes) {
     SendByte(1);
+    if (whileReplyComes)
+        whileReplyComes();
     ReceiveByte();
 }
 
-void ReceiveWord() {
-    ExchangeByte();
+void ReceiveWord(const std::function<void()>& whileReplyComes) {
+    ExchangeByte(whileReplyComes);
     RxHigh = static_cast<Long>(RxByte) * 256;
     ExchangeByte();
     RxLow = RxByte;

@@ -5,6 +5,7 @@
 #include "logger/loggerwire.h"
 #include "platform/serialport.h"
 
+#include <functional>
 #include <memory>
 
 namespace tez {
@@ -85,8 +86,13 @@ void ReceiveByte();
 // How many receives have timed out since the program started: a caller compares the count
 // before and after a run of exchanges to learn whether every reply came.
 long ReceiveTimeOuts();
-void ExchangeByte();
-void ReceiveWord();
+// One exchange: SendByte(1), then ReceiveByte(). `whileReplyComes` runs once the trigger is
+// written, while its reply is on its way: what a reader does between two replies (showing its
+// progress) then costs the line nothing.
+void ExchangeByte(const std::function<void()>& whileReplyComes = {});
+// Two exchanges giving a word, most significant byte first; `whileReplyComes` runs as the
+// first one's does.
+void ReceiveWord(const std::function<void()>& whileReplyComes = {});
 void ReceiveRpm();
 
 // Sends the presence probe and tells whether the logger answered it. RxByte is cleared first,

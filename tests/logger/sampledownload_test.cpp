@@ -128,6 +128,34 @@ TEST_F(SampleDownload, BlockReaderTakesAnOddLastSampleAlone) {
     }
 }
 
+TEST_F(SampleDownload, ProgressIsShownOnlyWhileTheNextReplyIsOnItsWay) {
+    // A progress bar paints itself at once when it moves a step: shown between a reply and the
+    // trigger after it, the progress would leave the line idle meanwhile.
+    DataType = 12;
+    SampleCount = 5;
+    struct Case {
+        bool block;
+        std::vector<int> shown;
+        std::vector<int> triggersOut; // when each was shown
+    };
+    for (const Case& c : {Case{false, {1, 2, 3, 4, 5}, {15, 28, 41, 54, 66}},
+                          Case{true, {1, 3, 5}, {52, 65, 65}}}) {
+        SCOPED_TRACE(c.block ? "block reader" : "byte reader");
+        CloseComPort();
+        OpenComPort();
+        dump(QByteArray(13 * 5, '\x01'));
+        port->written.clear();
+        std::vector<int> shown, triggersOut;
+        const DownloadProgress progress = [&](int i, const QString&) {
+            shown.push_back(i);
+            triggersOut.push_back(static_cast<int>(port->written.size()));
+        };
+        ASSERT_TRUE(c.block ? Block_Download(raw, progress) : Byte_Download(raw, progress));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(triggersOut, c.triggersOut);
+    }
+}
+
 TEST_F(SampleDownload, NewRunStartsEmpty) {
     RunData[1].Exhaust[3] = 99;
     RunData[2000].EngineRpm = 5000;

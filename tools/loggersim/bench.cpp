@@ -7,22 +7,27 @@
 // and its main thread's wake-ups a byte, each with the machine's load. --check makes it fail
 // when the program is slow: off its floor, over the barest client's processor time a byte (by
 // the mode's factor) or over its wake-ups, at any load; a goal missed only because the machine
-// is slow is told as a busy machine.
+// is slow is told as a busy machine. --window downloads through the download dialog itself, as
+// the user does; --hold-replies plants a program that keeps each reply waiting, which --check
+// must fail.
 //
-// The simulator runs in a child process, so the processor time measured (getrusage of this
-// process) is the program's own. A pseudo-terminal cannot be put in low-latency mode, so the
-// benchmark stands in for the adapter's driver: the program's low-latency request on opening
-// the port reaches the imitated adapter through the link's request hook; "without" answers the
-// request with a refusal and leaves the adapter's timer at 16 ms.
+// The simulator runs in a child process of its own session, so the processor time measured
+// (getrusage of this process) is the program's own, and the simulator's busy listening does not
+// come out of the program's share of the processors. A pseudo-terminal cannot be put in low-latency
+// mode, so the benchmark stands in for the adapter's driver: the program's low-latency request on
+// opening the port reaches the imitated adapter through the link's request hook; "without" answers
+// the request with a refusal and leaves the adapter's timer at 16 ms.
 #include "downloaddriver.h"
 #include "loggersimulator.h"
 
 #include "core/state.h"
+#include "logger/downloaddata.h"
 #include "logger/sampledownload.h"
 #include "logger/seriallink.h"
 #include "platform/fake/fakes.h"
 #include "platform/qt_serialport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -144,6 +149,9 @@ public:
         if (pid_ < 0)
             return false;
         if (pid_ == 0) {
+            // A session of its own: the system shares a processor fairly between sessions
+            // first, and the simulator listening awake must not take the program's share.
+            ::setsid();
             ::close(down[1]);
             ::close(up[0]);
             serve(o, down[0], up[1]);
@@ -224,6 +232,7 @@ struct Row {
     double line = 0, wall = 0, cpu = 0;
     double floor = 0;     // the least wall time the line and this machine's round trip allow
     double bareCpu = 0;   // the barest client's processor seconds a byte, measured beside it
+    double bareWakes = 0; // the barest client's wake-ups a byte, measured beside it
     double roundTrip = 0; // the pseudo-terminal's, measured just before
     long bytes = 0, wakeUps = 0;
     double load = 0; // 1-minute load average at the end of the download
@@ -232,19 +241,30 @@ struct Row {
 };
 
 // Goals: wall time over line time, processor share, wake-ups a byte; and how far over the
-// floor of this machine the program may be: the safe mode within 1.05 times the barest client's
-// wall, the fast mode within 0.01 of its wall over the line time. The processor time a byte is
-// held against the barest client's, measured the same way beside it: both grow alike on a busy
-// machine, so the goal holds at any load.
+// floor of this machine the program may be: the safe mode within 0.02 of the barest client's
+// wall over the line time, the fast mode within 0.01. The processor time a byte is held against
+// the barest client's, measured the same way beside it: both grow alike on a busy machine, so
+// the goal holds at any load.
 constexpr double ByteGoal = 1.10, BlockGoal = 1.05;
 constexpr double ByteCpuGoal = 0.05, BlockCpuGoal = 0.02;
-constexpr double ByteCpuOverBare = 2.0, BlockCpuOverBare = 0.5;
-// The safe mode wakes once a reply, and a little more: near idle 1.058 to 1.069 a byte. Of the
-// extra, the event loop's turns are 0.002 and the waits on the port that ended before their
-// reply came 0.011 to 0.014 (counted at load 13 to 19, where the replies found there without a
-// sleep outweigh it all: 0.97 a byte); the rest was not pinned down.
+// The fast mode wakes about once a block where the barest client wakes for every byte. Since the
+// simulator listens awake, the barest client's processor time a byte near idle is a third to a
+// half of what it was, while the program's share stayed at 0.4 to 0.7 % of a core: the program
+// comes to 0.41 to 0.57 of the barest client's time a byte, where it came to 0.12 to 0.25.
+// Three quarters of it still fails a program that wakes for every byte.
+constexpr double ByteCpuOverBare = 2.0, BlockCpuOverBare = 0.75;
+// The safe mode wakes once a reply, and a little more. Of the extra, the event loop's turns are
+// 0.002 a byte and the waits on the port that ended before their reply came 0.011 to 0.014
+// (counted at load 13 to 19). The rest is the terminal's: a poll that finds no byte waits until
+// the system has finished handing over the reply before, which may still be under way when the
+// program has taken that reply and sent the next trigger, and the system counts that wait as a
+// sleep of the program's own. Against a logger that answers the moment its line is free it comes
+// to 0.1 to 0.2 a byte near idle, and the barest client, polling as the program does, meets as
+// many (1.15 to 1.23 wake-ups a byte). So the safe mode's wake-ups are held against the barest
+// client's, measured beside it, with the program's own allowance on top.
 constexpr double ByteWakeGoal = 1.10, BlockWakeGoal = 0.1;
-constexpr double FloorGoal = 1.05, BlockFloorMargin = 0.01;
+constexpr double ByteWakeOverBare = 0.10;
+constexpr double ByteFloorMargin = 0.02, BlockFloorMargin = 0.01;
 // With --check, the downloads of a row the program was slow in, at most.
 constexpr int Tries = 3;
 
@@ -253,7 +273,7 @@ constexpr int Tries = 3;
 // byte), the wall time of the samples a byte received, and its processor seconds a byte
 // received (all 0 when it could not run).
 struct Bare {
-    double startSeconds = 0, secondsPerByte = 0, cpuPerByte = 0;
+    double startSeconds = 0, secondsPerByte = 0, cpuPerByte = 0, wakesPerByte = 0;
 };
 
 // The bytes of a download before its samples: the probe's reply, the dump's first reply and the
@@ -303,6 +323,7 @@ Bare bareFloor(int type, bool block) {
     const int samples = std::max(2, (4000 / r) & ~1);
     const double t0 = nowSeconds();
     const double cpu0 = processCpuSeconds();
+    const long wakes0 = threadWakeUps();
     if (!block) {
         ok = ok && put(1); // one trigger ahead
         for (int k = 0; ok && k < samples * r; ++k)
@@ -313,12 +334,34 @@ Bare bareFloor(int type, bool block) {
     }
     const double wall = nowSeconds() - t0;
     const double cpu = processCpuSeconds() - cpu0;
+    const long wakes = threadWakeUps() - wakes0;
     ::close(fd);
     sim.stop();
     if (!ok)
         return {};
-    return {startWall, wall / (samples * r), cpu / (samples * r)};
+    const double bytes = samples * r;
+    return {startWall, wall / bytes, cpu / bytes, wakes / bytes};
 }
+
+// The program's port with a fault planted: every reply is kept waiting `hold` microseconds
+// before the link takes it, as a program that paints or polls at the moment a reply is due
+// would keep it. Only for showing that --check fails such a program.
+class HeldPort : public tez::platform::QtSerialPort {
+public:
+    explicit HeldPort(int hold) : hold_(hold) {}
+    QByteArray read() override {
+        if (bytesWaiting() > 0) {
+            const qint64 ns = qint64(hold_) * 1000;
+            timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+            while (::nanosleep(&ts, &ts) == -1 && errno == EINTR) {
+            }
+        }
+        return QtSerialPort::read();
+    }
+
+private:
+    int hold_;
+};
 
 // What the row says against its goals: "" when every goal is met, else why not. `slow` tells
 // whether the program is to blame.
@@ -334,7 +377,7 @@ QString verdict(const Row& w, bool* slow) {
     const double ratio = w.wall / w.line, share = w.cpu / w.wall;
     const double wakes = w.bytes > 0 ? double(w.wakeUps) / w.bytes : 0;
     const bool offFloor =
-        w.block ? (w.wall - w.floor) / w.line > BlockFloorMargin : w.wall / w.floor > FloorGoal;
+        (w.wall - w.floor) / w.line > (w.block ? BlockFloorMargin : ByteFloorMargin);
     if (w.floor > 0 && offFloor) {
         missed << QStringLiteral("SLOW: off its floor");
         *slow = true;
@@ -346,9 +389,14 @@ QString verdict(const Row& w, bool* slow) {
     } else if (share >= (w.block ? BlockCpuGoal : ByteCpuGoal)) {
         missed << QStringLiteral("cpu share, busy machine");
     }
-    if (wakes >= (w.block ? BlockWakeGoal : ByteWakeGoal)) {
+    const double wakeLimit =
+        w.block ? BlockWakeGoal : std::max(ByteWakeGoal, w.bareWakes + ByteWakeOverBare);
+    if (wakes >= wakeLimit) {
         missed << QStringLiteral("SLOW: wake-ups");
         *slow = true;
+    } else if (wakes >= (w.block ? BlockWakeGoal : ByteWakeGoal)) {
+        missed << QStringLiteral("wake-ups, the terminal's (barest client %1)")
+                      .arg(w.bareWakes, 0, 'f', 3);
     }
     if (ratio > (w.block ? BlockGoal : ByteGoal) && !*slow)
         missed << QStringLiteral("line goal, busy machine (floor %1)")
@@ -359,12 +407,22 @@ QString verdict(const Row& w, bool* slow) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The download dialog needs a window system; without a display it paints off screen.
+    bool window = false;
+    for (int i = 1; i < argc; ++i)
+        window = window || std::string(argv[i]) == "--window";
+    if (window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        window ? std::make_unique<QApplication>(argc, argv)
+               : std::make_unique<QCoreApplication>(argc, argv);
     std::vector<int> types = tez::sim::DataTypes();
     std::vector<bool> modes = {false, true};
     bool adapterRows = true, check = false;
     int adapterType = 43, adapterSamples = 40;
-    const QStringList args = app.arguments().mid(1);
+    int holdReplies = 0; // microseconds, a planted fault
+    const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--types") && i + 1 < args.size()) {
             types.clear();
@@ -381,25 +439,36 @@ int main(int argc, char** argv) {
             adapterSamples = std::max(2, args[++i].toInt() & ~1);
         } else if (args[i] == QLatin1String("--check")) {
             check = true;
+        } else if (args[i] == QLatin1String("--window")) {
+            adapterRows = false; // the adapter rows stop part-way, which the dialog cannot
+        } else if (args[i] == QLatin1String("--hold-replies") && i + 1 < args.size()) {
+            holdReplies = std::max(0, args[++i].toInt());
         } else {
-            std::puts("usage: logger-bench [--types 8,12,...] [--mode byte|block] [--no-adapter]\n"
-                      "                    [--adapter-samples N] [--check]\n"
-                      "Goals: wall within 1.10 (safe mode) or 1.05 (fast mode) of the line time,\n"
-                      "processor under 5% (safe) or 2% (fast) of wall, wake-ups a byte under 1.10\n"
-                      "(safe: one a reply and a few more) or 0.1 (fast). --check fails when the "
-                      "program is slow:\n"
-                      "its wall over the floor this machine allows (the barest client's wall/line\n"
-                      "over the same line, measured beside it: safe mode over 1.05 times it, fast\n"
-                      "mode over it + 0.01), its processor time a byte over that of the barest\n"
-                      "client (2 times in the safe mode, half in the fast mode), or its wake-ups\n"
-                      "over the goal. A line goal or processor share missed within those is a\n"
-                      "busy machine, not a failure. A row slow in --check is downloaded again,\n"
-                      "up to 3 tries, and fails only when every try was slow.");
+            std::puts(
+                "usage: logger-bench [--types 8,12,...] [--mode byte|block] [--no-adapter]\n"
+                "                    [--adapter-samples N] [--window] [--check]\n"
+                "                    [--hold-replies US]\n"
+                "Goals: wall within 1.10 (safe mode) or 1.05 (fast mode) of the line time,\n"
+                "processor under 5% (safe) or 2% (fast) of wall, wake-ups a byte under 1.10\n"
+                "(safe: one a reply and a few more) or 0.1 (fast). --check fails when the "
+                "program is slow:\n"
+                "its wall/line over the floor this machine allows (the barest client's\n"
+                "wall/line over the same line, measured beside it: safe mode 0.02 over it,\n"
+                "fast mode 0.01), its processor time a byte over that of the barest\n"
+                "client (2 times in the safe mode, 0.75 in the fast mode), or its wake-ups\n"
+                "over the goal (safe mode: over the barest client's + 0.10 where those are\n"
+                "more). A line goal or processor share missed within those is a busy machine,\n"
+                "not a failure. A row slow in --check is downloaded again,\n"
+                "up to 3 tries, and fails only when every try was slow.\n"
+                "--window: each download through the download dialog (on the display, or\n"
+                "off screen without one), timed to the run title's question; no adapter rows.\n"
+                "--hold-replies US: a planted fault, the program keeping every reply waiting\n"
+                "US microseconds before it takes it; --check must fail it.");
             return 2;
         }
     }
     std::signal(SIGPIPE, SIG_IGN);
-    tez::platform::FakeServices fakes; // no windows: give-ups are counted, not shown
+    tez::platform::FakeServices fakes; // no message boxes: give-ups are counted, not shown
     QTemporaryDir dir;
     const QString load = firstLine("/proc/loadavg");
     std::printf("machine: %s, %u processors\n",
@@ -409,13 +478,20 @@ int main(int argc, char** argv) {
                 qPrintable(load.section(QLatin1Char(' '), 0, 2)));
     std::printf("simulator paced at 9600 baud; goals: wall/line safe %.2f, fast %.2f; cpu/wall "
                 "safe %.0f%%, fast %.0f%%; cpu a byte over the barest client's safe %.2f, fast "
-                "%.2f; wake-ups a byte safe %.2f, fast %.2f; wall/floor safe %.2f, fast floor/line "
-                "+ %.2f\n\n",
+                "%.2f; wake-ups a byte safe %.2f, fast %.2f; wall/line over floor/line safe "
+                "%.2f, fast %.2f\n",
                 ByteGoal, BlockGoal, ByteCpuGoal * 100, BlockCpuGoal * 100, ByteCpuOverBare,
-                BlockCpuOverBare, ByteWakeGoal, BlockWakeGoal, FloorGoal, BlockFloorMargin);
-    std::printf("%-5s %-6s %-22s %7s %7s %7s %9s %7s %10s %8s %8s %8s %8s %5s  %s\n", "type",
+                BlockCpuOverBare, ByteWakeGoal, BlockWakeGoal, ByteFloorMargin, BlockFloorMargin);
+    std::printf("downloads %s%s\n\n",
+                window ? "through the download dialog" : "through the program's download road",
+                holdReplies > 0
+                    ? qPrintable(QStringLiteral("; PLANTED FAULT: every reply kept waiting %1 us")
+                                     .arg(holdReplies))
+                    : "");
+    std::printf("%-5s %-6s %-22s %7s %7s %7s %9s %7s %10s %8s %8s %8s %9s %9s %5s  %s\n", "type",
                 "mode", "adapter", "samples", "line s", "wall s", "wall/line", "rtt us",
-                "floor/line", "wall/flr", "cpu/wall", "cpu/bare", "wake/byte", "load", "goal");
+                "floor/line", "wall/flr", "cpu/wall", "cpu/bare", "wake/byte", "bare wake", "load",
+                "goal");
     std::fflush(stdout);
 
     // One download; `adapter`: "" none, "low latency" (the request reaches the adapter), "no
@@ -441,7 +517,7 @@ int main(int argc, char** argv) {
         tez::Setup.PinionCorrection = tez::Setup.SpeedCorrection = 1;
         tez::Setup.WheelDiameter = 23;
         tez::sim::PointComPort(dir.path(), 1, QString::fromStdString(sim.device()));
-        tez::SetCommPort(nullptr);
+        tez::SetCommPort(holdReplies > 0 ? std::make_shared<HeldPort>(holdReplies) : nullptr);
         bool requested = false;
         tez::platform::SetLowLatencyRequest([&](int) {
             requested = true;
@@ -457,31 +533,61 @@ int main(int argc, char** argv) {
         // The setup the download rereads is written before the clock starts: the benchmark's
         // own preparation, not a part of the download.
         tez::sim::PrepareDownload(block);
+        std::unique_ptr<tez::DownloadData> dialog;
+        if (window && adapter.isEmpty()) {
+            dialog = std::make_unique<tez::DownloadData>();
+            dialog->show();
+            QElapsedTimer shown;
+            shown.start();
+            while (shown.elapsed() < 300) // laid out and painted before the clock starts
+                QCoreApplication::processEvents();
+        }
         QElapsedTimer wall;
         double partWall = 0, partCpu = 0;
         long partWakeUps = 0;
         const long wakes0 = threadWakeUps();
         const double cpu0 = processCpuSeconds();
+        bool ended = false;
+        auto end = [&] {
+            if (ended)
+                return;
+            ended = true;
+            row.wall = wall.nsecsElapsed() / 1e9;
+            row.cpu = processCpuSeconds() - cpu0;
+            row.wakeUps = threadWakeUps() - wakes0;
+            row.load = loadNow();
+        };
         wall.start();
-        const auto outcome = tez::sim::DownloadPrepared([&](int sample, const QString&) {
-            const int done = block ? std::min<int>(sample + 1, tez::SampleCount) : sample;
-            if (partOf > 0 && done >= partOf && partWall == 0) {
-                partWall = wall.nsecsElapsed() / 1e9;
-                partCpu = processCpuSeconds() - cpu0;
-                partWakeUps = threadWakeUps() - wakes0;
-                row.samples = done;
-                sim.vanish(); // the rest would take minutes: the adapter is pulled
-            }
-        });
-        row.wall = wall.nsecsElapsed() / 1e9;
-        row.cpu = processCpuSeconds() - cpu0;
-        row.wakeUps = threadWakeUps() - wakes0;
-        row.load = loadNow();
+        auto outcome = tez::sim::Outcome::GaveUp;
+        if (dialog) {
+            // The dialog asks for the run's title once the run is read, converted and the port
+            // closed: where DownloadPrepared returns. Naming and storing are not timed.
+            fakes.inputBox->whileAsked = [&](const auto&) {
+                end();
+                outcome = tez::sim::Outcome::Done;
+            };
+            dialog->Command_Send_Click();
+            fakes.inputBox->whileAsked = nullptr;
+            dialog.reset();
+        } else {
+            outcome = tez::sim::DownloadPrepared([&](int sample, const QString&) {
+                const int done = block ? std::min<int>(sample + 1, tez::SampleCount) : sample;
+                if (partOf > 0 && done >= partOf && partWall == 0) {
+                    partWall = wall.nsecsElapsed() / 1e9;
+                    partCpu = processCpuSeconds() - cpu0;
+                    partWakeUps = threadWakeUps() - wakes0;
+                    row.samples = done;
+                    sim.vanish(); // the rest would take minutes: the adapter is pulled
+                }
+            });
+        }
+        end();
         const long sent = sim.stop();
         const Bare bareAfter = adapter.isEmpty() ? bareFloor(type, block) : Bare{};
         const double bareStart = (bareBefore.startSeconds + bareAfter.startSeconds) / 2;
         const double barePerByte = (bareBefore.secondsPerByte + bareAfter.secondsPerByte) / 2;
         row.bareCpu = (bareBefore.cpuPerByte + bareAfter.cpuPerByte) / 2;
+        row.bareWakes = (bareBefore.wakesPerByte + bareAfter.wakesPerByte) / 2;
         tez::platform::SetLowLatencyRequest(nullptr);
         if (partOf > 0) {
             // The probe, the dump's first reply and settings, the samples; one trigger ahead.
@@ -520,7 +626,8 @@ int main(int argc, char** argv) {
             return v > 0 ? QString::asprintf(format, v) : QStringLiteral("-");
         };
         std::printf(
-            "%-5d %-6s %-22s %7d %7.2f %7.2f %9.3f %7.0f %10s %8s %7.1f%% %8s %9.3f %5.1f  %s\n",
+            "%-5d %-6s %-22s %7d %7.2f %7.2f %9.3f %7.0f %10s %8s %7.1f%% %8s %9.3f %9s %5.1f  "
+            "%s\n",
             w.type, w.block ? "fast" : "safe",
             w.adapter.isEmpty() ? "none" : qPrintable(QStringLiteral("16 ms, ") + w.adapter),
             w.samples, w.line, w.wall, ratio, w.roundTrip * 1e6,
@@ -528,7 +635,8 @@ int main(int argc, char** argv) {
             qPrintable(orDash(w.floor > 0 ? w.wall / w.floor : 0, "%.3f")), 100 * share,
             qPrintable(
                 orDash(w.bareCpu > 0 && w.bytes > 0 ? w.cpu / w.bytes / w.bareCpu : 0, "%.3f")),
-            w.bytes > 0 ? double(w.wakeUps) / w.bytes : 0.0, w.load, qPrintable(goal));
+            w.bytes > 0 ? double(w.wakeUps) / w.bytes : 0.0,
+            qPrintable(orDash(w.bareWakes, "%.3f")), w.load, qPrintable(goal));
         std::fflush(stdout);
         rows.push_back(w);
         return slow;

@@ -18,6 +18,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // The most a sleep is shortened to make up for late wake-ups.
 constexpr auto MaxLead = std::chrono::microseconds(300);
+// How long after the last byte either way the logger keeps listening awake: a download's next
+// trigger comes within a round trip, or a few milliseconds on a busy machine.
+constexpr auto ListenAwake = std::chrono::milliseconds(50);
 
 // Tells the processor it is in a busy wait, so it spends less on it.
 inline void cpuRelax() {
@@ -168,6 +171,7 @@ void LoggerSimulator::serve() {
     Clock::time_point inFree = Clock::now(), outFree = Clock::now();
     Clock::time_point nextPit = Clock::now();
     std::chrono::nanoseconds wakeLateness{0}; // how late sleeps have lately ended
+    Clock::time_point lastTalk{};             // the last byte taken from or put on the line
     const bool adapter = options_.adapterLatencyMs > 0;
     std::string held; // bytes in the imitated adapter, not yet passed to the PC
     Clock::time_point heldUntil{};
@@ -248,6 +252,7 @@ void LoggerSimulator::serve() {
                 ready.push_back(static_cast<char>(outbound.front().byte));
             }
             outbound.pop_front();
+            lastTalk = now;
             if (adapter && static_cast<int>(held.size()) >= options_.adapterBuffer) {
                 ready += held; // a full packet goes at once
                 held.clear();
@@ -290,17 +295,26 @@ void LoggerSimulator::serve() {
         if (streaming && outbound.empty())
             wakeAt = std::min(wakeAt, std::max(now, nextPit));
         // A sleeping thread wakes tens of microseconds late (far more in a virtual machine),
-        // which would pass for the program's slowness. The sleep ends early by as much as the
-        // wake-ups have been late lately, and the rest is waited awake: short, because a busy
-        // processor slows the program on a shared machine.
+        // which would pass for the program's slowness. While the PC converses with the logger,
+        // the logger listens awake: a trigger is taken the moment it arrives and a reply leaves
+        // the moment it is due, as a logger whose line is free answers; a trigger taken by a
+        // thread that woke for it would be answered as late as the wake-up was. Otherwise (a
+        // stream, a line quiet for a while) the sleep ends early by as much as the wake-ups
+        // have been late lately, and the rest is waited awake: short, because a busy processor
+        // slows the program on a shared machine.
+        const bool listening = paced && !streaming && now - lastTalk < ListenAwake;
         const bool spin = paced && wakeAt < now + std::chrono::milliseconds(50);
-        const auto sleepUntil = spin ? wakeAt - wakeLateness : wakeAt;
+        const auto sleepUntil = listening ? now : spin ? wakeAt - wakeLateness : wakeAt;
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::max(Clock::duration::zero(), sleepUntil - Clock::now()))
                             .count();
         timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
         pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        const int r = ::ppoll(fds, 2, &ts, nullptr);
+        // Listening, the logger reads the line at once (it is set not to wait); a poll would
+        // say nothing of a byte the system is still handing over.
+        if (listening)
+            fds[0].revents = POLLIN;
+        const int r = listening ? 1 : ::ppoll(fds, 2, &ts, nullptr);
         if (r == 0 && spin) {
             if (ns > 0) {
                 const auto late = std::clamp(
@@ -329,10 +343,15 @@ void LoggerSimulator::serve() {
             // Read under the lock: between taking the bytes from the line and queueing them,
             // busy() must not find the logger idle.
             std::lock_guard lock(mutex_);
+            const auto asked = Clock::now();
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0) {
                 busy_ = true;
-                const auto got = Clock::now();
+                // A read that finds the line empty finishes the system's hand-over of a byte the
+                // PC has already sent, and waits for it: a byte it brings was sent before the
+                // read began. After a sleep the byte came while the thread was waking up.
+                const auto got = listening ? asked : Clock::now();
+                lastTalk = got;
                 if (firstTaken_ == Clock::time_point{})
                     firstTaken_ = got;
                 received_.append(buf, static_cast<size_t>(n));

@@ -15,7 +15,10 @@ namespace tez::sim {
 struct SimulatorOptions {
     LoggerSettingsBlock settings;
     Misbehaviour faults;
-    bool paced = true; // each byte takes its time on the line (10 bits at `baud`)
+    // Each byte takes its time on the line (10 bits at `baud`). While a program converses with
+    // the logger, its thread listens awake (a processor busy), so that every trigger is answered
+    // the moment the line is free rather than when a sleeping thread wakes up.
+    bool paced = true;
     int baud = 9600;
     std::string linkPath; // when set, a symbolic link to the device is made here
     // Pit-run records sent together: more than one makes the stream arrive in bursts (all the

@@ -28,6 +28,8 @@ MsgResult FakeMessageBox::show(const MsgBoxRequest& request) {
 
 QString FakeInputBox::ask(const QString& prompt, const QString& title, const QString& defaultText) {
     asked.push_back({prompt, title, defaultText});
+    if (whileAsked)
+        whileAsked(asked.back());
     if (!answers.empty()) {
         QString r = answers.front();
         answers.pop_front();

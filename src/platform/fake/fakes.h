@@ -29,6 +29,8 @@ public:
     // Answers in order; with none left the default text is taken (as if OK was pressed).
     std::deque<QString> answers;
     std::vector<Request> asked;
+    // Runs while a box is on screen: what the world does meanwhile.
+    std::function<void(const Request&)> whileAsked;
 };
 
 class FakeBeep : public BeepService {
