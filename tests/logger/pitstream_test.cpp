@@ -87,24 +87,7 @@ std::vector<QByteArray> shownByteByByte(int length, const QByteArray& bytes) {
     return shown;
 }
 
-// How a logger numbers its live records.
-enum class Numbering { ByOne, ByTwo, OutOfOrder, Constant, Zero };
-
-const char* nameOf(Numbering n) {
-    switch (n) {
-    case Numbering::ByOne:
-        return "by one";
-    case Numbering::ByTwo:
-        return "by two";
-    case Numbering::OutOfOrder:
-        return "out of order";
-    case Numbering::Constant:
-        return "constant";
-    case Numbering::Zero:
-        return "0";
-    }
-    return "";
-}
+using pitstreams::Numbering;
 
 // The `index`th record a logger sends (1 for the first): readings as uneven as a running
 // engine's, numbered as `numbering` says, with the engine period climbing a tick a record through
@@ -112,24 +95,9 @@ const char* nameOf(Numbering n) {
 // record `climbAnalog`: readings that step by one a record, as a number does.
 QByteArray sentRecord(int dataType, Numbering numbering, int index, int climbEngine = 0,
                       int climbAnalog = 0) {
-    int number = index;
-    switch (numbering) {
-    case Numbering::ByOne:
-        break;
-    case Numbering::ByTwo:
-        number = 2 * index;
-        break;
-    case Numbering::OutOfOrder:
-        number = static_cast<int>((static_cast<unsigned>(index) * 2654435761u) >> 16);
-        break;
-    case Numbering::Constant:
-        number = 777;
-        break;
-    case Numbering::Zero:
-        number = 0;
-        break;
-    }
-    QByteArray r = liveRecord(dataType, number & 0xFFFF, static_cast<unsigned>(index));
+    const int number =
+        pitstreams::Logger{.dataType = dataType, .numbering = numbering}.number(index);
+    QByteArray r = liveRecord(dataType, number, static_cast<unsigned>(index));
     if (index <= climbEngine) {
         r[2] = char((15000 + index) >> 8);
         r[3] = char((15000 + index) & 0xFF);
@@ -520,9 +488,9 @@ TEST(PitRecords, EveryRecordShownIsOneTheLoggerSentWhateverItsNumbering) {
     for (const int dataType : {12, 43}) {
         const int length = dataType <= 25 ? 28 : 46;
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message()
-                         << "data type " << dataType << ", numbers " << nameOf(c.numbering)
-                         << ", engine climbs " << c.climbEngine << ", analog " << c.climbAnalog);
+            SCOPED_TRACE(testing::Message() << "data type " << dataType << ", numbers "
+                                            << pitstreams::NameOf(c.numbering) << ", engine climbs "
+                                            << c.climbEngine << ", analog " << c.climbAnalog);
             constexpr int count = 60;
             const QByteArray bytes =
                 sentStream(dataType, c.numbering, count, c.climbEngine, c.climbAnalog);
@@ -654,8 +622,9 @@ TEST_F(PitStream, TheLoopShowsOnlyRecordsSentAndCountsThoseItPassesOver) {
         {Numbering::OutOfOrder, 0}, {Numbering::Constant, 0}, {Numbering::Zero, 0}};
     for (const int dataType : {12, 43}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "data type " << dataType << ", numbers "
-                                            << nameOf(c.numbering) << ", " << c.damageBytes);
+            SCOPED_TRACE(testing::Message()
+                         << "data type " << dataType << ", numbers "
+                         << pitstreams::NameOf(c.numbering) << ", " << c.damageBytes);
             tez::Setup.DataType = static_cast<Integer>(dataType);
             const int length = dataType <= 25 ? 28 : 46;
             constexpr int count = 40;
