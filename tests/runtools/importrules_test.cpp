@@ -382,6 +382,16 @@ protected:
         records[2].Description.set("Wed 08 Jul 2009 Run: 5 Old");
         ASSERT_TRUE(WriteRunIndex(records));
     }
+    // The old runs of storeOldRuns() but the one an import brings: a run new to the folder.
+    void storeOldRunsButTheImportedOne() {
+        storeOldRuns();
+        QFile::remove(dataPath("09070814.30d"));
+        QFile::remove(dataPath("09070814.30i"));
+        std::vector<RunIndexRecord> others = index();
+        std::erase_if(
+            others, [](const RunIndexRecord& r) { return r.FileName.trimmed() == "09070814.30d"; });
+        ASSERT_TRUE(WriteRunIndex(others));
+    }
     // The Data folder and every file in it given to another user, as an administrator may find
     // them; only root may.
     void giveToAnotherUser() {
@@ -565,16 +575,10 @@ TEST_F(ImportAsOneStepTest, AnImportCutShortNeverComesBackOverLaterDownloadsDele
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        storeOldRuns();
-        if (c.newRun) {
-            QFile::remove(run);
-            QFile::remove(notes);
-            std::vector<RunIndexRecord> others = index();
-            std::erase_if(others, [](const RunIndexRecord& r) {
-                return r.FileName.trimmed() == "09070814.30d";
-            });
-            ASSERT_TRUE(WriteRunIndex(others));
-        }
+        if (c.newRun)
+            storeOldRunsButTheImportedOne();
+        else
+            storeOldRuns();
         QFile::remove(TimesListPath());
         QFile::remove(downloaded);
         fakes.messageBox->shown.clear();
@@ -835,16 +839,10 @@ TEST_F(ImportAsOneStepTest, ASetGivenUpAfterItsIndexRenameLeavesTheIndexDescribi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        storeOldRuns();
-        if (!c.stored) {
-            QFile::remove(run);
-            QFile::remove(notes);
-            std::vector<RunIndexRecord> others = index();
-            std::erase_if(others, [](const RunIndexRecord& r) {
-                return r.FileName.trimmed() == "09070814.30d";
-            });
-            ASSERT_TRUE(WriteRunIndex(others));
-        }
+        if (!c.stored)
+            storeOldRunsButTheImportedOne();
+        else
+            storeOldRuns();
         QString told;
         {
             platform::FakeFileSystemScope fs;
